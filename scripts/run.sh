@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Dialgleaner and starts its window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build
+exec build/bin/dialgleaner "$@"

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Dialgleaner with its tests and runs every test.
+# Extra arguments go to cmake's configure step (for example -DDIALGLEANER_SANITIZE=ON).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir="${DIALGLEANER_BUILD_DIR:-build}"
+werror=OFF
+[[ -n "${CI:-}" ]] && werror=ON
+
+scripts/install-deps.sh --test
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDIALGLEANER_WERROR="$werror" "$@"
+cmake --build "$build_dir"
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"

@@ -1,0 +1,43 @@
+#include "errorreport.h"
+
+#include "buildconfig.h"
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+void StderrErrorReporter::showErrorReport(const QString& text)
+{
+    QString line = text;
+    line.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+Failure::Failure(QString description)
+    : m_description(std::move(description))
+    , m_utf8(m_description.toUtf8())
+{
+}
+
+QString errorReportTitle()
+{
+    return u"Application Error"_s;
+}
+
+QString errorReportText(const QString& description, const QString& location, int line)
+{
+    return description + u"\r\n"_s + location + u"at line "_s + QString::number(line) + u"\r\r"_s
+        + u"Please email screenshot of this message to "_s + QStringLiteral(DIALGLEANER_SUPPORT_EMAIL);
+}
+
+ErrorTrap::ErrorTrap(QString location, ErrorReporter& reporter)
+    : m_location(std::move(location))
+    , m_reporter(reporter)
+{
+}
+
+void ErrorTrap::report(const QString& description)
+{
+    ++m_reportCount;
+    m_reporter.showErrorReport(errorReportText(description, m_location, m_line));
+}

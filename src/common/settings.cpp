@@ -1,0 +1,122 @@
+#include "settings.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString Section = u"Dialgleaner"_s;
+const QString ExtensionKey = u"Extension"_s;
+const QString LastFolderKey = u"LastFolder"_s;
+const QString LoadsKey = u"Loads"_s;
+const QString SnapshotKey = u"Snapshot"_s;
+} // namespace
+
+Settings::Settings()
+    : m_store(std::make_unique<QSettings>(u"Marrowfen"_s, u"Dialgleaner"_s))
+{
+}
+
+Settings::Settings(const QString& fileName)
+    : m_store(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
+{
+}
+
+Settings::~Settings() = default;
+
+QString Settings::value(const QString& key, const QString& defaultValue) const
+{
+    return m_store->value(Section + u'/' + key, defaultValue).toString();
+}
+
+void Settings::setValue(const QString& key, const QString& value)
+{
+    m_store->setValue(Section + u'/' + key, value);
+    m_store->sync();
+}
+
+bool Settings::contains(const QString& key) const
+{
+    return m_store->contains(Section + u'/' + key);
+}
+
+QString Settings::phoneLengthKey(int index)
+{
+    return u"Phone Length"_s + QString::number(index);
+}
+
+QString Settings::phoneLength(int index) const
+{
+    return value(phoneLengthKey(index));
+}
+
+void Settings::setPhoneLength(int index, int state)
+{
+    setValue(phoneLengthKey(index), QString::number(state));
+}
+
+QString Settings::extension() const
+{
+    return value(ExtensionKey, u"pdf"_s);
+}
+
+void Settings::setExtension(const QString& extension)
+{
+    setValue(ExtensionKey, extension);
+}
+
+QString Settings::lastFolder() const
+{
+    return value(LastFolderKey);
+}
+
+void Settings::setLastFolder(const QString& folder)
+{
+    setValue(LastFolderKey, folder);
+}
+
+QString Settings::loads() const
+{
+    return value(LoadsKey, u"0"_s);
+}
+
+void Settings::setLoads(const QString& loads)
+{
+    setValue(LoadsKey, loads);
+}
+
+QString Settings::snapshot() const
+{
+    return value(SnapshotKey);
+}
+
+void Settings::setSnapshot(const QString& snapshot)
+{
+    setValue(SnapshotKey, snapshot);
+}
+
+QList<int> Settings::tickedPhoneLengths() const
+{
+    if (!contains(LoadsKey))
+        return {10, 11};
+    QList<int> lengths;
+    for (int i = 0; i < PhoneLengthCount; ++i) {
+        if (lenientNumber(phoneLength(i)) == 1)
+            lengths.append(ShortestPhoneLength + i);
+    }
+    return lengths;
+}
+
+int Settings::lenientNumber(const QString& text)
+{
+    static const QRegularExpression leadingNumber(u"^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)"_s);
+    const QRegularExpressionMatch match = leadingNumber.match(text);
+    if (!match.hasMatch())
+        return 0;
+    const double number = match.captured(0).trimmed().toDouble();
+    if (!std::isfinite(number) || std::abs(number) > 1e9)
+        return 0;
+    return static_cast<int>(std::lround(number));
+}

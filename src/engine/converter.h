@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QProcess;
+
+// How much of a document to convert.
+enum class PageRange {
+    WholeDocument,
+    FirstHundredPages,
+};
+
+struct ConversionRequest
+{
+    QString filePath;
+    QString password; // empty when none was given
+    PageRange pages = PageRange::WholeDocument;
+};
+
+enum class ConversionOutcome {
+    TextWritten,      // text() holds the document's text file
+    NoTextWritten,    // the converter ran and wrote nothing: protected, wrong password, not a document
+    NotARegularFile,  // missing, a folder, a pipe or a device: never handed to the converter
+    FailedToStart,    // the converter program could not be started
+    Crashed,          // the converter died; whatever it wrote is discarded
+    Cancelled,
+};
+
+// The text file the converter made of one document. A file in the private work folder is removed when the last
+// reference goes; a plain-text input is its own text and is never touched.
+class ExtractedText final
+{
+public:
+    ExtractedText(QString path, bool ownsFile);
+    ~ExtractedText();
+    ExtractedText(const ExtractedText&) = delete;
+    ExtractedText& operator=(const ExtractedText&) = delete;
+
+    const QString& path() const { return m_path; }
+    bool ownsFile() const { return m_ownsFile; }
+
+private:
+    QString m_path;
+    bool m_ownsFile;
+};
+
+struct ConversionResult
+{
+    ConversionOutcome outcome = ConversionOutcome::NoTextWritten;
+    std::shared_ptr<ExtractedText> text; // set only for TextWritten
+    QString message;                     // plain words for a failure, empty otherwise
+};
+
+class ConversionJob;
+
+// Turns documents into text with the external pdftotext program. Output goes into a private work folder, never
+// beside the user's document; inputs whose names end in ".txt" (any case) are read as their own text.
+class Converter final
+{
+public:
+    // Returns the converter to use: $DIALGLEANER_PDFTOTEXT when set, else pdftotext from PATH, else "".
+    static QString locate();
+
+    // program: the converter's path ("" when none was found); workFolder: an existing private folder (mode 0700)
+    // that outlives the converter.
+    Converter(QString program, QString workFolder);
+
+    bool isAvailable() const { return !m_program.isEmpty(); }
+    const QString& program() const { return m_program; }
+    const QString& workFolder() const { return m_workFolder; }
+
+    // Returns the converter's arguments for request, writing to outputPath.
+    static QStringList arguments(const ConversionRequest& request, const QString& outputPath);
+
+    // Starts one conversion; the job reports through its finished() signal and deletes itself afterwards unless
+    // the caller deletes it first.
+    ConversionJob* start(const ConversionRequest& request, QObject* parent = nullptr) const;
+
+    // Converts and waits, keeping window events running meanwhile.
+    ConversionResult convertAndWait(const ConversionRequest& request) const;
+
+private:
+    QString nextOutputPath() const;
+
+    QString m_program;
+    QString m_workFolder;
+};
+
+// One running conversion.
+class ConversionJob final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ConversionJob)
+
+public:
+    ~ConversionJob() override;
+
+    // Stops the conversion; finished() then reports Cancelled.
+    void cancel();
+
+Q_SIGNALS:
+    // Emitted exactly once, from the event loop (never from inside start()).
+    void finished(const ConversionResult& result);
+
+private:
+    friend class Converter;
+    ConversionJob(QObject* parent);
+
+    QProcess* m_process = nullptr;
+    QString m_outputPath;
+    bool m_cancelled = false;
+    bool m_done = false;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+class ErrorReporter;
+
+// Reads the UTF-8 text file at path into its lines, without line breaks. An empty file gives one empty line. A file
+// that cannot be read is reported through `reporter` and also gives one empty line.
+QStringList ReadFileToStringFSOLine(const QString& path, ErrorReporter& reporter);
+
+// Returns true when lines hold no readable text: at most five printable characters in all and at least one
+// non-printable one (the form feeds a scanned page leaves).
+bool NoTextInLines(const QStringList& lines);
+
+// Reads the file at path and judges it with NoTextInLines.
+bool NoTextPDF(const QString& path, ErrorReporter& reporter);

@@ -1,0 +1,90 @@
+#include "settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void absentKeysGiveTheirDefaultsAndEmptyValuesStayEmpty()
+    {
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(u"s.conf"_s));
+        QCOMPARE(settings.extension(), u"pdf"_s);
+        QCOMPARE(settings.lastFolder(), QString());
+        QCOMPARE(settings.loads(), u"0"_s);
+        QCOMPARE(settings.snapshot(), QString());
+
+        settings.setExtension(QString());
+        QCOMPARE(settings.extension(), QString());
+    }
+
+    void valuesAreWrittenAtOnceUnderTheSection()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"s.conf"_s);
+        Settings settings(file);
+        settings.setPhoneLength(5, 1);
+        settings.setLastFolder(u"/home/user/docs"_s);
+
+        Settings reread(file);
+        QCOMPARE(reread.phoneLength(5), u"1"_s);
+        QCOMPARE(reread.lastFolder(), u"/home/user/docs"_s);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray content = f.readAll();
+        QVERIFY(content.contains("[Dialgleaner]"));
+        QVERIFY(content.contains("Length5=1"));
+    }
+
+    void perUserStoreLivesUnderMarrowfen()
+    {
+        Settings settings;
+        settings.setExtension(u"txt"_s);
+        const QString file = qEnvironmentVariable("XDG_CONFIG_HOME") + u"/Marrowfen/Dialgleaner.conf"_s;
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+    }
+
+    void tickedPhoneLengths()
+    {
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(u"s.conf"_s));
+        QCOMPARE(settings.tickedPhoneLengths(), (QList<int>{10, 11}));
+
+        settings.setLoads(u"3"_s);
+        QCOMPARE(settings.tickedPhoneLengths(), QList<int>());
+        settings.setPhoneLength(2, 1);
+        settings.setPhoneLength(5, 1);
+        settings.setPhoneLength(6, 0);
+        settings.setValue(Settings::phoneLengthKey(15), u"2"_s);
+        QCOMPARE(settings.tickedPhoneLengths(), (QList<int>{7, 10}));
+    }
+
+    void lenientNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("one") << u"1"_s << 1;
+        QTest::newRow("empty") << QString() << 0;
+        QTest::newRow("words") << u"yes"_s << 0;
+        QTest::newRow("leading number") << u"2abc"_s << 2;
+        QTest::newRow("rounded") << u"0.6"_s << 1;
+        QTest::newRow("blank first") << u" 1"_s << 1;
+        QTest::newRow("out of range stays") << u"7"_s << 7;
+        QTest::newRow("huge") << u"99999999999999"_s << 0;
+    }
+    void lenientNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        QCOMPARE(Settings::lenientNumber(text), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
