@@ -16,8 +16,7 @@ void StderrErrorReporter::showErrorReport(const QString& text)
 Failure::Failure(QString description)
     : m_description(std::move(description))
     , m_utf8(m_description.toUtf8())
-{
-}
+{ }
 
 QString errorReportTitle()
 {
@@ -26,15 +25,14 @@ QString errorReportTitle()
 
 QString errorReportText(const QString& description, const QString& location, int line)
 {
-    return description + u"\r\n"_s + location + u"at line "_s + QString::number(line) + u"\r\r"_s
-        + u"Please email screenshot of this message to "_s + QStringLiteral(DIALGLEANER_SUPPORT_EMAIL);
+    return description + u"\r\n"_s + location + u"at line "_s + QString::number(line) + u"\r\r"_s +
+        u"Please email screenshot of this message to "_s + QStringLiteral(DIALGLEANER_SUPPORT_EMAIL);
 }
 
 ErrorTrap::ErrorTrap(QString location, ErrorReporter& reporter)
     : m_location(std::move(location))
     , m_reporter(reporter)
-{
-}
+{ }
 
 void ErrorTrap::report(const QString& description)
 {

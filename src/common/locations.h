@@ -15,7 +15,8 @@ inline const QString PushButton4_Click = u"in Quorvale2021/08/31.Form1.PushButto
 inline const QString GetSubDirectories2016 = u"in Brintell2021/08/31.AddFolder.GetSubDirectories2016 "_s;
 inline const QString PushButton7_Click = u"in Quorvale2021/08/31.Form1.PushButton7_Click "_s;
 inline const QString PushButton2_Click = u"in Quorvale2021/08/31.Form1.PushButton2_Click "_s;
-inline const QString SaveListviewAsCommaDelimToFile = u"in Quorvale2021/08/31.SaveComma.SaveListviewAsCommaDelimToFile "_s;
+inline const QString SaveListviewAsCommaDelimToFile =
+    u"in Quorvale2021/08/31.SaveComma.SaveListviewAsCommaDelimToFile "_s;
 inline const QString PushButton6_Click = u"in Quorvale2021/08/31.Form1.PushButton6_Click "_s;
 inline const QString SaveListviewProperlySpaced = u"in Quorvale2021/08/31.SaveList.SaveListviewProperlySpaced "_s;
 inline const QString PushButton8_Click = u"in Quorvale2021/08/31.Form1.PushButton8_Click "_s;

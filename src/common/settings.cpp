@@ -16,13 +16,11 @@ const QString SnapshotKey = u"Snapshot"_s;
 
 Settings::Settings()
     : m_store(std::make_unique<QSettings>(u"Marrowfen"_s, u"Dialgleaner"_s))
-{
-}
+{ }
 
 Settings::Settings(const QString& fileName)
     : m_store(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
-{
-}
+{ }
 
 Settings::~Settings() = default;
 

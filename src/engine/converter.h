@@ -22,11 +22,11 @@ struct ConversionRequest
 };
 
 enum class ConversionOutcome {
-    TextWritten,      // text() holds the document's text file
-    NoTextWritten,    // the converter ran and wrote nothing: protected, wrong password, not a document
-    NotARegularFile,  // missing, a folder, a pipe or a device: never handed to the converter
-    FailedToStart,    // the converter program could not be started
-    Crashed,          // the converter died; whatever it wrote is discarded
+    TextWritten, // text() holds the document's text file
+    NoTextWritten, // the converter ran and wrote nothing: protected, wrong password, not a document
+    NotARegularFile, // missing, a folder, a pipe or a device: never handed to the converter
+    FailedToStart, // the converter program could not be started
+    Crashed, // the converter died; whatever it wrote is discarded
     Cancelled,
 };
 
@@ -52,7 +52,7 @@ struct ConversionResult
 {
     ConversionOutcome outcome = ConversionOutcome::NoTextWritten;
     std::shared_ptr<ExtractedText> text; // set only for TextWritten
-    QString message;                     // plain words for a failure, empty otherwise
+    QString message; // plain words for a failure, empty otherwise
 };
 
 class ConversionJob;

@@ -13,9 +13,9 @@
 
 // Why a file's text could not be read.
 enum class UnreadableReason {
-    TextUnreadable,     // R1: the converter wrote text, but it holds no readable characters (a scanned image)
-    Protected,          // R2: no text, and no password was given
-    InvalidPassword,    // R3: no text although a password was given
+    TextUnreadable, // R1: the converter wrote text, but it holds no readable characters (a scanned image)
+    Protected, // R2: no text, and no password was given
+    InvalidPassword, // R3: no text although a password was given
 };
 
 struct UnreadableFile

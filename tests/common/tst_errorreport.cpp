@@ -18,8 +18,8 @@ private Q_SLOTS:
         const QString text = errorReportText(u"File not found"_s, Location::PushButton7_Click, 162);
         QCOMPARE(text,
                  u"File not found\r\nin Quorvale2021/08/31.Form1.PushButton7_Click at line 162\r\r"
-                 "Please email screenshot of this message to "_s
-                     + QStringLiteral(DIALGLEANER_SUPPORT_EMAIL));
+                 "Please email screenshot of this message to "_s +
+                     QStringLiteral(DIALGLEANER_SUPPORT_EMAIL));
     }
 
     void failureBeforeFirstStatementReportsLineZero()
@@ -65,14 +65,25 @@ private Q_SLOTS:
 
     void everyReportingProcedureHasItsOwnLocation()
     {
-        const QStringList locations{
-            Location::ReadFileToStringFSOLine, Location::NoTextPDF, Location::ListView1_Click,
-            Location::PushButton1_Click, Location::PushButton3_Click, Location::PushButton4_Click,
-            Location::GetSubDirectories2016, Location::PushButton7_Click, Location::PushButton2_Click,
-            Location::SaveListviewAsCommaDelimToFile, Location::PushButton6_Click,
-            Location::SaveListviewProperlySpaced, Location::PushButton8_Click, Location::PushButton9_Click,
-            Location::PushButton12_Click, Location::PushButton11_Click, Location::PushButton5_Click,
-            Location::PushButton10_Click, Location::Form_Load};
+        const QStringList locations{Location::ReadFileToStringFSOLine,
+                                    Location::NoTextPDF,
+                                    Location::ListView1_Click,
+                                    Location::PushButton1_Click,
+                                    Location::PushButton3_Click,
+                                    Location::PushButton4_Click,
+                                    Location::GetSubDirectories2016,
+                                    Location::PushButton7_Click,
+                                    Location::PushButton2_Click,
+                                    Location::SaveListviewAsCommaDelimToFile,
+                                    Location::PushButton6_Click,
+                                    Location::SaveListviewProperlySpaced,
+                                    Location::PushButton8_Click,
+                                    Location::PushButton9_Click,
+                                    Location::PushButton12_Click,
+                                    Location::PushButton11_Click,
+                                    Location::PushButton5_Click,
+                                    Location::PushButton10_Click,
+                                    Location::Form_Load};
         QCOMPARE(QSet<QString>(locations.begin(), locations.end()).size(), 19);
         for (const QString& location : locations) {
             QVERIFY2(location.endsWith(u' ') && location.startsWith(u"in "_s), qPrintable(location));
