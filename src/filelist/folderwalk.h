@@ -32,7 +32,7 @@ bool HasUnsafeCharacters(const QString& name);
 // control character or "?" or would make a path too long for the system. A folder that denies access is dropped
 // from the set without a message, so none of its files are listed. Each real folder is entered once, so a
 // symbolic link that leads back up the tree, or to a folder already entered, is left out. When cancel becomes true
-// the walk stops and folders stays as it was. reporter receives unexpected failures.
+// the walk stops and folders stays as it was. reporter receives unexpected failures, on the calling thread.
 void GetSubDirectories2016(QStringList& folders, ErrorReporter& reporter, const std::atomic_bool* cancel = nullptr);
 
 // Returns the paths of all files to list for a folder scan or a dropped folder: the files of root first, then those
