@@ -110,8 +110,14 @@ private:
     friend class Converter;
     ConversionJob(QObject* parent);
 
+    void processEnded(int exitCode, bool crashed);
+    void complete(ConversionResult result);
+    void deliver();
+    void removeOutput();
+
     QProcess* m_process = nullptr;
-    QString m_outputPath;
+    QString m_outputPath; // while set, the job owns the file there
+    ConversionResult m_result;
     bool m_cancelled = false;
     bool m_done = false;
 };

@@ -1,0 +1,213 @@
+#include "converter.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isPlainText(const QString& path)
+{
+    return path.endsWith(u".txt"_s, Qt::CaseInsensitive);
+}
+
+QString notARegularFileMessage(const QFileInfo& info)
+{
+    if (!info.exists())
+        return u"The file cannot be found."_s;
+    if (info.isDir())
+        return u"This is a folder, not a file."_s;
+    return u"This is not a regular file."_s;
+}
+
+} // namespace
+
+ExtractedText::ExtractedText(QString path, bool ownsFile)
+    : m_path(std::move(path))
+    , m_ownsFile(ownsFile)
+{ }
+
+ExtractedText::~ExtractedText()
+{
+    if (m_ownsFile)
+        QFile::remove(m_path);
+}
+
+QString Converter::locate()
+{
+    const QString named = qEnvironmentVariable("DIALGLEANER_PDFTOTEXT");
+    if (named.isEmpty())
+        return QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (named.contains(u'/'))
+        return QFileInfo(named).absoluteFilePath();
+    return QStandardPaths::findExecutable(named);
+}
+
+Converter::Converter(QString program, QString workFolder)
+    : m_program(std::move(program))
+    , m_workFolder(workFolder.isEmpty() ? QString() : QDir(workFolder).absolutePath())
+{ }
+
+QStringList Converter::arguments(const ConversionRequest& request, const QString& outputPath)
+{
+    QStringList args{u"-enc"_s, u"UTF-8"_s};
+    // poppler takes a document's open password only through -upw, and its owner password through either.
+    if (!request.password.isEmpty())
+        args << u"-opw"_s << request.password << u"-upw"_s << request.password;
+    if (request.pages == PageRange::FirstHundredPages)
+        args << u"-f"_s << u"1"_s << u"-l"_s << u"100"_s;
+    // An absolute path starts with "/", so no file name can pass for an option.
+    args << QFileInfo(request.filePath).absoluteFilePath() << outputPath;
+    return args;
+}
+
+QString Converter::nextOutputPath() const
+{
+    // Creating the file reserves its name: the converter then writes only to a file of ours.
+    QTemporaryFile file(m_workFolder + u"/text-XXXXXX.txt"_s);
+    file.setAutoRemove(false);
+    if (m_workFolder.isEmpty() || !file.open())
+        return QString();
+    return file.fileName();
+}
+
+ConversionJob* Converter::start(const ConversionRequest& request, QObject* parent) const
+{
+    auto* job = new ConversionJob(parent);
+
+    const QFileInfo input(request.filePath);
+    if (request.filePath.isEmpty() || !input.isFile()) {
+        // A named pipe or a device would block the converter forever, so only regular files are handed over.
+        job->complete({ConversionOutcome::NotARegularFile, nullptr, notARegularFileMessage(input)});
+        return job;
+    }
+    if (isPlainText(request.filePath)) {
+        job->complete({ConversionOutcome::TextWritten, std::make_shared<ExtractedText>(input.absoluteFilePath(), false),
+                       QString()});
+        return job;
+    }
+    if (!isAvailable()) {
+        job->complete({ConversionOutcome::FailedToStart, nullptr,
+                       u"No text converter was found. Install the package poppler-utils."_s});
+        return job;
+    }
+    job->m_outputPath = nextOutputPath();
+    if (job->m_outputPath.isEmpty()) {
+        job->complete({ConversionOutcome::FailedToStart, nullptr,
+                       u"The work folder %1 cannot be written."_s.arg(QDir::toNativeSeparators(m_workFolder))});
+        return job;
+    }
+
+    auto* process = new QProcess(job);
+    job->m_process = process;
+    process->setProgram(m_program);
+    process->setArguments(arguments(request, job->m_outputPath));
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, job, [job](int exitCode, QProcess::ExitStatus status) {
+        job->processEnded(exitCode, status == QProcess::CrashExit);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, job, [job, program = m_program](QProcess::ProcessError error) {
+        // Every other error is followed by finished().
+        if (error != QProcess::FailedToStart)
+            return;
+        job->removeOutput();
+        job->complete({ConversionOutcome::FailedToStart, nullptr,
+                       u"The text converter %1 could not be started."_s.arg(QDir::toNativeSeparators(program))});
+    });
+    process->start(QIODevice::NotOpen);
+    return job;
+}
+
+ConversionResult Converter::convertAndWait(const ConversionRequest& request) const
+{
+    ConversionResult result;
+    QEventLoop loop;
+    QPointer<ConversionJob> job = start(request);
+    QObject::connect(job, &ConversionJob::finished, &loop, [&](const ConversionResult& finished) {
+        result = finished;
+        loop.quit();
+    });
+    loop.exec();
+    delete job.data();
+    return result;
+}
+
+ConversionJob::ConversionJob(QObject* parent)
+    : QObject(parent)
+{ }
+
+ConversionJob::~ConversionJob()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->disconnect(this);
+        m_process->kill();
+        m_process->waitForFinished(5000);
+    }
+    removeOutput();
+}
+
+void ConversionJob::cancel()
+{
+    m_cancelled = true;
+    if (m_process && m_process->state() != QProcess::NotRunning)
+        m_process->kill();
+}
+
+void ConversionJob::processEnded(int exitCode, bool crashed)
+{
+    if (m_cancelled) {
+        removeOutput();
+        complete({ConversionOutcome::Cancelled, nullptr, u"The conversion was stopped."_s});
+    } else if (crashed) {
+        removeOutput();
+        complete({ConversionOutcome::Crashed, nullptr, u"The text converter stopped unexpectedly."_s});
+    } else if (exitCode == 0 && QFileInfo(m_outputPath).isFile()) {
+        auto text = std::make_shared<ExtractedText>(m_outputPath, true);
+        m_outputPath.clear();
+        complete({ConversionOutcome::TextWritten, std::move(text), QString()});
+    } else {
+        removeOutput();
+        complete({ConversionOutcome::NoTextWritten, nullptr,
+                  u"The converter wrote no text: the document is protected, the password is wrong, or it is not "
+                  "a PDF file."_s});
+    }
+}
+
+void ConversionJob::complete(ConversionResult result)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_result = std::move(result);
+    // Always from the event loop, so a caller can connect to finished() after start() returns.
+    QMetaObject::invokeMethod(this, &ConversionJob::deliver, Qt::QueuedConnection);
+}
+
+void ConversionJob::deliver()
+{
+    ConversionResult result = std::move(m_result);
+    m_result = ConversionResult();
+    if (m_cancelled && result.outcome != ConversionOutcome::Cancelled)
+        result = {ConversionOutcome::Cancelled, nullptr, u"The conversion was stopped."_s};
+
+    const QPointer<ConversionJob> self(this);
+    Q_EMIT finished(result);
+    if (self)
+        deleteLater();
+}
+
+void ConversionJob::removeOutput()
+{
+    if (!m_outputPath.isEmpty())
+        QFile::remove(m_outputPath);
+    m_outputPath.clear();
+}

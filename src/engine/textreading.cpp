@@ -1,0 +1,94 @@
+#include "textreading.h"
+
+#include "errorreport.h"
+#include "locations.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isPrintable(char32_t codePoint)
+{
+    return codePoint >= 32 && !(codePoint >= 127 && codePoint <= 159);
+}
+
+QStringList splitLines(const QByteArray& content)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    while (start < content.size()) {
+        qsizetype end = content.indexOf('\n', start);
+        const qsizetype next = end < 0 ? content.size() : end + 1;
+        if (end < 0)
+            end = content.size();
+        else if (end > start && content[end - 1] == '\r')
+            --end;
+        lines.append(QString::fromUtf8(content.constData() + start, end - start));
+        start = next;
+    }
+    if (lines.isEmpty())
+        lines.append(QString());
+    return lines;
+}
+
+} // namespace
+
+QStringList ReadFileToStringFSOLine(const QString& path, ErrorReporter& reporter)
+{
+    ErrorTrap trap(Location::ReadFileToStringFSOLine, reporter);
+    QFile file(path);
+    trap.at(100);
+    const bool opened = trap.step(102, [&] {
+        if (!file.open(QIODevice::ReadOnly))
+            throw Failure(file.errorString());
+    });
+    // The failed open is the one report: every later step would only fail again for the same reason.
+    if (!opened)
+        return {QString()};
+
+    QByteArray content;
+    trap.step(112, [&] {
+        content = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw Failure(file.errorString());
+    });
+    QStringList lines;
+    trap.step(116, [&] { lines = splitLines(content); });
+    trap.step(120, [&] { file.close(); });
+    return lines.isEmpty() ? QStringList{QString()} : lines;
+}
+
+bool NoTextInLines(const QStringList& lines)
+{
+    bool noText = false;
+    int printable = 0;
+    for (const QString& line : lines) {
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            char32_t codePoint = line[i].unicode();
+            if (line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+                codePoint = QChar::surrogateToUcs4(line[i], line[i + 1]);
+                ++i;
+            }
+            if (!isPrintable(codePoint)) {
+                noText = true;
+            } else if (++printable > 5) {
+                // The sixth printable character settles it, whatever follows.
+                return false;
+            }
+        }
+    }
+    return noText;
+}
+
+bool NoTextPDF(const QString& path, ErrorReporter& reporter)
+{
+    ErrorTrap trap(Location::NoTextPDF, reporter);
+    bool noText = false;
+    trap.at(100);
+    QStringList lines;
+    trap.step(102, [&] { lines = ReadFileToStringFSOLine(path, reporter); });
+    trap.step(106, [&] { noText = NoTextInLines(lines); });
+    return noText;
+}

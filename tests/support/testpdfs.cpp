@@ -1,0 +1,167 @@
+#include "testpdfs.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int PageWidth = 612;
+constexpr int MinimumPageHeight = 792;
+constexpr int Margin = 72;
+constexpr int FontSize = 11;
+constexpr int Leading = 15;
+
+// Collects numbered objects and writes them with a correct cross-reference table.
+class PdfBuilder
+{
+public:
+    int reserve()
+    {
+        m_objects.append(QByteArray());
+        return int(m_objects.size());
+    }
+
+    void set(int number, const QByteArray& body) { m_objects[number - 1] = body; }
+
+    int add(const QByteArray& body)
+    {
+        const int number = reserve();
+        set(number, body);
+        return number;
+    }
+
+    static QByteArray stream(const QByteArray& dictionary, const QByteArray& data)
+    {
+        return "<< " + dictionary + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data +
+            "\nendstream";
+    }
+
+    QByteArray document(int catalog) const
+    {
+        QByteArray out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+        QList<qsizetype> offsets;
+        for (qsizetype i = 0; i < m_objects.size(); ++i) {
+            offsets.append(out.size());
+            out += QByteArray::number(i + 1) + " 0 obj\n" + m_objects[i] + "\nendobj\n";
+        }
+        const qsizetype xref = out.size();
+        out += "xref\n0 " + QByteArray::number(m_objects.size() + 1) + "\n0000000000 65535 f \n";
+        for (const qsizetype offset : offsets)
+            out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        out += "trailer\n<< /Size " + QByteArray::number(m_objects.size() + 1) + " /Root " +
+            QByteArray::number(catalog) + " 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+        return out;
+    }
+
+private:
+    QList<QByteArray> m_objects;
+};
+
+QByteArray pdfString(const QString& text)
+{
+    QByteArray out = "(";
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const char byte = (u >= 32 && u < 127) || (u >= 160 && u <= 255) ? char(u) : '?';
+        if (byte == '(' || byte == ')' || byte == '\\')
+            out += '\\';
+        out += byte;
+    }
+    return out + ")";
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size() && file.flush();
+}
+
+QByteArray mediaBox(int height)
+{
+    return "[0 0 " + QByteArray::number(PageWidth) + " " + QByteArray::number(height) + "]";
+}
+
+QByteArray pageList(const QList<int>& pages)
+{
+    QByteArray kids;
+    for (const int page : pages)
+        kids += QByteArray::number(page) + " 0 R ";
+    return "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size()) + " >>";
+}
+
+} // namespace
+
+bool writeTextPdf(const QString& path, const QList<QStringList>& pages)
+{
+    PdfBuilder pdf;
+    const int catalog = pdf.reserve();
+    const int pageTree = pdf.reserve();
+    const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+
+    QList<int> pageObjects;
+    for (const QStringList& lines : pages) {
+        const int height = std::max(MinimumPageHeight, 2 * Margin + int(lines.size()) * Leading);
+        QByteArray content = "BT\n/F1 " + QByteArray::number(FontSize) + " Tf\n" + QByteArray::number(Leading) +
+            " TL\n" + QByteArray::number(Margin) + " " + QByteArray::number(height - Margin) + " Td\n";
+        for (const QString& line : lines)
+            content += pdfString(line) + " Tj T*\n";
+        content += "ET";
+        const int contentObject = pdf.add(PdfBuilder::stream(QByteArray(), content));
+        pageObjects.append(pdf.add("<< /Type /Page /Parent " + QByteArray::number(pageTree) + " 0 R /MediaBox " +
+                                   mediaBox(height) + " /Resources << /Font << /F1 " + QByteArray::number(font) +
+                                   " 0 R >> >> /Contents " + QByteArray::number(contentObject) + " 0 R >>"));
+    }
+    pdf.set(pageTree, pageList(pageObjects));
+    pdf.set(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(pageTree) + " 0 R >>");
+    return writeFile(path, pdf.document(catalog));
+}
+
+bool writeImagePdf(const QString& path, int pageCount)
+{
+    constexpr int side = 8;
+    QByteArray pixels;
+    for (int i = 0; i < side * side; ++i)
+        pixels += char(0x40 + (i * 7) % 0x80);
+
+    PdfBuilder pdf;
+    const int catalog = pdf.reserve();
+    const int pageTree = pdf.reserve();
+    const int image = pdf.add(PdfBuilder::stream("/Type /XObject /Subtype /Image /Width 8 /Height 8 "
+                                                 "/ColorSpace /DeviceGray /BitsPerComponent 8",
+                                                 pixels));
+    const int content = pdf.add(PdfBuilder::stream(QByteArray(), "q 400 0 0 400 106 196 cm /Im1 Do Q"));
+
+    QList<int> pageObjects;
+    for (int i = 0; i < pageCount; ++i) {
+        pageObjects.append(pdf.add("<< /Type /Page /Parent " + QByteArray::number(pageTree) + " 0 R /MediaBox " +
+                                   mediaBox(MinimumPageHeight) + " /Resources << /XObject << /Im1 " +
+                                   QByteArray::number(image) + " 0 R >> >> /Contents " + QByteArray::number(content) +
+                                   " 0 R >>"));
+    }
+    pdf.set(pageTree, pageList(pageObjects));
+    pdf.set(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(pageTree) + " 0 R >>");
+    return writeFile(path, pdf.document(catalog));
+}
+
+QString encryptPdf(const QString& in, const QString& out, const QString& userPassword, const QString& ownerPassword,
+                   bool allowExtraction)
+{
+    QStringList arguments{u"--encrypt"_s, userPassword, ownerPassword, u"256"_s};
+    if (!allowExtraction)
+        arguments << u"--extract=n"_s;
+    arguments << u"--"_s << in << out;
+
+    QProcess qpdf;
+    qpdf.setProcessChannelMode(QProcess::MergedChannels);
+    qpdf.start(u"qpdf"_s, arguments);
+    if (!qpdf.waitForFinished(60000))
+        return u"qpdf did not run: "_s + qpdf.errorString();
+    // 3 means it worked with warnings.
+    if (qpdf.exitStatus() != QProcess::NormalExit || (qpdf.exitCode() != 0 && qpdf.exitCode() != 3))
+        return u"qpdf failed: "_s + QString::fromLocal8Bit(qpdf.readAll());
+    return QString();
+}

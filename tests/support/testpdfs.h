@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Small PDF documents made on the spot, so converter tests run on real files that nobody had to ship.
+
+// Writes a PDF whose pages hold the given lines of text, top to bottom, in standard Helvetica with WinAnsiEncoding
+// (Latin-1 letters work; other characters become "?"). The page grows taller when the lines need it, so every line
+// is on its page. Returns false when the file cannot be written.
+bool writeTextPdf(const QString& path, const QList<QStringList>& pages);
+
+// Writes a PDF of pageCount pages, each holding only a small grey image and no text: a scanned document, as the
+// converter sees it.
+bool writeImagePdf(const QString& path, int pageCount);
+
+// Writes an AES-256 encrypted copy of in to out with qpdf. The user password opens the document; the owner password
+// lifts its restrictions. allowExtraction false forbids copying text. Returns qpdf's complaint, empty on success.
+QString encryptPdf(const QString& in, const QString& out, const QString& userPassword, const QString& ownerPassword,
+                   bool allowExtraction = true);
