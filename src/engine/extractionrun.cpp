@@ -41,14 +41,13 @@ struct ScanOutcome
     QStringList reports;
 };
 
-// Reads, judges and scans one converted text. Runs on a pool thread: it touches nothing but its arguments, and the
-// converter's text file goes away with the last reference, here, unless the run still holds one.
-ScanOutcome scanExtractedText(std::shared_ptr<ExtractedText> text, LengthTable wanted,
+// Reads, judges and scans one converted text. Runs on a pool thread, so it touches nothing but its arguments.
+ScanOutcome scanExtractedText(const QString& path, LengthTable wanted,
                               std::shared_ptr<const std::atomic<bool>> cancelled)
 {
     ScanOutcome outcome;
     CollectingReporter reporter;
-    QStringList lines = ReadFileToStringFSOLine(text->path(), reporter);
+    QStringList lines = ReadFileToStringFSOLine(path, reporter);
     outcome.noText = NoTextInLines(lines);
     for (QString& line : lines) {
         if (cancelled->load(std::memory_order_relaxed))
@@ -155,6 +154,8 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
         State state = State::Waiting;
         bool passwordGiven = false;
         ConversionJob* job = nullptr;
+        // Held here, on the run's thread, while the file is scanned: the converter's file goes when this is reset.
+        std::shared_ptr<ExtractedText> text;
         QStringList numbers;
         std::optional<UnreadableReason> reason;
     };
@@ -230,6 +231,7 @@ void ExtractionRun::Impl::onConverted(int index, const ConversionResult& result)
         entry.state = State::Ready;
     } else if (result.outcome == ConversionOutcome::TextWritten && result.text) {
         entry.state = State::Scanning;
+        entry.text = result.text;
         ++scanning;
         LengthTable wanted{};
         for (int length = ShortestLength; length <= LongestLength; ++length)
@@ -239,7 +241,7 @@ void ExtractionRun::Impl::onConverted(int index, const ConversionResult& result)
             watcher->deleteLater();
             self->onScanned(index, watcher->result());
         });
-        watcher->setFuture(QtConcurrent::run(scanExtractedText, result.text, wanted,
+        watcher->setFuture(QtConcurrent::run(scanExtractedText, result.text->path(), wanted,
                                              std::shared_ptr<const std::atomic<bool>>(cancelled)));
     } else {
         // Whatever kept the converter from writing text (protection, a wrong password, not a document, not a
@@ -258,6 +260,7 @@ void ExtractionRun::Impl::onScanned(int index, const ScanOutcome& outcome)
     --scanning;
     Entry& entry = entries[static_cast<size_t>(index)];
     entry.state = State::Ready;
+    entry.text.reset();
     if (!stopping) {
         ErrorReporter& reporter = q->m_reporter ? *q->m_reporter : standardErrorReporter();
         for (const QString& report : outcome.reports)
