@@ -1,3 +1,4 @@
+#include "enforcedpermissions.h"
 #include "writers.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <csignal>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -146,14 +146,18 @@ private Q_SLOTS:
 
     void aReadOnlyFolderLeavesTheOldFileAsItWas()
     {
-        if (::geteuid() == 0)
-            QSKIP("root writes into read-only folders; the failed write below covers the same promise");
         QTemporaryDir dir;
         const QString path = dir.filePath(u"results.txt"_s);
         QVERIFY(writeAll(path, "old content\r\n"));
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
 
-        const SaveResult result = SaveListviewAsCommaDelimToFile({u"8552880"_s}, path);
+        SaveResult result;
+        {
+            EnforcedPermissions enforced;
+            if (!enforced.isActive())
+                QSKIP("root's permission overrides cannot be lifted here");
+            result = SaveListviewAsCommaDelimToFile({u"8552880"_s}, path);
+        }
 
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!result.ok);
