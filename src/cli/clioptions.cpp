@@ -22,12 +22,12 @@ CliOptions usageError(const QString& error)
 CliOptions CliOptions::parse(const QStringList& arguments)
 {
     const QCommandLineOption lengthsOption({u"l"_s, u"lengths"_s}, QString(), u"LIST"_s);
-    const QCommandLineOption uniqueOption({u"u"_s, u"unique"_s});
+    const QCommandLineOption uniqueOption(QStringList{u"u"_s, u"unique"_s});
     const QCommandLineOption formatOption(u"format"_s, QString(), u"FORMAT"_s);
     const QCommandLineOption outputOption({u"o"_s, u"output"_s}, QString(), u"FILE"_s);
     const QCommandLineOption passwordFileOption(u"password-file"_s, QString(), u"FILE"_s);
     const QCommandLineOption jobsOption({u"j"_s, u"jobs"_s}, QString(), u"N"_s);
-    const QCommandLineOption helpOption({u"h"_s, u"help"_s});
+    const QCommandLineOption helpOption(QStringList{u"h"_s, u"help"_s});
     const QCommandLineOption versionOption(u"version"_s);
 
     QCommandLineParser parser;

@@ -11,6 +11,7 @@
 #include "writers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -108,8 +109,9 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
         }
     }
 
+    // A converter named in the environment but missing would make every file look protected.
     const QString program = Converter::locate();
-    if (program.isEmpty()) {
+    if (program.isEmpty() || !QFileInfo(program).isExecutable()) {
         writeError(errorLine(u"pdftotext was not found. Install the package poppler-utils."_s));
         return CannotRun;
     }
