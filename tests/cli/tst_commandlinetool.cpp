@@ -21,8 +21,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray R1 = "  - text unreadable. Please view the file yourself to see if it is really a scanned image of text "
-                      "and not proper PDF text.";
+const QByteArray R1 =
+    "  - text unreadable. Please view the file yourself to see if it is really a scanned image of text "
+    "and not proper PDF text.";
 const QByteArray R2 = "  - password protected or text is protected.";
 const QByteArray R3 = "  - invalid password or no password protected.";
 
@@ -147,8 +148,9 @@ private Q_SLOTS:
 
         QCOMPARE(f.run({u"-l7"_s, missing, f.path(u"folder//"_s), locked, good}), 1);
         QCOMPARE(f.out.data(), "8552880\n");
-        QCOMPARE(f.err.data(), QFile::encodeName(missing) + R2 + '\n' + QFile::encodeName(f.path(u"folder/scan.pdf"_s)) +
-                     R1 + '\n' + QFile::encodeName(locked) + R2 + '\n');
+        QCOMPARE(f.err.data(),
+                 QFile::encodeName(missing) + R2 + '\n' + QFile::encodeName(f.path(u"folder/scan.pdf"_s)) + R1 + '\n' +
+                     QFile::encodeName(locked) + R2 + '\n');
     }
 
     void formats_data()
@@ -169,8 +171,8 @@ private Q_SLOTS:
         QTest::newRow("lines, nothing found") << QStringList() << QStringList{u"no numbers"_s} << QByteArray();
         QTest::newRow("comma-delimited, nothing found")
             << QStringList{u"--format"_s, u"csv"_s} << QStringList{u"no numbers"_s} << QByteArray();
-        QTest::newRow("text, nothing found") << QStringList{u"--format"_s, u"text"_s}
-                                             << QStringList{u"no numbers"_s} << QByteArray("Results\t\r\n");
+        QTest::newRow("text, nothing found")
+            << QStringList{u"--format"_s, u"text"_s} << QStringList{u"no numbers"_s} << QByteArray("Results\t\r\n");
     }
 
     void formats()
@@ -193,8 +195,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reason");
         QTest::newRow("right password") << QByteArray("open sesame\nsecond line\n") << 0 << QByteArray("8552880\n")
                                         << QByteArray();
-        QTest::newRow("line ends with CR LF") << QByteArray("open sesame\r\n") << 0 << QByteArray("8552880\n")
-                                              << QByteArray();
+        QTest::newRow("line ends with CR LF")
+            << QByteArray("open sesame\r\n") << 0 << QByteArray("8552880\n") << QByteArray();
         QTest::newRow("no line break") << QByteArray("open sesame") << 0 << QByteArray("8552880\n") << QByteArray();
         QTest::newRow("wrong password") << QByteArray("open says me\n") << 1 << QByteArray() << R3;
         QTest::newRow("empty first line") << QByteArray("\nopen sesame\n") << 1 << QByteArray() << R2;
