@@ -186,14 +186,23 @@ void CommandLineTool::takeNumbers(const QStringList& numbers)
         else
             m_rows.append(number);
     }
-    if (m_streaming && !lines.isEmpty() && !writeToOut(lines))
+    if (!m_streaming || lines.isEmpty())
+        return;
+    // Standard output may be the same terminal: the numbers must not land behind the counter.
+    const qsizetype progressWidth = m_progressWidth;
+    eraseProgress();
+    if (!writeToOut(lines))
         m_run->stop();
+    if (progressWidth > 0)
+        showProgress(m_progressDone, m_progressTotal);
 }
 
 void CommandLineTool::showProgress(int done, int total)
 {
     if (!m_showProgress)
         return;
+    m_progressDone = done;
+    m_progressTotal = total;
     const QByteArray text = QByteArray::number(done) + " of " + QByteArray::number(total) + " files";
     QByteArray line = '\r' + text;
     if (text.size() < m_progressWidth)

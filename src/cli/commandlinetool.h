@@ -75,7 +75,9 @@ private:
     bool m_streaming = false; // lines go to out as each file is done
     QStringList m_rows; // kept until the end when not streaming
     QSet<QString> m_seen; // for --unique
-    qsizetype m_progressWidth = 0;
+    qsizetype m_progressWidth = 0; // of the counter now shown, 0 when none is
+    int m_progressDone = 0;
+    int m_progressTotal = 0;
     int m_interruptedBy = 0;
     bool m_outFailed = false;
 };

@@ -321,7 +321,11 @@ private Q_SLOTS:
         f.tool.setShowProgress(true);
         QCOMPARE(f.run({u"-l7"_s, u"-j1"_s, file, file}), 0);
         QCOMPARE(f.out.data(), "8552880\n8552880\n");
-        QCOMPARE(f.err.data(), "\r0 of 2 files\r1 of 2 files\r2 of 2 files\r            \r");
+        // The counter steps aside while numbers are printed, as standard output may be the same terminal.
+        const QByteArray erase = "\r            \r";
+        QCOMPARE(f.err.data(),
+                 "\r0 of 2 files" + erase + "\r0 of 2 files\r1 of 2 files" + erase + "\r1 of 2 files\r2 of 2 files" +
+                     erase);
     }
 
     void interruptStopsConvertersAndRemovesTheirFiles()
