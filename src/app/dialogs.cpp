@@ -57,6 +57,18 @@ QString titleOr(const QString& title)
     return title.isEmpty() ? Dialogs::applicationTitle() : title;
 }
 
+// "*.*" means every file to a Windows user, but a Linux dialog would hide the names without a dot. Such a filter is
+// shown as written and matches "*": the dialog hides the last bracketed pattern list and filters by it.
+QString everyFileFilter(const QString& filter)
+{
+    QStringList filters = filter.split(u";;"_s);
+    for (QString& entry : filters) {
+        if (entry.endsWith(u"(*.*)"_s))
+            entry += u" (*)"_s;
+    }
+    return filters.join(u";;"_s);
+}
+
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
 {
     QMessageBox box(icon, title, forDisplay(text), QMessageBox::Ok, parent);
@@ -117,7 +129,8 @@ QStringList Dialogs::openFileNames(QWidget* parent, const QString& caption, cons
 {
     if (record(Kind::OpenFiles, caption, filter, folder))
         return nextPaths();
-    return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+    return QFileDialog::getOpenFileNames(parent, caption, folder, everyFileFilter(filter), nullptr,
+                                         QFileDialog::HideNameFilterDetails);
 }
 
 QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)

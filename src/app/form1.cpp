@@ -4,9 +4,15 @@
 #include "cursorfile.h"
 #include "datafiles.h"
 #include "dialogs.h"
+#include "dropfiles.h"
 #include "duplicates.h"
+#include "filegatherer.h"
+#include "filelistevents.h"
+#include "filelistreorder.h"
+#include "folderwalk.h"
 #include "locations.h"
 #include "pathutils.h"
+#include "pointerfeedback.h"
 #include "samplefiles.h"
 #include "textlistmodel.h"
 
@@ -125,6 +131,7 @@ Form1::Form1(Setup setup, QWidget* parent)
     createStatusBar();
     arrangeTabOrder();
     connectHandlers();
+    connectFileListEditing();
     setFixedSize(sizeHint());
 }
 
@@ -499,4 +506,126 @@ void Form1::closeEvent(QCloseEvent* event)
     m_closing = true;
     stopExtracting();
     event->accept();
+}
+
+void Form1::connectFileListEditing()
+{
+    m_gatherer = new FileGatherer(m_reporter, this);
+    connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
+    connect(PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
+    connect(PushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
+    auto* events = new FileListEvents(ListView1);
+    connect(events, &FileListEvents::keyDown, this, &Form1::ListView1_KeyDown);
+    connect(events, &FileListEvents::filesDropped, this, &Form1::ListView1_OLEDragDrop);
+    connect(ListView1, &QAbstractItemView::doubleClicked, this, &Form1::ListView1_DblClick);
+    connect(ListView2, &QAbstractItemView::doubleClicked, this, &Form1::ListView2_DblClick);
+
+    const auto busy = [this] { return isBusy(); };
+    new FileListReorder(ListView1, m_fileList, findDataFile(m_setup.dataFolders, u"drag.ico"_s), busy);
+    // Without its own hand image the window shows the system's pointing hand.
+    auto* pointer = new PointerFeedback(
+        this, [this] { return m_handCursor.value_or(QCursor(Qt::PointingHandCursor)); }, busy);
+    for (QPushButton* button : {PushButton1, PushButton2, PushButton3, PushButton4, PushButton5, PushButton6,
+                                PushButton7, PushButton8, PushButton9, PushButton10, PushButton11, PushButton12})
+        pointer->showHandOver(button);
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{centralWidget(), Frame1, Frame2, ListView1, ListView2, ListView3})
+        pointer->showArrowOver(widget);
+    for (QCheckBox* box : Check1)
+        pointer->showArrowOver(box);
+}
+
+void Form1::PushButton1_Click()
+{
+    ErrorTrap trap(Location::PushButton1_Click, m_reporter);
+    trap.at(100);
+    QStringList chosen;
+    trap.step(108, [&] {
+        chosen = Dialogs::openFileNames(this, u"Add File(s) - Hold Ctrl to select multiple files"_s, {},
+                                        u"All Files (*.*)"_s);
+    });
+    if (trap.condition(110, [&] { return chosen.isEmpty(); }))
+        return;
+    if (trap.condition(114, [&] { return chosen.size() == 1; })) {
+        trap.step(118, [&] { m_fileList->appendRow(chosen.first()); });
+        return;
+    }
+    trap.at(126);
+    for (const QString& path : std::as_const(chosen))
+        trap.step(132, [&] { m_fileList->appendRow(CollapseSeparators(path)); });
+}
+
+void Form1::PushButton3_Click()
+{
+    ErrorTrap trap(Location::PushButton3_Click, m_reporter);
+    if (trap.condition(100, [&] { return !isBusy(); }))
+        trap.step(100, [&] { m_fileList->clear(); });
+}
+
+void Form1::PushButton4_Click()
+{
+    ErrorTrap trap(Location::PushButton4_Click, m_reporter);
+    QString answer;
+    trap.step(100, [&] {
+        answer =
+            Dialogs::inputText(this, {},
+                               u"Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for "
+                               "all doc files, etc.)"_s,
+                               QLineEdit::Normal, m_settings.extension())
+                .value_or(QString());
+        if (!answer.isEmpty())
+            m_settings.setExtension(answer);
+    });
+    if (trap.condition(102, [&] { return answer.isEmpty(); }))
+        return;
+    trap.step(104, [&] { m_settings.setExtension(answer); });
+    QString folder;
+    trap.step(106,
+              [&] { folder = Dialogs::existingFolder(this, u"Please select folder:"_s, m_settings.lastFolder()); });
+    if (trap.condition(108, [&] { return folder.isEmpty(); }))
+        return;
+    trap.step(334, [&] { m_settings.setLastFolder(folder); });
+    trap.step(110, [&] { beginBusy(); });
+    const QString pattern = u"*."_s + answer;
+    m_gatherer->start(
+        [folder, pattern](ErrorReporter& reporter, const std::atomic_bool& cancel) {
+            return FilesOfFolderTree(folder, pattern, reporter, &cancel);
+        },
+        [this](const QStringList& rows) {
+            ErrorTrap trap(Location::PushButton4_Click, m_reporter);
+            trap.step(128, [&] { m_fileList->appendRows(rows); });
+            trap.step(132, [&] { endBusy(); });
+        });
+}
+
+void Form1::ListView1_KeyDown(int key)
+{
+    if (key == Qt::Key_Delete)
+        removeSelectedRow(ListView1, m_fileList);
+}
+
+void Form1::ListView1_DblClick()
+{
+    removeSelectedRow(ListView1, m_fileList);
+}
+
+void Form1::ListView2_DblClick()
+{
+    removeSelectedRow(ListView2, m_results);
+}
+
+void Form1::removeSelectedRow(QTreeView* list, TextListModel* rows)
+{
+    if (isBusy() || rows->count() == 0 || !list->selectionModel())
+        return;
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
+    if (!selected.isEmpty())
+        rows->removeRowAt(selected.first().row());
+}
+
+void Form1::ListView1_OLEDragDrop(const QStringList& paths)
+{
+    m_gatherer->start([paths](ErrorReporter& reporter,
+                              const std::atomic_bool& cancel) { return FilesOfDrop(paths, reporter, &cancel); },
+                      [this](const QStringList& rows) { m_fileList->appendRows(rows); });
 }

@@ -19,6 +19,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTreeView;
+class FileGatherer;
 class TextListModel;
 
 // Dialgleaner's main window: the file list, the phone-length boxes, the start button and the results, with the
@@ -86,6 +87,18 @@ private:
     void PushButton9_Click();
     void PushButton11_Click();
     void PushButton12_Click();
+
+    // Filling and editing the file list.
+    void connectFileListEditing();
+    void PushButton1_Click();
+    void PushButton3_Click();
+    void PushButton4_Click();
+    void ListView1_KeyDown(int key);
+    void ListView1_DblClick();
+    void ListView2_DblClick();
+    void ListView1_OLEDragDrop(const QStringList& paths);
+    void removeSelectedRow(QTreeView* list, TextListModel* rows);
+
     void Check1_Click(int index);
 
     void onFileStarted(int index, int total, const QString& path);
@@ -104,6 +117,7 @@ private:
     TextListModel* m_preview = nullptr;
     std::optional<QCursor> m_handCursor;
     int m_busyDepth = 0;
+    FileGatherer* m_gatherer = nullptr;
     bool m_closing = false;
 
     QPushButton* PushButton1 = nullptr;

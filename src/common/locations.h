@@ -26,4 +26,6 @@ inline const QString PushButton11_Click = u"in Quorvale2021/08/31.Form1.PushButt
 inline const QString PushButton5_Click = u"in Quorvale2021/08/31.Form1.PushButton5_Click "_s;
 inline const QString PushButton10_Click = u"in Quorvale2021/08/31.Form1.PushButton10_Click "_s;
 inline const QString Form_Load = u"in Quorvale2021/08/31.Form1.Form_Load "_s;
+// The drop handler defines no trap of its own; a path it cannot examine is reported under its name.
+inline const QString ListView1_OLEDragDrop = u"in Quorvale2021/08/31.Form1.ListView1_OLEDragDrop "_s;
 } // namespace Location

@@ -1,0 +1,48 @@
+#include "dropfiles.h"
+
+#include "errorreport.h"
+#include "folderwalk.h"
+#include "locations.h"
+#include "pathutils.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A dangling link is still an entry the user dropped, so only a path with nothing at all behind it counts as gone.
+bool entryExists(const QString& path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && (info.exists() || info.isSymLink());
+}
+
+} // namespace
+
+QStringList FilesOfDrop(const QStringList& paths, ErrorReporter& reporter, const std::atomic_bool* cancel)
+{
+    ErrorTrap trap(Location::ListView1_OLEDragDrop, reporter);
+    QStringList rows;
+    for (const QString& path : paths) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return {};
+        bool folder = false;
+        const bool examined = trap.step(100, [&] {
+            // Between the drag and the drop the file manager may have moved or deleted the item.
+            if (!entryExists(path))
+                throw Failure(u"File not found: "_s + QDir::toNativeSeparators(path));
+            folder = IsFolder(path);
+        });
+        if (!examined)
+            continue;
+        if (folder)
+            trap.step(102, [&] { rows.append(FilesOfFolderTree(path, u"*.*"_s, reporter, cancel)); });
+        else
+            trap.step(104, [&] { rows.append(path); });
+    }
+    if (cancel && cancel->load(std::memory_order_relaxed))
+        return {};
+    return rows;
+}

@@ -1,0 +1,454 @@
+#include "dialogs.h"
+#include "errorreport.h"
+#include "form1.h"
+#include "locations.h"
+#include "testwindow.h"
+#include "textlistmodel.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString ExtensionPrompt =
+    u"Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)"_s;
+
+bool writeFile(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+}
+
+// A small tree with names of mixed case, lock files, hidden files and folders, and a file without an extension.
+bool makeTree(const QString& root)
+{
+    const QStringList files{u"b.txt"_s,           u"a.txt"_s,      u"D.TXT"_s,      u"~lock.txt"_s,
+                            u".hidden.txt"_s,     u"c.pdf"_s,      u"README"_s,     u"sub1/x.txt"_s,
+                            u"sub1/deep/y.txt"_s, u"sub2/z.txt"_s, u"sub2/w.pdf"_s, u".cache/h.txt"_s};
+    for (const QString& file : files) {
+        if (!writeFile(root + u'/' + file))
+            return false;
+    }
+    return true;
+}
+
+QStringList under(const QString& root, const QStringList& relative)
+{
+    QStringList paths;
+    for (const QString& path : relative)
+        paths.append(root + u'/' + path);
+    return paths;
+}
+
+QStringList warningTexts()
+{
+    QStringList texts;
+    for (const Dialogs::Request& request : TestWindow::requestsOf(Dialogs::Kind::Warning))
+        texts.append(request.text);
+    return texts;
+}
+
+std::unique_ptr<QMimeData> urlData(const QStringList& urls)
+{
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> list;
+    for (const QString& url : urls)
+        list.append(QUrl(url));
+    data->setUrls(list);
+    return data;
+}
+
+std::unique_ptr<QMimeData> fileData(const QStringList& paths)
+{
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> list;
+    for (const QString& path : paths)
+        list.append(QUrl::fromLocalFile(path));
+    data->setUrls(list);
+    return data;
+}
+} // namespace
+
+class TestForm1FileList : public QObject
+{
+    Q_OBJECT
+
+private:
+    Form1& form() { return m_window->form(); }
+    TextListModel& files() { return form().fileList(); }
+    QTreeView* list(const QString& name) { return m_window->control<QTreeView>(name); }
+    void click(const QString& name) { QTest::mouseClick(m_window->control<QPushButton>(name), Qt::LeftButton); }
+
+    QPoint rowCentre(QTreeView* view, int row) { return view->visualRect(view->model()->index(row, 0)).center(); }
+    void selectRow(QTreeView* view, int row)
+    {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(view, row));
+    }
+    void doubleClickRow(QTreeView* view, int row)
+    {
+        const QPoint at = rowCentre(view, row);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    // Drags data over the file list and drops it there; returns whether the list accepted the drag.
+    bool dragAndDrop(const QMimeData& data)
+    {
+        QWidget* target = list(u"ListView1"_s)->viewport();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        if (enter.isAccepted() != move.isAccepted())
+            qWarning("drag enter and drag move disagree");
+        QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return enter.isAccepted() && drop.isAccepted();
+    }
+
+    // Answers the extension prompt and the folder picker, presses "Add All File(s) In Folder" and waits for the walk.
+    bool scanFolder(const QString& extension, const QString& folder)
+    {
+        Dialogs::queueInputAnswer(extension);
+        Dialogs::queuePathsAnswer({folder});
+        click(u"PushButton4"_s);
+        if (!form().isBusy() || form().cursor().shape() != Qt::WaitCursor)
+            return false;
+        return QTest::qWaitFor([&] { return !form().isBusy(); });
+    }
+
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<QTemporaryDir> m_tree;
+    std::unique_ptr<TestWindow> m_window;
+
+private Q_SLOTS:
+    void initTestCase() { TestWindow::prepareApplication(); }
+
+    void init()
+    {
+        m_data = std::make_unique<QTemporaryDir>();
+        m_work = std::make_unique<QTemporaryDir>();
+        m_tree = std::make_unique<QTemporaryDir>();
+        QVERIFY(makeTree(m_tree->path()));
+        m_window = std::make_unique<TestWindow>(m_data->path(), m_work->path());
+        Dialogs::reset();
+    }
+
+    void cleanup() { m_window.reset(); }
+
+    void addFilesAppendsTheChosenPaths_data()
+    {
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<QStringList>("added");
+
+        QTest::newRow("cancelled") << QStringList() << QStringList();
+        QTest::newRow("one file, exactly as returned")
+            << QStringList{u"/data//Lists/a b.PDF"_s} << QStringList{u"/data//Lists/a b.PDF"_s};
+        QTest::newRow("several files of the root folder, in the dialog's order")
+            << QStringList{u"//b.pdf"_s, u"//~a.doc"_s, u"//notes"_s}
+            << QStringList{u"/b.pdf"_s, u"/~a.doc"_s, u"/notes"_s};
+        QTest::newRow("a file already listed, and one that does not exist")
+            << QStringList{u"/listed/a.pdf"_s, u"/no/such/file.pdf"_s}
+            << QStringList{u"/listed/a.pdf"_s, u"/no/such/file.pdf"_s};
+    }
+
+    void addFilesAppendsTheChosenPaths()
+    {
+        QFETCH(QStringList, chosen);
+        QFETCH(QStringList, added);
+        files().appendRow(u"/listed/a.pdf"_s);
+
+        Dialogs::queuePathsAnswer(chosen);
+        click(u"PushButton1"_s);
+
+        QCOMPARE(files().rows(), QStringList{u"/listed/a.pdf"_s} + added);
+        QCOMPARE(Dialogs::requests().size(), 1);
+        const Dialogs::Request request = Dialogs::requests().constFirst();
+        QCOMPARE(request.kind, Dialogs::Kind::OpenFiles);
+        QCOMPARE(request.title, u"Add File(s) - Hold Ctrl to select multiple files"_s);
+        QCOMPARE(request.text, u"All Files (*.*)"_s);
+    }
+
+    void extensionPromptAndPickerKeepTheSettings_data()
+    {
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::addColumn<bool>("pickerShown");
+        QTest::addColumn<QString>("extensionAfter");
+
+        QTest::newRow("prompt cancelled") << std::optional<QString>() << false << u"doc"_s;
+        QTest::newRow("empty answer") << std::optional<QString>(u""_s) << false << u"doc"_s;
+        QTest::newRow("txt, then the picker cancelled") << std::optional<QString>(u"txt"_s) << true << u"txt"_s;
+    }
+
+    void extensionPromptAndPickerKeepTheSettings()
+    {
+        QFETCH(std::optional<QString>, answer);
+        QFETCH(bool, pickerShown);
+        QFETCH(QString, extensionAfter);
+        form().settings().setExtension(u"doc"_s);
+        form().settings().setLastFolder(m_tree->path());
+
+        Dialogs::queueInputAnswer(answer);
+        click(u"PushButton4"_s);
+
+        const QList<Dialogs::Request> prompts = TestWindow::requestsOf(Dialogs::Kind::Input);
+        QCOMPARE(prompts.size(), 1);
+        QCOMPARE(prompts[0].title, u"Dialgleaner"_s);
+        QCOMPARE(prompts[0].text, ExtensionPrompt);
+        QCOMPARE(prompts[0].initial, u"doc"_s);
+        const QList<Dialogs::Request> pickers = TestWindow::requestsOf(Dialogs::Kind::Folder);
+        QCOMPARE(pickers.size(), pickerShown ? 1 : 0);
+        if (pickerShown) {
+            QCOMPARE(pickers[0].title, u"Please select folder:"_s);
+            QCOMPARE(pickers[0].initial, m_tree->path());
+        }
+        QCOMPARE(form().settings().extension(), extensionAfter);
+        QCOMPARE(form().settings().lastFolder(), m_tree->path());
+        QCOMPARE(files().count(), 0);
+        QVERIFY(!form().isBusy());
+        QVERIFY(warningTexts().isEmpty());
+    }
+
+    void firstPromptOffersPdfAndFirstPickerSelectsNothing()
+    {
+        QVERIFY(!form().settings().contains(u"Extension"_s));
+        click(u"PushButton4"_s);
+        QCOMPARE(TestWindow::requestsOf(Dialogs::Kind::Input).value(0).initial, u"pdf"_s);
+
+        Dialogs::queueInputAnswer(u"pdf"_s);
+        click(u"PushButton4"_s);
+        QCOMPARE(TestWindow::requestsOf(Dialogs::Kind::Folder).value(0).initial, QString());
+        QVERIFY(!form().settings().contains(u"LastFolder"_s));
+    }
+
+    void folderScanListsTheTreeLevelByLevel_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("txt, any case") << u"txt"_s
+                                       << QStringList{u"D.TXT"_s,      u"a.txt"_s,      u"b.txt"_s,
+                                                      u"sub1/x.txt"_s, u"sub2/z.txt"_s, u"sub1/deep/y.txt"_s};
+        QTest::newRow("* lists every file, with or without an extension")
+            << u"*"_s << QStringList{u"D.TXT"_s,      u"README"_s,     u"a.txt"_s,      u"b.txt"_s,          u"c.pdf"_s,
+                                     u"sub1/x.txt"_s, u"sub2/w.pdf"_s, u"sub2/z.txt"_s, u"sub1/deep/y.txt"_s};
+        QTest::newRow("an extension no file has") << u"docx"_s << QStringList();
+    }
+
+    void folderScanListsTheTreeLevelByLevel()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QStringList, expected);
+
+        QVERIFY(scanFolder(extension, m_tree->path()));
+
+        QCOMPARE(files().rows(), under(m_tree->path(), expected));
+        QCOMPARE(form().settings().extension(), extension);
+        QCOMPARE(form().settings().lastFolder(), m_tree->path());
+        QCOMPARE(form().cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(warningTexts().isEmpty());
+    }
+
+    void secondScanOpensAtTheLastFolderAndListsItAgain()
+    {
+        QVERIFY(scanFolder(u"pdf"_s, m_tree->path()));
+        QVERIFY(scanFolder(u"pdf"_s, m_tree->path()));
+
+        const QStringList once = under(m_tree->path(), {u"c.pdf"_s, u"sub2/w.pdf"_s});
+        QCOMPARE(files().rows(), once + once);
+        const QList<Dialogs::Request> pickers = TestWindow::requestsOf(Dialogs::Kind::Folder);
+        QCOMPARE(pickers.size(), 2);
+        QCOMPARE(pickers[0].initial, QString());
+        QCOMPARE(pickers[1].initial, m_tree->path());
+    }
+
+    void rowsAddedDuringAScanComeBeforeItsRows()
+    {
+        Dialogs::queueInputAnswer(u"pdf"_s);
+        Dialogs::queuePathsAnswer({m_tree->path()});
+        click(u"PushButton4"_s);
+        QVERIFY(form().isBusy());
+        Dialogs::queuePathsAnswer({u"/chosen/meanwhile.pdf"_s});
+        click(u"PushButton1"_s);
+
+        QTRY_VERIFY(!form().isBusy());
+        QCOMPARE(files().rows(),
+                 QStringList{u"/chosen/meanwhile.pdf"_s} + under(m_tree->path(), {u"c.pdf"_s, u"sub2/w.pdf"_s}));
+    }
+
+    void dragOfAnythingButLocalFilesIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("plain text") << u"text"_s;
+        QTest::newRow("a web address") << u"web"_s;
+        QTest::newRow("a local file together with a web address") << u"mixed"_s;
+    }
+
+    void dragOfAnythingButLocalFilesIsRefused()
+    {
+        QFETCH(QString, kind);
+        const QString file = m_tree->path() + u"/a.txt"_s;
+        std::unique_ptr<QMimeData> data;
+        if (kind == u"text"_s) {
+            data = std::make_unique<QMimeData>();
+            data->setText(file);
+        } else if (kind == u"web"_s) {
+            data = urlData({u"https://example.invalid/a.pdf"_s});
+        } else {
+            data = urlData({QUrl::fromLocalFile(file).toString(), u"https://example.invalid/a.pdf"_s});
+        }
+
+        QVERIFY(!dragAndDrop(*data));
+        QCOMPARE(files().count(), 0);
+        QVERIFY(warningTexts().isEmpty());
+    }
+
+    void dropAddsFilesAsDroppedAndFoldersByTheirTrees()
+    {
+        const QString root = m_tree->path();
+        const QString lockFile = root + u"/~lock.txt"_s;
+        const QString first = root + u"/sub2/w.pdf"_s;
+        files().appendRow(first);
+
+        QVERIFY(dragAndDrop(*fileData({first, root + u"/sub1"_s, lockFile, root + u"/sub2"_s})));
+        QVERIFY(!form().isBusy());
+
+        const QStringList expected = QStringList{first, first} +
+            under(root, {u"sub1/x.txt"_s, u"sub1/deep/y.txt"_s, u"~lock.txt"_s, u"sub2/w.pdf"_s, u"sub2/z.txt"_s});
+        QTRY_COMPARE(files().rows(), expected);
+        QVERIFY(warningTexts().isEmpty());
+        QVERIFY(!form().settings().contains(u"Extension"_s));
+        QVERIFY(!form().settings().contains(u"LastFolder"_s));
+    }
+
+    void droppedFolderTakesEveryFile()
+    {
+        const QString root = m_tree->path();
+        QVERIFY(dragAndDrop(*fileData({root})));
+        QTRY_COMPARE(files().rows(),
+                     under(root,
+                           {u"D.TXT"_s, u"README"_s, u"a.txt"_s, u"b.txt"_s, u"c.pdf"_s, u"sub1/x.txt"_s,
+                            u"sub2/w.pdf"_s, u"sub2/z.txt"_s, u"sub1/deep/y.txt"_s}));
+    }
+
+    void vanishedPathIsReportedAndTheDropGoesOn()
+    {
+        const QString gone = m_tree->path() + u"/gone.pdf"_s;
+        const QString a = m_tree->path() + u"/a.txt"_s;
+        const QString c = m_tree->path() + u"/c.pdf"_s;
+
+        QVERIFY(dragAndDrop(*fileData({a, gone, c})));
+
+        QTRY_COMPARE(files().rows(), (QStringList{a, c}));
+        const QList<Dialogs::Request> warnings = TestWindow::requestsOf(Dialogs::Kind::Warning);
+        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(warnings[0].title, errorReportTitle());
+        QCOMPARE(warnings[0].text, errorReportText(u"File not found: "_s + gone, Location::ListView1_OLEDragDrop, 100));
+    }
+
+    void deleteKeyRemovesTheSelectedRow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("removes");
+
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Shift+Delete") << int(Qt::Key_Delete) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("the letter D") << int(Qt::Key_D) << Qt::KeyboardModifiers() << false;
+    }
+
+    void deleteKeyRemovesTheSelectedRow()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, removes);
+        const QStringList rows{u"/a"_s, u"/b"_s, u"/c"_s, u"/d"_s, u"/e"_s};
+        files().setRows(rows);
+        QTreeView* view = list(u"ListView1"_s);
+        selectRow(view, 2);
+
+        QTest::keyClick(view, Qt::Key(key), modifiers);
+
+        const QStringList removed{u"/a"_s, u"/b"_s, u"/d"_s, u"/e"_s};
+        QCOMPARE(files().rows(), removes ? removed : rows);
+        QCOMPARE(form().results().count(), 0);
+    }
+
+    void doubleClickRemovesOnlyThatRowOfItsList()
+    {
+        files().setRows({u"/a"_s, u"/b"_s});
+        form().results().setRows({u"5551234567"_s, u"5559876543"_s, u"5550000000"_s});
+
+        doubleClickRow(list(u"ListView2"_s), 1);
+        QCOMPARE(form().results().rows(), (QStringList{u"5551234567"_s, u"5550000000"_s}));
+        QCOMPARE(files().rows(), (QStringList{u"/a"_s, u"/b"_s}));
+
+        doubleClickRow(list(u"ListView1"_s), 0);
+        QCOMPARE(files().rows(), QStringList{u"/b"_s});
+        QCOMPARE(form().results().count(), 2);
+    }
+
+    void removalWaitsWhileTheWindowIsBusy_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QStringList>("after");
+
+        QTest::newRow("Delete key") << u"key"_s << QStringList{u"/a"_s, u"/c"_s};
+        QTest::newRow("double-click") << u"double-click"_s << QStringList{u"/a"_s, u"/c"_s};
+        QTest::newRow("Clear List") << u"clear"_s << QStringList();
+    }
+
+    void removalWaitsWhileTheWindowIsBusy()
+    {
+        QFETCH(QString, way);
+        QFETCH(QStringList, after);
+        const QStringList rows{u"/a"_s, u"/b"_s, u"/c"_s};
+        files().setRows(rows);
+        QTreeView* view = list(u"ListView1"_s);
+        selectRow(view, 1);
+        const auto remove = [&] {
+            if (way == u"key"_s)
+                QTest::keyClick(view, Qt::Key_Delete);
+            else if (way == u"double-click"_s)
+                doubleClickRow(view, 1);
+            else
+                click(u"PushButton3"_s);
+        };
+
+        form().beginBusy();
+        remove();
+        QCOMPARE(files().rows(), rows);
+        form().endBusy();
+        remove();
+        QCOMPARE(files().rows(), after);
+        QVERIFY(warningTexts().isEmpty());
+    }
+
+    void emptyListIgnoresDeleteAndDoubleClick()
+    {
+        QTreeView* view = list(u"ListView1"_s);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton);
+        QCOMPARE(files().count(), 0);
+    }
+};
+
+QTEST_MAIN(TestForm1FileList)
+#include "tst_form1filelist.moc"
