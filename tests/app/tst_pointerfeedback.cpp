@@ -1,0 +1,108 @@
+#include "form1.h"
+#include "testwindow.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class TestPointerFeedback : public QObject
+{
+    Q_OBJECT
+
+private:
+    Form1& form() { return m_window->form(); }
+
+    void start(bool withHandImage)
+    {
+        if (withHandImage)
+            QVERIFY(QFile::copy(QStringLiteral(DIALGLEANER_SHARE_DIR) + u"/HAND-M.CUR"_s,
+                                m_data->filePath(u"HAND-M.CUR"_s)));
+        m_window = std::make_unique<TestWindow>(m_data->path(), m_work->path());
+    }
+
+    // Moves the pointer, no button held, onto the middle of the named widget (for a list, onto its rows).
+    void moveOnto(const QString& name)
+    {
+        QWidget* widget = m_window->control<QWidget>(name);
+        if (auto* list = qobject_cast<QTreeView*>(widget))
+            widget = list->viewport();
+        QTest::mouseMove(widget, widget->rect().center());
+    }
+
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<TestWindow> m_window;
+
+private Q_SLOTS:
+    void initTestCase() { TestWindow::prepareApplication(); }
+
+    void init()
+    {
+        m_data = std::make_unique<QTemporaryDir>();
+        m_work = std::make_unique<QTemporaryDir>();
+    }
+
+    void cleanup() { m_window.reset(); }
+
+    void handOverEveryButtonArrowElsewhere_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("elsewhere");
+
+        const QStringList elsewhere{u"client"_s,    u"Frame1"_s,    u"Frame2"_s,    u"Check1_0"_s,
+                                    u"Check1_15"_s, u"ListView1"_s, u"ListView2"_s, u"ListView3"_s};
+        for (int i = 1; i <= 12; ++i) {
+            const QString button = u"PushButton"_s + QString::number(i);
+            QTest::newRow(qPrintable(button)) << button << elsewhere[i % elsewhere.size()];
+        }
+    }
+
+    void handOverEveryButtonArrowElsewhere()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, elsewhere);
+        start(true);
+        QVERIFY(form().handCursor().has_value());
+
+        moveOnto(button);
+        QCOMPARE(form().cursor().shape(), Qt::BitmapCursor);
+        QCOMPARE(form().cursor().hotSpot(), form().handCursor()->hotSpot());
+
+        moveOnto(elsewhere);
+        QCOMPARE(form().cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void systemHandWithoutTheHandImage()
+    {
+        start(false);
+        QVERIFY(!form().handCursor().has_value());
+
+        moveOnto(u"PushButton7"_s);
+        QCOMPARE(form().cursor().shape(), Qt::PointingHandCursor);
+        moveOnto(u"ListView2"_s);
+        QCOMPARE(form().cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void waitPointerIsNeverReplaced()
+    {
+        start(true);
+        form().beginBusy();
+
+        for (const QString& name : {u"PushButton1"_s, u"ListView1"_s, u"PushButton12"_s, u"Frame1"_s}) {
+            moveOnto(name);
+            QCOMPARE(form().cursor().shape(), Qt::WaitCursor);
+        }
+
+        form().endBusy();
+        moveOnto(u"PushButton1"_s);
+        QCOMPARE(form().cursor().shape(), Qt::BitmapCursor);
+    }
+};
+
+QTEST_MAIN(TestPointerFeedback)
+#include "tst_pointerfeedback.moc"
