@@ -589,7 +589,10 @@ void Form1::PushButton4_Click()
     const QString pattern = u"*."_s + answer;
     m_gatherer->start(
         [folder, pattern](ErrorReporter& reporter, const std::atomic_bool& cancel) {
-            return FilesOfFolderTree(folder, pattern, reporter, &cancel);
+            ErrorTrap walkTrap(Location::PushButton4_Click, reporter);
+            QStringList rows;
+            walkTrap.step(114, [&] { rows = FilesOfFolderTree(folder, pattern, reporter, &cancel); });
+            return rows;
         },
         [this](const QStringList& rows) {
             ErrorTrap trap(Location::PushButton4_Click, m_reporter);
