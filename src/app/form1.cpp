@@ -96,6 +96,7 @@ QString missingConverterMessage(const Converter& converter)
     return u"Dialgleaner cannot read documents: it could not create its private work folder in the temporary "
            "folder.\r\n\r\nCheck that the temporary folder can be written to and start Dialgleaner again."_s;
 }
+
 // Returns the state of a box as the settings store it: 0 unticked, 1 ticked, 2 greyed.
 int boxValue(const QCheckBox* box)
 {
