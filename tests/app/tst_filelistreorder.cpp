@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -58,6 +59,8 @@ private Q_SLOTS:
 
     void init()
     {
+        // A stray warning (a bad connect, model misuse, a control not found) fails the test.
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
         m_data = std::make_unique<QTemporaryDir>();
         m_work = std::make_unique<QTemporaryDir>();
     }

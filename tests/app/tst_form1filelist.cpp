@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -141,6 +142,8 @@ private Q_SLOTS:
 
     void init()
     {
+        // A stray warning (a bad connect, model misuse, a control not found) fails the test.
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
         m_data = std::make_unique<QTemporaryDir>();
         m_work = std::make_unique<QTemporaryDir>();
         m_tree = std::make_unique<QTemporaryDir>();
