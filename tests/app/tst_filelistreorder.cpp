@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
