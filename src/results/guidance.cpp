@@ -1,0 +1,42 @@
+#include "guidance.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A site configured with a trailing "/" must not give "//" before the page's path.
+QString pageAddress(const QString& website, const QString& page)
+{
+    QString site = website;
+    while (site.endsWith(u'/'))
+        site.chop(1);
+    return site + page;
+}
+
+} // namespace
+
+QString helpText(const QString& website)
+{
+    return u"If your PDF file contains for example:\r\r"
+           u"sample data 855-2880 sample data\r"
+           u"sample data 355.650.5551 sample data\r\r"
+           u"and you check 7 and 10, then\r\r"
+           u"8552880\r"
+           u"3556505551\r\r"
+           u"will be successfully extracted.\r\r"
+           u"In my opinion, the American default lengths are 7 and 10.\r\r"
+           u"Phone numbers should be separated by spaces in order for this software to work. Open your files first "
+           u"to make sure this is true before using this software.\r\n\r\n"
+           u"If you need to format the results with a specific appearance (i.e. xxx-xxx-xxxx) please go to "_s +
+        pageAddress(website, u"/formatphone/"_s);
+}
+
+QString formatPageAddress(const QString& website)
+{
+    return pageAddress(website, u"/excelphone/"_s);
+}
+
+QString homePageAddress(const QString& website)
+{
+    return pageAddress(website, u"/"_s);
+}

@@ -1,0 +1,74 @@
+#include "writers.h"
+
+#include "asciitext.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void appendPadded(QString& line, const QString& field, qsizetype width)
+{
+    line += field;
+    line += QString(std::max<qsizetype>(width - field.size(), 0), u' ');
+    line += u'\t';
+}
+
+SaveResult saveBytes(const QByteArray& bytes, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, file.errorString()};
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return {false, reason};
+    }
+    if (!file.commit())
+        return {false, file.errorString()};
+    return {true, {}};
+}
+
+} // namespace
+
+QByteArray properlySpacedText(const QString& heading, const QStringList& rows)
+{
+    qsizetype width = heading.size();
+    for (const QString& row : rows)
+        width = std::max(width, row.size());
+
+    QString text;
+    text.reserve((width + 3) * (rows.size() + 1));
+    appendPadded(text, heading, width);
+    text += u"\r\n"_s;
+    for (const QString& row : rows) {
+        appendPadded(text, row, width);
+        text += u"\r\n"_s;
+    }
+    return asciiBytes(text);
+}
+
+QByteArray commaDelimitedText(const QStringList& rows)
+{
+    QString text;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        text += rows.at(i);
+        if (i + 1 < rows.size())
+            text += u',';
+        text += u"\r\n"_s;
+    }
+    return asciiBytes(text);
+}
+
+SaveResult SaveListviewProperlySpaced(const QString& heading, const QStringList& rows, const QString& path)
+{
+    return saveBytes(properlySpacedText(heading, rows), path);
+}
+
+SaveResult SaveListviewAsCommaDelimToFile(const QStringList& rows, const QString& path)
+{
+    return saveBytes(commaDelimitedText(rows), path);
+}

@@ -1,0 +1,88 @@
+#include "duplicates.h"
+#include "textlistmodel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestDuplicates : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void withoutDuplicatesKeepsTheFirstOfEach_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("empty") << QStringList() << QStringList();
+        QTest::newRow("single row") << QStringList{u"8552880"_s} << QStringList{u"8552880"_s};
+        QTest::newRow("two numbers repeated")
+            << QStringList{u"3556505551"_s, u"8552880"_s, u"3556505551"_s, u"8552880"_s, u"8552880"_s}
+            << QStringList{u"3556505551"_s, u"8552880"_s};
+        QTest::newRow("three equal rows")
+            << QStringList{u"5551234"_s, u"5551234"_s, u"5551234"_s} << QStringList{u"5551234"_s};
+        QTest::newRow("leading one is another number")
+            << QStringList{u"8552880"_s, u"18552880"_s, u"8552880"_s} << QStringList{u"8552880"_s, u"18552880"_s};
+        QTest::newRow("leading zero is another number")
+            << QStringList{u"08552880"_s, u"8552880"_s} << QStringList{u"08552880"_s, u"8552880"_s};
+        QTest::newRow("case and blanks count")
+            << QStringList{u"a1"_s, u"A1"_s, u"a1 "_s, u"a1"_s} << QStringList{u"a1"_s, u"A1"_s, u"a1 "_s};
+        QTest::newRow("order of survivors kept") << QStringList{u"3"_s, u"1"_s, u"2"_s, u"1"_s, u"3"_s, u"4"_s}
+                                                 << QStringList{u"3"_s, u"1"_s, u"2"_s, u"4"_s};
+    }
+    void withoutDuplicatesKeepsTheFirstOfEach()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, expected);
+        QCOMPARE(withoutDuplicates(rows), expected);
+    }
+
+    // The survivors must be those of comparing every row with every earlier one, also on a large list.
+    void manyRowsGiveTheSameSurvivorsAsAPairwisePass()
+    {
+        QStringList rows;
+        for (int i = 0; i < 3000; ++i)
+            rows.append(QString::number((i * 7919) % 1009));
+        QStringList pairwise;
+        for (const QString& row : std::as_const(rows)) {
+            if (!pairwise.contains(row))
+                pairwise.append(row);
+        }
+        QCOMPARE(pairwise.size(), 1009);
+        QCOMPARE(withoutDuplicates(rows), pairwise);
+    }
+
+    void removeDuplicateItemsResetsTheModelOnce()
+    {
+        TextListModel list(u"Results"_s);
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        list.appendRows({u"3556505551"_s, u"8552880"_s, u"3556505551"_s, u"8552880"_s, u"8552880"_s});
+        QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+
+        RemoveDuplicateItems(list);
+
+        QCOMPARE(list.rows(), (QStringList{u"3556505551"_s, u"8552880"_s}));
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(removed.size(), 0);
+    }
+
+    void removeDuplicateItemsLeavesAListWithoutRepeatsAlone()
+    {
+        TextListModel list(u"Results"_s);
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        RemoveDuplicateItems(list);
+        list.appendRows({u"1"_s, u"2"_s});
+        QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+
+        RemoveDuplicateItems(list);
+
+        QCOMPARE(list.rows(), (QStringList{u"1"_s, u"2"_s}));
+        QCOMPARE(reset.size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDuplicates)
+#include "tst_duplicates.moc"
