@@ -10,6 +10,9 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(qpdf clang-format xvfb xauth)
 fi
+if [[ "${1:-}" == "--bench" ]]; then
+    packages+=(qpdf pdfgrep time)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

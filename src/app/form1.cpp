@@ -92,6 +92,20 @@ QString missingConverterMessage(const Converter& converter)
     return u"Dialgleaner cannot read documents: it could not create its private work folder in the temporary "
            "folder.\r\n\r\nCheck that the temporary folder can be written to and start Dialgleaner again."_s;
 }
+
+// Returns the state of a box as the settings store it: 0 unticked, 1 ticked, 2 greyed.
+int boxValue(const QCheckBox* box)
+{
+    switch (box->checkState()) {
+        case Qt::Unchecked:
+            return 0;
+        case Qt::Checked:
+            return 1;
+        case Qt::PartiallyChecked:
+            return 2;
+    }
+    return 0;
+}
 } // namespace
 
 Form1::Form1(Setup setup, QWidget* parent)
@@ -340,19 +354,6 @@ void Form1::LoadPhoneLengths(ErrorTrap& trap)
     for (int i = 0; i < Settings::PhoneLengthCount; ++i)
         trap.step(148, [&] { setBoxValue(i, Settings::lenientNumber(m_settings.phoneLength(i))); });
     trap.at(150);
-}
-
-int Form1::boxValue(const QCheckBox* box)
-{
-    switch (box->checkState()) {
-        case Qt::Unchecked:
-            return 0;
-        case Qt::Checked:
-            return 1;
-        case Qt::PartiallyChecked:
-            return 2;
-    }
-    return 0;
 }
 
 void Form1::setBoxValue(int index, int value)

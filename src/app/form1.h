@@ -66,9 +66,6 @@ public:
     // The folder of the shipped sample documents (it may not exist).
     QString samplesFolder() const;
 
-    // The state of a check box as the settings store it: 0 unticked, 1 ticked, 2 greyed.
-    static int boxValue(const QCheckBox* box);
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Why a file's text could not be read.
@@ -27,8 +28,10 @@ struct UnreadableFile
 // Returns the reason text as it follows the path in the final message, with its two leading blanks.
 QString reasonText(UnreadableReason reason);
 
-// Returns the message a run ends with: "Done." and, when files were unreadable, the list of them.
-QString finalMessage(const QList<UnreadableFile>& unreadable, bool stopped);
+// Returns the message a run ends with: "Done." and, when files were unreadable, the list of them. A stopped run
+// adds a last line saying how far it got.
+QString finalMessage(const QList<UnreadableFile>& unreadable, bool stopped = false, int filesDone = 0,
+                     int filesTotal = 0);
 
 // The set of digit counts (5 to 20) a wanted number may have. Safe to change from one thread while another reads.
 class PhoneLengths final
@@ -56,6 +59,8 @@ struct RunSummary
 // One extraction over a list of files: converts each, judges and scans its text, and reports the numbers whose
 // digit count is in the chosen set. Numbers always arrive in file, line and token order, whatever the number of
 // conversions running at once. Never blocks the thread it lives in.
+class ErrorReporter;
+
 class ExtractionRun final : public QObject
 {
     Q_OBJECT
@@ -70,6 +75,8 @@ public:
 
     void setJobs(int jobs); // conversions at once; 0 means one per core
     void setPasswordProvider(PasswordProvider provider);
+    // Where failures to read a converted text go; standard error when none is set. Must outlive the run.
+    void setErrorReporter(ErrorReporter* reporter);
 
     bool isRunning() const { return m_running; }
 
@@ -94,5 +101,6 @@ private:
     bool m_running = false;
     int m_jobs = 0;
     PasswordProvider m_passwordProvider;
-    std::unique_ptr<Impl> m_impl;
+    ErrorReporter* m_reporter = nullptr;
+    std::shared_ptr<Impl> m_impl; // shared: a signal handler may start the next run while this one unwinds
 };

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -168,6 +169,8 @@ private Q_SLOTS:
 
     void init()
     {
+        // A stray warning (a bad connect, model misuse, a control not found) fails the test.
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
         Dialogs::reset();
         QSettings(u"Marrowfen"_s, u"Dialgleaner"_s).clear();
         m_work = std::make_unique<QTemporaryDir>();

@@ -75,8 +75,9 @@ private Q_SLOTS:
         QVERIFY(!settings.snapshot().isEmpty());
         QVERIFY(!settings.snapshot().contains(u"a.pdf"_s));
 
-        // The value survives the store: the settings file keeps its characters 1 to 255 intact.
-        Settings reread(m_dir->filePath(u"settings.conf"_s));
+        // The value survives the file: a copy is read from disk, not from the store's cache of the original.
+        QVERIFY(QFile::copy(m_dir->filePath(u"settings.conf"_s), m_dir->filePath(u"copy.conf"_s)));
+        Settings reread(m_dir->filePath(u"copy.conf"_s));
         TextListModel list(u"File(s)"_s);
         QCOMPARE(LoadSampleFiles(reread, list),
                  (QStringList{sample(u"a.pdf"_s), sample(u"b.pdf"_s), sample(u"c.PDF"_s), sample(u"no dot"_s)}));

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Times dialgleaner-cli against a bare sequential pdftotext loop and against pdfgrep on made-up corpora, and prints
+# the times and their ratios, the duplicate-removal time for 1,000,000 rows and the CLI's peak memory for 1,000
+# files. Takes a few minutes. Not a test: the figures depend on the machine and on what else runs on it.
+#
+#   bench/run.sh [BUILD-DIR]      BUILD-DIR defaults to build-bench (a Release build, configured when missing)
+#   BENCH_REPEAT=N                runs per measurement, the best one counts (default 3)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${1:-build-bench}"
+repeat="${BENCH_REPEAT:-3}"
+out=bench/out
+lengths=7,10
+
+for tool in pdftotext pdfgrep /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh --bench" >&2; exit 1; }
+done
+
+echo "== building ($build)"
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIALGLEANER_BUILD_TESTS=ON >/dev/null
+fi
+cmake --build "$build" -j2 --target dialgleaner-cli dlg_makepdf dlg_bench_dedup >/dev/null
+cli="$build/bin/dialgleaner-cli"
+makepdf="$build/bin/dlg_makepdf"
+dedup="$build/bin/dlg_bench_dedup"
+
+# Writes the text of a document: pages of lines full of phone-like numbers, different for every seed.
+write_lines() { # seed pages file
+    awk -v seed="$1" -v pages="$2" 'BEGIN {
+        srand(seed)
+        for (p = 0; p < pages; p++) {
+            if (p > 0) printf "\f"
+            for (l = 0; l < 48; l++) {
+                printf "Office %03d.%03d.%04d   mobile (%03d) %03d-%04d   desk %03d-%04d   ref %d\n",
+                    200 + int(rand() * 799), int(rand() * 1000), int(rand() * 10000),
+                    200 + int(rand() * 799), int(rand() * 1000), int(rand() * 10000),
+                    int(rand() * 1000), int(rand() * 10000), int(rand() * 100000)
+            }
+        }
+    }' > "$3"
+}
+
+make_corpus() { # folder count pages
+    local folder=$1 count=$2 pages=$3
+    [[ -f "$folder/.complete" ]] && return
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    local lines
+    lines=$(mktemp)
+    for ((i = 0; i < count; i++)); do
+        write_lines $((pages * 100000 + i)) "$pages" "$lines"
+        "$makepdf" text "$(printf '%s/doc%04d.pdf' "$folder" "$i")" "$lines"
+    done
+    rm -f "$lines"
+    touch "$folder/.complete"
+}
+
+echo "== corpora in $out (made once, kept)"
+make_corpus "$out/small" 200 5
+make_corpus "$out/large" 20 150
+if [[ ! -f "$out/thousand/.complete" ]]; then
+    rm -rf "$out/thousand"
+    for part in 1 2 3 4 5; do
+        mkdir -p "$out/thousand/part$part"
+        ln "$out"/small/*.pdf "$out/thousand/part$part/" 2>/dev/null || cp "$out"/small/*.pdf "$out/thousand/part$part/"
+    done
+    touch "$out/thousand/.complete"
+fi
+
+bare_loop() { # folder
+    local work
+    work=$(mktemp -d)
+    for f in "$1"/*.pdf; do
+        pdftotext -enc UTF-8 "$f" "$work/out.txt"
+    done
+    rm -rf "$work"
+}
+
+pdfgrep_peer() { # folder
+    pdfgrep -h -o -e '\(?[0-9]{3}\)?[ .-]?[0-9]{3}[.-][0-9]{4}' "$1"/*.pdf
+}
+
+# Prints the best wall time, in seconds, of $repeat runs of a command whose output is thrown away.
+best_time() {
+    local best="" start end took
+    for ((r = 0; r < repeat; r++)); do
+        start=$(date +%s.%N)
+        "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+        end=$(date +%s.%N)
+        took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+        if [[ -z "$best" ]] || awk -v a="$took" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+            best=$took
+        fi
+    done
+    echo "$best"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "== times: best of $repeat runs, $(nproc) cores (shared machine: other work may skew them)"
+printf '%-28s %10s %10s %12s %12s\n' corpus/command seconds "" "vs bare loop" "vs pdfgrep"
+for corpus in small large; do
+    folder="$out/$corpus"
+    t_bare=$(best_time bare_loop "$folder")
+    t_grep=$(best_time pdfgrep_peer "$folder")
+    t_j1=$(best_time "$cli" -j1 -l "$lengths" "$folder")
+    t_jn=$(best_time "$cli" -l "$lengths" "$folder")
+    for row in "bare pdftotext loop:$t_bare" "pdfgrep:$t_grep" "dialgleaner-cli -j1:$t_j1" \
+        "dialgleaner-cli (default):$t_jn"; do
+        name=${row%%:*}
+        t=${row##*:}
+        printf '%-28s %10s %10s %12s %12s\n' "$corpus: $name" "$t" "" "$(ratio "$t" "$t_bare")" "$(ratio "$t" "$t_grep")"
+    done
+done
+echo "goals: -j1 within 1.05x of the bare loop; default jobs clearly below it on 2 cores"
+
+echo "== duplicate removal (goal: under 1 s)"
+"$dedup" 1000000
+
+echo "== peak memory for 1,000 files (goal: under 150 MB)"
+for format in lines csv; do
+    kb=$( { /usr/bin/time -v "$cli" -l "$lengths" --format "$format" "$out/thousand" >/dev/null; } 2>&1 |
+        awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
+    awk -v kb="$kb" -v f="$format" 'BEGIN { printf "--format %-5s %.1f MB\n", f, kb / 1024 }'
+done

@@ -1,0 +1,122 @@
+#include "clioptions.h"
+
+#include <QCommandLineParser>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int ShortestLength = 5;
+constexpr int LongestLength = 20;
+
+CliOptions usageError(const QString& error)
+{
+    CliOptions options;
+    options.action = CliOptions::Action::UsageError;
+    options.error = error;
+    return options;
+}
+
+} // namespace
+
+CliOptions CliOptions::parse(const QStringList& arguments)
+{
+    const QCommandLineOption lengthsOption({u"l"_s, u"lengths"_s}, QString(), u"LIST"_s);
+    const QCommandLineOption uniqueOption(QStringList{u"u"_s, u"unique"_s});
+    const QCommandLineOption formatOption(u"format"_s, QString(), u"FORMAT"_s);
+    const QCommandLineOption outputOption({u"o"_s, u"output"_s}, QString(), u"FILE"_s);
+    const QCommandLineOption passwordFileOption(u"password-file"_s, QString(), u"FILE"_s);
+    const QCommandLineOption jobsOption({u"j"_s, u"jobs"_s}, QString(), u"N"_s);
+    const QCommandLineOption helpOption(QStringList{u"h"_s, u"help"_s});
+    const QCommandLineOption versionOption(u"version"_s);
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    parser.addOptions({lengthsOption, uniqueOption, formatOption, outputOption, passwordFileOption, jobsOption,
+                       helpOption, versionOption});
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+
+    CliOptions options;
+    if (parser.isSet(helpOption)) {
+        options.action = Action::Help;
+        return options;
+    }
+    if (parser.isSet(versionOption)) {
+        options.action = Action::Version;
+        return options;
+    }
+
+    if (parser.isSet(lengthsOption)) {
+        QList<int> lengths;
+        const QStringList items = parser.value(lengthsOption).split(u',');
+        for (const QString& item : items) {
+            bool isNumber = false;
+            const int length = item.trimmed().toInt(&isNumber);
+            if (!isNumber)
+                return usageError(u"The length \""_s + item + u"\" is not a number."_s);
+            if (length < ShortestLength || length > LongestLength)
+                return usageError(u"The length "_s + QString::number(length) + u" is outside 5 to 20."_s);
+            lengths.append(length);
+        }
+        options.lengths = lengths;
+    }
+
+    if (parser.isSet(formatOption)) {
+        const QString format = parser.value(formatOption);
+        if (format == u"lines"_s)
+            options.format = OutputFormat::Lines;
+        else if (format == u"csv"_s)
+            options.format = OutputFormat::CommaDelimited;
+        else if (format == u"text"_s)
+            options.format = OutputFormat::Text;
+        else
+            return usageError(u"Unknown format \""_s + format + u"\": use lines, csv or text."_s);
+    }
+
+    if (parser.isSet(jobsOption)) {
+        bool isNumber = false;
+        options.jobs = parser.value(jobsOption).trimmed().toInt(&isNumber);
+        if (!isNumber || options.jobs < 1)
+            return usageError(u"The number of jobs must be a whole number of at least 1."_s);
+    }
+
+    options.unique = parser.isSet(uniqueOption);
+    options.outputFile = parser.value(outputOption);
+    options.passwordFile = parser.value(passwordFileOption);
+    if (parser.isSet(outputOption) && options.outputFile.isEmpty())
+        return usageError(u"The output file name is empty."_s);
+    if (parser.isSet(passwordFileOption) && options.passwordFile.isEmpty())
+        return usageError(u"The password file name is empty."_s);
+
+    options.paths = parser.positionalArguments();
+    if (options.paths.isEmpty())
+        return usageError(u"No PATH given."_s);
+    return options;
+}
+
+QString CliOptions::usage()
+{
+    return uR"(Usage: dialgleaner-cli [options] PATH...
+Finds phone numbers in documents (PDF files above all) and prints them in the order they were found.
+A PATH that is a folder stands for every file in it and in all folders below it.
+
+Options:
+  -l, --lengths LIST     Comma-separated digit counts, each 5 to 20, that a number may have.
+                         Default: the lengths ticked in Dialgleaner's window (10 and 11 at first).
+  -u, --unique           Keep only the first of each repeated number.
+      --format FORMAT    lines (default): one number per line;
+                         csv: the comma-delimited file the window saves;
+                         text: the padded text file the window saves.
+  -o, --output FILE      Write to FILE instead of standard output.
+      --password-file FILE
+                         The first line of FILE is the password for every protected PDF file.
+  -j, --jobs N           Conversions at once. Default: one per processor core.
+  -h, --help             Show this help.
+      --version          Show the version.
+
+Files that could not be read are listed on standard error, each with the reason.
+Exit status: 0 every file was read; 1 some file could not be read; 2 the command line is wrong;
+3 the work could not be done (no pdftotext, an unreadable password file, an unwritable output file).
+)"_s;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+enum class OutputFormat {
+    Lines, // each number and a line feed
+    CommaDelimited, // the bytes of the window's comma-delimited file
+    Text, // the bytes of the window's padded text file
+};
+
+// What one command line asks for.
+struct CliOptions
+{
+    enum class Action {
+        Run,
+        Help,
+        Version,
+        UsageError, // error says what is wrong
+    };
+
+    Action action = Action::Run;
+    QString error;
+    QStringList paths;
+    std::optional<QList<int>> lengths; // unset: the lengths ticked in the window
+    bool unique = false;
+    OutputFormat format = OutputFormat::Lines;
+    QString outputFile; // empty: standard output
+    QString passwordFile; // empty: no password
+    int jobs = 0; // 0: one per core
+
+    // Parses arguments, the program name first.
+    static CliOptions parse(const QStringList& arguments);
+
+    // Returns the help text, ending with a line feed.
+    static QString usage();
+};

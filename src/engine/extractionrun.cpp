@@ -1,0 +1,381 @@
+#include "extractionrun.h"
+
+#include "errorreport.h"
+#include "phonescanner.h"
+#include "textreading.h"
+
+#include <QFutureWatcher>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <array>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int ShortestLength = 5;
+constexpr int LongestLength = 20;
+
+bool isPhoneLength(int length)
+{
+    return length >= ShortestLength && length <= LongestLength;
+}
+
+// Which token lengths to keep, fixed for one file.
+using LengthTable = std::array<bool, LongestLength + 1>;
+
+// Keeps reports made on a worker thread until the run's thread can pass them on.
+class CollectingReporter final : public ErrorReporter
+{
+public:
+    void showErrorReport(const QString& text) override { reports.append(text); }
+    QStringList reports;
+};
+
+struct ScanOutcome
+{
+    QStringList numbers;
+    bool noText = false;
+    QStringList reports;
+};
+
+// Reads, judges and scans one converted text. Runs on a pool thread, so it touches nothing but its arguments.
+ScanOutcome scanExtractedText(const QString& path, LengthTable wanted,
+                              std::shared_ptr<const std::atomic<bool>> cancelled)
+{
+    ScanOutcome outcome;
+    CollectingReporter reporter;
+    QStringList lines = ReadFileToStringFSOLine(path, reporter);
+    outcome.noText = NoTextInLines(lines);
+    for (QString& line : lines) {
+        if (cancelled->load(std::memory_order_relaxed))
+            break;
+        line.remove(u'\f');
+        const QStringList tokens = ScanPhoneTokens(line);
+        for (const QString& token : tokens) {
+            const qsizetype length = token.trimmed().size();
+            if (length <= LongestLength && wanted[static_cast<size_t>(length)])
+                outcome.numbers.append(token);
+        }
+    }
+    outcome.reports = std::move(reporter.reports);
+    return outcome;
+}
+
+ErrorReporter& standardErrorReporter()
+{
+    static StderrErrorReporter reporter;
+    return reporter;
+}
+
+} // namespace
+
+QString reasonText(UnreadableReason reason)
+{
+    switch (reason) {
+        case UnreadableReason::TextUnreadable:
+            return u"  - text unreadable. Please view the file yourself to see if it is really a scanned image of text "
+                   u"and "
+                   "not proper PDF text."_s;
+        case UnreadableReason::Protected:
+            return u"  - password protected or text is protected."_s;
+        case UnreadableReason::InvalidPassword:
+            return u"  - invalid password or no password protected."_s;
+    }
+    return {};
+}
+
+QString finalMessage(const QList<UnreadableFile>& unreadable, bool stopped, int filesDone, int filesTotal)
+{
+    QString message = u"Done."_s;
+    if (!unreadable.isEmpty()) {
+        message += u"\r\nThe following files could not be read:"_s;
+        for (const UnreadableFile& file : unreadable)
+            message += u"\r\n"_s + file.path + reasonText(file.reason);
+    }
+    if (stopped) {
+        message += u"\r\nStopped after "_s + QString::number(filesDone) + u" of "_s + QString::number(filesTotal) +
+            (filesTotal == 1 ? u" file."_s : u" files."_s);
+    }
+    return message;
+}
+
+void PhoneLengths::set(const QList<int>& lengths)
+{
+    quint32 mask = 0;
+    for (int length : lengths) {
+        if (isPhoneLength(length))
+            mask |= 1u << length;
+    }
+    m_mask.store(mask);
+}
+
+void PhoneLengths::setTicked(int length, bool ticked)
+{
+    if (!isPhoneLength(length))
+        return;
+    if (ticked)
+        m_mask.fetch_or(1u << length);
+    else
+        m_mask.fetch_and(~(1u << length));
+}
+
+bool PhoneLengths::contains(int length) const
+{
+    return isPhoneLength(length) && (m_mask.load() & (1u << length)) != 0;
+}
+
+QList<int> PhoneLengths::toList() const
+{
+    const quint32 mask = m_mask.load();
+    QList<int> lengths;
+    for (int length = ShortestLength; length <= LongestLength; ++length) {
+        if (mask & (1u << length))
+            lengths.append(length);
+    }
+    return lengths;
+}
+
+// The bookkeeping of one run. Files are started in order, up to the job limit at once; each finished file waits in
+// its entry until every file before it has been reported, so the signals always come in file order.
+struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
+{
+    enum class State {
+        Waiting,
+        Converting,
+        Scanning,
+        Ready,
+    };
+
+    struct Entry
+    {
+        State state = State::Waiting;
+        bool passwordGiven = false;
+        ConversionJob* job = nullptr;
+        // Held here, on the run's thread, while the file is scanned: the converter's file goes when this is reset.
+        std::shared_ptr<ExtractedText> text;
+        QStringList numbers;
+        std::optional<UnreadableReason> reason;
+    };
+
+    explicit Impl(ExtractionRun* run)
+        : q(run)
+    { }
+
+    void startFiles();
+    void onConverted(int index, const ConversionResult& result);
+    void onScanned(int index, const ScanOutcome& outcome);
+    void reportReadyFiles();
+    void finishIfDone();
+    void stop();
+    int total() const { return static_cast<int>(files.size()); }
+
+    ExtractionRun* q;
+    QStringList files;
+    std::vector<Entry> entries;
+    int jobLimit = 1;
+    int nextToStart = 0;
+    int nextToReport = 0;
+    int converting = 0;
+    int scanning = 0;
+    bool active = true; // false once finished() has been emitted
+    bool stopping = false;
+    bool startingFiles = false; // a password prompt may run the event loop: keep startFiles() from nesting
+    bool reporting = false;
+    QList<UnreadableFile> unreadable;
+    qsizetype numbersFound = 0;
+    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+};
+
+void ExtractionRun::Impl::startFiles()
+{
+    if (!active || startingFiles)
+        return;
+    startingFiles = true;
+    while (!stopping && converting < jobLimit && nextToStart < total()) {
+        const int index = nextToStart++;
+        const QString& path = files.at(index);
+        Q_EMIT q->fileStarted(index, total(), path);
+
+        ConversionRequest request;
+        request.filePath = path;
+        if (q->m_passwordProvider) {
+            const std::optional<QString> answer = q->m_passwordProvider(path);
+            request.password = answer.value_or(QString());
+        }
+        if (stopping)
+            break;
+
+        Entry& entry = entries[static_cast<size_t>(index)];
+        entry.passwordGiven = !request.password.isEmpty();
+        entry.state = State::Converting;
+        entry.job = q->m_converter.start(request, q);
+        ++converting;
+        QObject::connect(
+            entry.job, &ConversionJob::finished, q,
+            [self = shared_from_this(), index](const ConversionResult& result) { self->onConverted(index, result); });
+    }
+    startingFiles = false;
+    finishIfDone();
+}
+
+void ExtractionRun::Impl::onConverted(int index, const ConversionResult& result)
+{
+    Entry& entry = entries[static_cast<size_t>(index)];
+    entry.job = nullptr;
+    --converting;
+
+    if (stopping || result.outcome == ConversionOutcome::Cancelled) {
+        entry.state = State::Ready;
+    } else if (result.outcome == ConversionOutcome::TextWritten && result.text) {
+        entry.state = State::Scanning;
+        entry.text = result.text;
+        ++scanning;
+        LengthTable wanted{};
+        for (int length = ShortestLength; length <= LongestLength; ++length)
+            wanted[static_cast<size_t>(length)] = q->m_lengths.contains(length);
+        auto* watcher = new QFutureWatcher<ScanOutcome>(q);
+        QObject::connect(watcher, &QFutureWatcherBase::finished, q, [self = shared_from_this(), watcher, index] {
+            watcher->deleteLater();
+            self->onScanned(index, watcher->result());
+        });
+        watcher->setFuture(QtConcurrent::run(scanExtractedText, result.text->path(), wanted,
+                                             std::shared_ptr<const std::atomic<bool>>(cancelled)));
+    } else {
+        // Whatever kept the converter from writing text (protection, a wrong password, not a document, not a
+        // regular file, a crash), the user can only act on it the same way.
+        entry.reason = entry.passwordGiven ? UnreadableReason::InvalidPassword : UnreadableReason::Protected;
+        entry.state = State::Ready;
+    }
+
+    reportReadyFiles();
+    startFiles();
+    finishIfDone();
+}
+
+void ExtractionRun::Impl::onScanned(int index, const ScanOutcome& outcome)
+{
+    --scanning;
+    Entry& entry = entries[static_cast<size_t>(index)];
+    entry.state = State::Ready;
+    entry.text.reset();
+    if (!stopping) {
+        ErrorReporter& reporter = q->m_reporter ? *q->m_reporter : standardErrorReporter();
+        for (const QString& report : outcome.reports)
+            reporter.showErrorReport(report);
+        entry.numbers = outcome.numbers;
+        if (outcome.noText)
+            entry.reason = UnreadableReason::TextUnreadable;
+    }
+    reportReadyFiles();
+    finishIfDone();
+}
+
+void ExtractionRun::Impl::reportReadyFiles()
+{
+    if (reporting)
+        return;
+    reporting = true;
+    while (!stopping && nextToReport < total() && entries[static_cast<size_t>(nextToReport)].state == State::Ready) {
+        Entry& entry = entries[static_cast<size_t>(nextToReport)];
+        const QString& path = files.at(nextToReport);
+        ++nextToReport;
+        if (entry.reason)
+            unreadable.append({path, *entry.reason});
+        const QStringList numbers = std::exchange(entry.numbers, {});
+        numbersFound += numbers.size();
+        if (!numbers.isEmpty())
+            Q_EMIT q->numbersFound(numbers);
+        if (!stopping)
+            Q_EMIT q->fileDone(nextToReport, total());
+    }
+    reporting = false;
+}
+
+void ExtractionRun::Impl::finishIfDone()
+{
+    if (!active || startingFiles || reporting || converting > 0 || scanning > 0)
+        return;
+    if (!stopping && nextToReport < total())
+        return;
+
+    RunSummary summary;
+    summary.unreadable = unreadable;
+    summary.filesDone = nextToReport;
+    summary.filesTotal = total();
+    summary.numbersFound = numbersFound;
+    summary.stopped = stopping;
+    summary.message = finalMessage(unreadable, stopping, nextToReport, total());
+    active = false;
+    q->m_running = false;
+    Q_EMIT q->finished(summary);
+}
+
+void ExtractionRun::Impl::stop()
+{
+    if (!active || stopping)
+        return;
+    stopping = true;
+    cancelled->store(true);
+    QList<ConversionJob*> jobs;
+    for (const Entry& entry : entries) {
+        if (entry.job)
+            jobs.append(entry.job);
+    }
+    // Each cancelled job still reports, so finished() waits until no converter is left running.
+    for (ConversionJob* job : jobs)
+        job->cancel();
+    finishIfDone();
+}
+
+ExtractionRun::ExtractionRun(const Converter& converter, PhoneLengths& lengths, QObject* parent)
+    : QObject(parent)
+    , m_converter(converter)
+    , m_lengths(lengths)
+{ }
+
+ExtractionRun::~ExtractionRun()
+{
+    if (m_impl)
+        m_impl->cancelled->store(true);
+}
+
+void ExtractionRun::setJobs(int jobs)
+{
+    m_jobs = qMax(0, jobs);
+}
+
+void ExtractionRun::setPasswordProvider(PasswordProvider provider)
+{
+    m_passwordProvider = std::move(provider);
+}
+
+void ExtractionRun::setErrorReporter(ErrorReporter* reporter)
+{
+    m_reporter = reporter;
+}
+
+bool ExtractionRun::start(const QStringList& files)
+{
+    if (m_running || !m_converter.isAvailable())
+        return false;
+    m_impl = std::make_shared<Impl>(this);
+    m_impl->files = files;
+    m_impl->entries.resize(static_cast<size_t>(files.size()));
+    m_impl->jobLimit = m_jobs > 0 ? m_jobs : qMax(1, QThread::idealThreadCount());
+    m_running = true;
+    // Starting from the event loop lets the caller connect and return before the first prompt or signal.
+    QMetaObject::invokeMethod(
+        this, [impl = m_impl] { impl->startFiles(); }, Qt::QueuedConnection);
+    return true;
+}
+
+void ExtractionRun::stop()
+{
+    if (!m_running || !m_impl)
+        return;
+    const std::shared_ptr<Impl> impl = m_impl; // finished() may start another run, replacing m_impl
+    impl->stop();
+}

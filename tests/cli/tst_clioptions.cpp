@@ -1,0 +1,87 @@
+#include "clioptions.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestCliOptions : public QObject
+{
+    Q_OBJECT
+
+private:
+    static CliOptions parse(const QString& commandLine)
+    {
+        return CliOptions::parse(QStringList{u"dialgleaner-cli"_s} + commandLine.split(u' ', Qt::SkipEmptyParts));
+    }
+
+private Q_SLOTS:
+    void defaultsLeaveLengthsToTheWindowsSettings()
+    {
+        const CliOptions options = parse(u"a.pdf docs"_s);
+        QCOMPARE(options.action, CliOptions::Action::Run);
+        QCOMPARE(options.paths, (QStringList{u"a.pdf"_s, u"docs"_s}));
+        QVERIFY(!options.lengths);
+        QCOMPARE(options.format, OutputFormat::Lines);
+        QVERIFY(!options.unique);
+        QCOMPARE(options.jobs, 0);
+        QVERIFY(options.outputFile.isEmpty());
+        QVERIFY(options.passwordFile.isEmpty());
+    }
+
+    void everyOptionIsRead()
+    {
+        const CliOptions options =
+            parse(u"-l 7,10 -u --format csv -o out.csv --password-file pw -j 3 -- -odd-name.pdf"_s);
+        QCOMPARE(options.action, CliOptions::Action::Run);
+        QCOMPARE(*options.lengths, (QList<int>{7, 10}));
+        QVERIFY(options.unique);
+        QCOMPARE(options.format, OutputFormat::CommaDelimited);
+        QCOMPARE(options.outputFile, u"out.csv"_s);
+        QCOMPARE(options.passwordFile, u"pw"_s);
+        QCOMPARE(options.jobs, 3);
+        QCOMPARE(options.paths, QStringList{u"-odd-name.pdf"_s});
+
+        const CliOptions compact = parse(u"-ul5,20 -j2 --lengths=6 --format=text x"_s);
+        QCOMPARE(*compact.lengths, QList<int>{6});
+        QVERIFY(compact.unique);
+        QCOMPARE(compact.jobs, 2);
+        QCOMPARE(compact.format, OutputFormat::Text);
+    }
+
+    void helpAndVersionNeedNoPath()
+    {
+        QCOMPARE(parse(u"-h"_s).action, CliOptions::Action::Help);
+        QCOMPARE(parse(u"--help"_s).action, CliOptions::Action::Help);
+        QCOMPARE(parse(u"--version"_s).action, CliOptions::Action::Version);
+        QVERIFY(CliOptions::usage().startsWith(u"Usage: dialgleaner-cli [options] PATH...\n"_s));
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("length too short") << u"-l 4 a"_s << u"The length 4 is outside 5 to 20."_s;
+        QTest::newRow("length too long") << u"-l 10,21 a"_s << u"The length 21 is outside 5 to 20."_s;
+        QTest::newRow("length not a number") << u"-l ten a"_s << u"The length \"ten\" is not a number."_s;
+        QTest::newRow("empty length") << u"-l 10,,11 a"_s << u"The length \"\" is not a number."_s;
+        QTest::newRow("missing length list") << u"a -l"_s << u"Missing value after '-l'."_s;
+        QTest::newRow("unknown option") << u"--password secret a"_s << u"Unknown option 'password'."_s;
+        QTest::newRow("unknown format") << u"--format xml a"_s << u"Unknown format \"xml\": use lines, csv or text."_s;
+        QTest::newRow("no path") << u"-u"_s << u"No PATH given."_s;
+        QTest::newRow("zero jobs") << u"-j 0 a"_s << u"The number of jobs must be a whole number of at least 1."_s;
+        QTest::newRow("jobs not a number")
+            << u"-j many a"_s << u"The number of jobs must be a whole number of at least 1."_s;
+    }
+
+    void usageErrors()
+    {
+        QFETCH(QString, commandLine);
+        QFETCH(QString, error);
+        const CliOptions options = parse(commandLine);
+        QCOMPARE(options.action, CliOptions::Action::UsageError);
+        QCOMPARE(options.error, error);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliOptions)
+#include "tst_clioptions.moc"

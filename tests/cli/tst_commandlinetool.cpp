@@ -1,0 +1,364 @@
+#include "commandlinetool.h"
+#include "converter.h"
+#include "enforcedpermissions.h"
+#include "foldersnapshot.h"
+#include "settings.h"
+#include "testpdfs.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray R1 =
+    "  - text unreadable. Please view the file yourself to see if it is really a scanned image of text "
+    "and not proper PDF text.";
+const QByteArray R2 = "  - password protected or text is protected.";
+const QByteArray R3 = "  - invalid password or no password protected.";
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Returns how many pdftotext processes this test has started and not yet reaped.
+int convertersOfThisProcess()
+{
+    int count = 0;
+    const QByteArray self = QByteArray::number(::getpid());
+    QDirIterator it(u"/proc"_s, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QByteArray stat = readFile(it.next() + u"/stat"_s);
+        const qsizetype close = stat.lastIndexOf(')');
+        const QList<QByteArray> rest = stat.mid(close + 2).split(' ');
+        if (stat.contains("(pdftotext)") && rest.size() > 1 && rest.at(1) == self)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// One invocation of the tool over documents in a folder of its own, with standard output and standard error
+// caught in buffers. The documents must come out unchanged.
+class ToolFixture
+{
+public:
+    ToolFixture()
+    {
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+    }
+
+    QString path(const QString& name) const { return docs.filePath(name); }
+
+    QString textPdf(const QString& name, const QStringList& lines)
+    {
+        const QString file = path(name);
+        QDir().mkpath(QFileInfo(file).path());
+        if (!writeTextPdf(file, {lines}))
+            qFatal("cannot write %s", qPrintable(file));
+        return file;
+    }
+
+    // Runs the tool with arguments (without the program name) and returns its exit status, -1 when it never ended.
+    int run(const QStringList& arguments)
+    {
+        const FolderSnapshot before = FolderSnapshot::take(docs.path());
+        QSignalSpy finished(&tool, &CommandLineTool::finished);
+        std::optional<int> status = tool.start(QStringList{u"dialgleaner-cli"_s} + arguments);
+        if (!status) {
+            if (!finished.wait(120000))
+                return -1;
+            status = finished.at(0).at(0).toInt();
+        }
+        const FolderSnapshot after = FolderSnapshot::take(docs.path());
+        if (!(after == before))
+            qFatal("documents changed:\n%s", qPrintable(after.differencesFrom(before)));
+        return *status;
+    }
+
+    QTemporaryDir docs;
+    QBuffer out;
+    QBuffer err;
+    CommandLineTool tool{out, err};
+};
+
+class TestCommandLineTool : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (Converter::locate().isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        // The tool reads the window's settings; these tests write them too, so never the user's own.
+        QVERIFY(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    }
+
+    void init() { QTest::failOnWarning(QRegularExpression(u".*"_s)); }
+
+    void filesAndFoldersAreReadInOrder()
+    {
+        ToolFixture f;
+        const QString single = f.textPdf(u"single.pdf"_s, {u"Call 355.650.5551 now"_s});
+        f.textPdf(u"tree/b.pdf"_s, {u"Office (212) 555-0199"_s});
+        QVERIFY(writeFile(f.path(u"tree/notes.txt"_s), "plain text is read as it is: 855-2880\n"));
+        f.textPdf(u"tree/deeper/c.pdf"_s, {u"Fax 555.0123.987"_s});
+        f.textPdf(u"tree/~lock.pdf"_s, {u"Lock 1112223333"_s});
+        f.textPdf(u"tree/.hidden.pdf"_s, {u"Hidden 4445556666"_s});
+        QVERIFY(QDir().mkpath(f.path(u"tree/.secret"_s)));
+        f.textPdf(u"tree/.secret/d.pdf"_s, {u"Secret 7778889999"_s});
+
+        QCOMPARE(f.run({u"-l"_s, u"7,10"_s, u"--"_s, f.path(u"tree/"_s), single}), 0);
+        QCOMPARE(f.out.data(), "2125550199\n8552880\n5550123987\n3556505551\n");
+        QCOMPARE(f.err.data(), QByteArray());
+    }
+
+    void unreadableFilesGoToStandardErrorInFileOrder()
+    {
+        ToolFixture f;
+        const QString good = f.textPdf(u"good.pdf"_s, {u"855-2880"_s});
+        QVERIFY(QDir().mkpath(f.path(u"folder"_s)));
+        QVERIFY(writeImagePdf(f.path(u"folder/scan.pdf"_s), 1));
+        const QString plain = f.textPdf(u"plain.pdf"_s, {u"855-2881"_s});
+        const QString locked = f.path(u"locked.pdf"_s);
+        QCOMPARE(encryptPdf(plain, locked, u"pw"_s, u"owner"_s), QString());
+        const QString missing = f.path(u"missing.pdf"_s);
+
+        QCOMPARE(f.run({u"-l7"_s, missing, f.path(u"folder//"_s), locked, good}), 1);
+        QCOMPARE(f.out.data(), "8552880\n");
+        QCOMPARE(f.err.data(),
+                 QFile::encodeName(missing) + R2 + '\n' + QFile::encodeName(f.path(u"folder/scan.pdf"_s)) + R1 + '\n' +
+                     QFile::encodeName(locked) + R2 + '\n');
+    }
+
+    void formats_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QByteArray>("output");
+
+        const QStringList numbers{u"855-2880 and 355.650.5551"_s, u"again 855-2880"_s};
+        QTest::newRow("lines") << QStringList() << numbers << QByteArray("8552880\n3556505551\n8552880\n");
+        QTest::newRow("lines, unique") << QStringList{u"-u"_s} << numbers << QByteArray("8552880\n3556505551\n");
+        QTest::newRow("comma-delimited") << QStringList{u"--format"_s, u"csv"_s} << numbers
+                                         << QByteArray("8552880,\r\n3556505551,\r\n8552880\r\n");
+        QTest::newRow("comma-delimited, unique")
+            << QStringList{u"--unique"_s, u"--format=csv"_s} << numbers << QByteArray("8552880,\r\n3556505551\r\n");
+        QTest::newRow("text") << QStringList{u"--format"_s, u"text"_s} << numbers
+                              << QByteArray("Results   \t\r\n8552880   \t\r\n3556505551\t\r\n8552880   \t\r\n");
+        QTest::newRow("lines, nothing found") << QStringList() << QStringList{u"no numbers"_s} << QByteArray();
+        QTest::newRow("comma-delimited, nothing found")
+            << QStringList{u"--format"_s, u"csv"_s} << QStringList{u"no numbers"_s} << QByteArray();
+        QTest::newRow("text, nothing found")
+            << QStringList{u"--format"_s, u"text"_s} << QStringList{u"no numbers"_s} << QByteArray("Results\t\r\n");
+    }
+
+    void formats()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, lines);
+        QFETCH(QByteArray, output);
+        ToolFixture f;
+        const QString file = f.textPdf(u"a.pdf"_s, lines);
+        QCOMPARE(f.run(options + QStringList{u"-l"_s, u"7,10"_s, file}), 0);
+        QCOMPARE(f.out.data(), output);
+        QCOMPARE(f.err.data(), QByteArray());
+    }
+
+    void passwordFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("right password") << QByteArray("open sesame\nsecond line\n") << 0 << QByteArray("8552880\n")
+                                        << QByteArray();
+        QTest::newRow("line ends with CR LF")
+            << QByteArray("open sesame\r\n") << 0 << QByteArray("8552880\n") << QByteArray();
+        QTest::newRow("no line break") << QByteArray("open sesame") << 0 << QByteArray("8552880\n") << QByteArray();
+        QTest::newRow("wrong password") << QByteArray("open says me\n") << 1 << QByteArray() << R3;
+        QTest::newRow("empty first line") << QByteArray("\nopen sesame\n") << 1 << QByteArray() << R2;
+    }
+
+    void passwordFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, status);
+        QFETCH(QByteArray, output);
+        QFETCH(QByteArray, reason);
+        ToolFixture f;
+        const QString plain = f.textPdf(u"plain.pdf"_s, {u"855-2880"_s});
+        const QString locked = f.path(u"locked.pdf"_s);
+        QCOMPARE(encryptPdf(plain, locked, u"open sesame"_s, u"owner"_s), QString());
+        QVERIFY(QFile::remove(plain));
+        QTemporaryDir secrets;
+        const QString passwordFile = secrets.filePath(u"password"_s);
+        QVERIFY(writeFile(passwordFile, content));
+
+        QCOMPARE(f.run({u"-l7"_s, u"--password-file"_s, passwordFile, locked}), status);
+        QCOMPARE(f.out.data(), output);
+        QCOMPARE(f.err.data(), reason.isEmpty() ? QByteArray() : QFile::encodeName(locked) + reason + '\n');
+    }
+
+    void failuresBeforeTheRunEndTheWork_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("firstErrorLine");
+        QTest::newRow("length outside 5 to 20")
+            << QStringList{u"-l"_s, u"4"_s, u"a.pdf"_s} << 2 << u"dialgleaner-cli: The length 4 is outside 5 to 20."_s;
+        QTest::newRow("unknown option") << QStringList{u"--password=x"_s, u"a.pdf"_s} << 2
+                                        << u"dialgleaner-cli: Unknown option 'password'."_s;
+        QTest::newRow("no path") << QStringList{u"-u"_s} << 2 << u"dialgleaner-cli: No PATH given."_s;
+        QTest::newRow("password file missing")
+            << QStringList{u"--password-file"_s, u"/nonexistent/pw"_s, u"a.pdf"_s} << 3
+            << u"dialgleaner-cli: Cannot read the password file /nonexistent/pw: No such file"_s;
+    }
+
+    void failuresBeforeTheRunEndTheWork()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, firstErrorLine);
+        ToolFixture f;
+        QCOMPARE(f.run(arguments), status);
+        QCOMPARE(f.out.data(), QByteArray());
+        const QString err = QString::fromUtf8(f.err.data());
+        QCOMPARE(err.section(u'\n', 0, 0), firstErrorLine);
+        // A usage error shows the usage after its one line.
+        QCOMPARE(err.mid(firstErrorLine.size() + 1), status == 2 ? CliOptions::usage() : QString());
+    }
+
+    void helpAndVersionGoToStandardOutput()
+    {
+        ToolFixture help;
+        QCOMPARE(help.run({u"--help"_s}), 0);
+        QCOMPARE(QString::fromUtf8(help.out.data()), CliOptions::usage());
+        ToolFixture version;
+        QCOMPARE(version.run({u"--version"_s, u"ignored.pdf"_s}), 0);
+        QVERIFY(version.out.data().startsWith("dialgleaner-cli "));
+        QCOMPARE(version.err.data(), QByteArray());
+    }
+
+    void withoutAConverterNothingIsReportedUnreadable()
+    {
+        ToolFixture f;
+        const QString file = f.textPdf(u"a.pdf"_s, {u"855-2880"_s});
+        const QByteArray saved = qgetenv("DIALGLEANER_PDFTOTEXT");
+        qputenv("DIALGLEANER_PDFTOTEXT", "/nonexistent/pdftotext");
+        const int status = f.run({file});
+        qputenv("DIALGLEANER_PDFTOTEXT", saved);
+        QCOMPARE(status, 3);
+        QCOMPARE(f.out.data(), QByteArray());
+        QCOMPARE(f.err.data(), "dialgleaner-cli: pdftotext was not found. Install the package poppler-utils.\n");
+    }
+
+    void defaultLengthsAreThoseTickedInTheWindow()
+    {
+        ToolFixture f;
+        const QString file = f.textPdf(u"a.pdf"_s, {u"855-2880 or 355.650.5551 or 0800-123-4567"_s});
+        QCOMPARE(f.run({file}), 0);
+        QCOMPARE(f.out.data(), "3556505551\n08001234567\n");
+
+        Settings settings;
+        settings.setLoads(u"4"_s);
+        settings.setPhoneLength(2, 1);
+        ToolFixture again;
+        QCOMPARE(again.run({file}), 0);
+        QCOMPARE(again.out.data(), "8552880\n");
+    }
+
+    void outputFileReplacesAnOldOneOnlyWhenWholeyWritten()
+    {
+        ToolFixture f;
+        const QString file = f.textPdf(u"a.pdf"_s, {u"855-2880"_s});
+        QTemporaryDir target;
+        const QString output = target.filePath(u"numbers.csv"_s);
+        QVERIFY(writeFile(output, "old content that is longer than the new\n"));
+        QCOMPARE(f.run({u"-l7"_s, u"-o"_s, output, u"--format"_s, u"csv"_s, file}), 0);
+        QCOMPARE(f.out.data(), QByteArray());
+        QCOMPARE(readFile(output), "8552880\r\n");
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"numbers.csv"_s});
+
+        EnforcedPermissions permissions;
+        if (!permissions.isActive())
+            QSKIP("file permissions cannot be enforced here");
+        QVERIFY(QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::ExeOwner));
+        ToolFixture refused;
+        const int status = refused.run({u"-l7"_s, u"-o"_s, output, file});
+        QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(status, 3);
+        QVERIFY(refused.err.data().startsWith("dialgleaner-cli: Cannot write " + QFile::encodeName(output) + ": "));
+        QCOMPARE(readFile(output), "8552880\r\n");
+    }
+
+    void progressIsShownAndErasedOnATerminal()
+    {
+        ToolFixture f;
+        const QString file = f.textPdf(u"a.pdf"_s, {u"855-2880"_s});
+        f.tool.setShowProgress(true);
+        QCOMPARE(f.run({u"-l7"_s, u"-j1"_s, file, file}), 0);
+        QCOMPARE(f.out.data(), "8552880\n8552880\n");
+        // The counter steps aside while numbers are printed, as standard output may be the same terminal.
+        const QByteArray erase = "\r            \r";
+        QCOMPARE(f.err.data(),
+                 "\r0 of 2 files" + erase + "\r0 of 2 files\r1 of 2 files" + erase + "\r1 of 2 files\r2 of 2 files" +
+                     erase);
+    }
+
+    void interruptStopsConvertersAndRemovesTheirFiles()
+    {
+        QTemporaryDir temp;
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        {
+            ToolFixture f;
+            QList<QStringList> pages(400);
+            for (int i = 0; i < 400 * 50; ++i)
+                pages[i / 50] << u"Line %1 of a long document: call 855-2880"_s.arg(i);
+            QStringList arguments{u"-l7"_s, u"-j2"_s};
+            for (int i = 0; i < 4; ++i) {
+                arguments << f.path(u"big%1.pdf"_s.arg(i));
+                QVERIFY(writeTextPdf(arguments.last(), pages));
+            }
+            QSignalSpy finished(&f.tool, &CommandLineTool::finished);
+            QVERIFY(!f.tool.start(QStringList{u"dialgleaner-cli"_s} + arguments));
+            QTRY_VERIFY_WITH_TIMEOUT(convertersOfThisProcess() > 0, 60000);
+            f.tool.interrupt(SIGINT);
+            QVERIFY(finished.wait(60000));
+            QCOMPARE(finished.at(0).at(0).toInt(), 128 + SIGINT);
+            QCOMPARE(convertersOfThisProcess(), 0);
+            QVERIFY(f.err.data().startsWith("dialgleaner-cli: Stopped after "));
+        }
+        qputenv("TMPDIR", savedTemp);
+        QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+private:
+    QTemporaryDir m_config;
+};
+
+QTEST_GUILESS_MAIN(TestCommandLineTool)
+#include "tst_commandlinetool.moc"

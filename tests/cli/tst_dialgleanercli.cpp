@@ -1,0 +1,215 @@
+#include "converter.h"
+#include "testpdfs.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Returns how many pdftotext processes, whoever their parent is now, work on a file below folder.
+int convertersWorkingIn(const QString& folder)
+{
+    int count = 0;
+    QDirIterator it(u"/proc"_s, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString process = it.next();
+        const QByteArray commandLine = readFile(process + u"/cmdline"_s);
+        if (readFile(process + u"/comm"_s).trimmed() == "pdftotext" && commandLine.contains(QFile::encodeName(folder)))
+            ++count;
+    }
+    return count;
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+} // namespace
+
+// Runs the built dialgleaner-cli as a user would, without a display, with its own temporary and settings folders.
+class CliProcess
+{
+public:
+    CliProcess()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
+            environment.remove(name);
+        environment.insert(u"TMPDIR"_s, temp.path());
+        environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
+        process.setProcessEnvironment(environment);
+        process.setProgram(QStringLiteral(DIALGLEANER_CLI_PATH));
+    }
+
+    // Runs the program to its end and returns its exit status, -1 when it crashed or did not end.
+    int run(const QStringList& arguments)
+    {
+        process.setArguments(arguments);
+        process.start();
+        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        out = process.readAllStandardOutput();
+        err = process.readAllStandardError();
+        return process.exitCode();
+    }
+
+    QTemporaryDir temp;
+    QTemporaryDir config;
+    QProcess process;
+    QByteArray out;
+    QByteArray err;
+};
+
+class TestDialgleanerCli : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (Converter::locate().isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QVERIFY(m_docs.isValid());
+        m_readable = m_docs.filePath(u"readable.pdf"_s);
+        QVERIFY(writeTextPdf(m_readable, {{u"Call 855-2880 or 355.650.5551"_s, u"Again 855-2880"_s}}));
+        m_locked = m_docs.filePath(u"locked.pdf"_s);
+        QCOMPARE(encryptPdf(m_readable, m_locked, u"pass word"_s, u"owner"_s), QString());
+        m_password = m_docs.filePath(u"password.txt"_s);
+        QVERIFY(writeFile(m_password, "pass word\n"));
+    }
+
+    void streamsAndExitStatus_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+
+        const QString missing = m_docs.filePath(u"missing.pdf"_s);
+        const QByteArray r2 = "  - password protected or text is protected.\n";
+        QTest::newRow("lines") << QStringList{u"-l"_s, u"7,10"_s, m_readable} << 0
+                               << QByteArray("8552880\n3556505551\n8552880\n") << QByteArray();
+        QTest::newRow("unique csv") << QStringList{u"-u"_s, u"--format"_s, u"csv"_s, u"-l"_s, u"7,10"_s, m_readable}
+                                    << 0 << QByteArray("8552880,\r\n3556505551\r\n") << QByteArray();
+        QTest::newRow("text, default lengths") << QStringList{u"--format"_s, u"text"_s, m_readable} << 0
+                                               << QByteArray("Results   \t\r\n3556505551\t\r\n") << QByteArray();
+        QTest::newRow("unreadable files")
+            << QStringList{u"-l7"_s, missing, m_readable, m_locked} << 1 << QByteArray("8552880\n8552880\n")
+            << QFile::encodeName(missing) + r2 + QFile::encodeName(m_locked) + r2;
+        QTest::newRow("password file") << QStringList{u"-l10"_s, u"--password-file"_s, m_password, m_locked} << 0
+                                       << QByteArray("3556505551\n") << QByteArray();
+    }
+
+    void streamsAndExitStatus()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+        CliProcess cli;
+        QCOMPARE(cli.run(arguments), status);
+        QCOMPARE(cli.out, out);
+        QCOMPARE(cli.err, err);
+        QCOMPARE(entriesOf(cli.temp.path()), QStringList());
+    }
+
+    void usageErrorsPrintNothingOnStandardOutput_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("firstLine");
+        QTest::newRow("length") << QStringList{u"-l"_s, u"21"_s, m_readable}
+                                << QByteArray("dialgleaner-cli: The length 21 is outside 5 to 20.");
+        QTest::newRow("format") << QStringList{u"--format"_s, u"xml"_s, m_readable}
+                                << QByteArray("dialgleaner-cli: Unknown format \"xml\": use lines, csv or text.");
+        QTest::newRow("password on the command line") << QStringList{u"--password"_s, u"secret"_s, m_readable}
+                                                      << QByteArray("dialgleaner-cli: Unknown option 'password'.");
+        QTest::newRow("no path") << QStringList() << QByteArray("dialgleaner-cli: No PATH given.");
+    }
+
+    void usageErrorsPrintNothingOnStandardOutput()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, firstLine);
+        CliProcess cli;
+        QCOMPARE(cli.run(arguments), 2);
+        QCOMPARE(cli.out, QByteArray());
+        QCOMPARE(cli.err.left(cli.err.indexOf('\n')), firstLine);
+        QVERIFY(cli.err.mid(firstLine.size() + 1).startsWith("Usage: dialgleaner-cli [options] PATH...\n"));
+    }
+
+    void outputFileIsReplacedWhole()
+    {
+        QTemporaryDir target;
+        const QString output = target.filePath(u"numbers.txt"_s);
+        QVERIFY(writeFile(output, "an older list\n"));
+        CliProcess cli;
+        QCOMPARE(cli.run({u"-l7"_s, u"-o"_s, output, u"--format=text"_s, m_readable}), 0);
+        QCOMPARE(cli.out, QByteArray());
+        QCOMPARE(cli.err, QByteArray());
+        QCOMPARE(readFile(output), "Results\t\r\n8552880\t\r\n8552880\t\r\n");
+        QCOMPARE(entriesOf(target.path()), QStringList{u"numbers.txt"_s});
+    }
+
+    void signalStopsTheRunCleanly_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("Ctrl+C") << int(SIGINT);
+        QTest::newRow("terminate") << int(SIGTERM);
+    }
+
+    void signalStopsTheRunCleanly()
+    {
+        QFETCH(int, signalNumber);
+        QTemporaryDir big;
+        QList<QStringList> pages(400);
+        for (int i = 0; i < 400 * 50; ++i)
+            pages[i / 50] << u"Line %1 of a long document: call 855-2880"_s.arg(i);
+        QVERIFY(writeTextPdf(big.filePath(u"big0.pdf"_s), pages));
+        for (int i = 1; i < 6; ++i)
+            QVERIFY(QFile::copy(big.filePath(u"big0.pdf"_s), big.filePath(u"big%1.pdf"_s.arg(i))));
+
+        CliProcess cli;
+        cli.process.setArguments({u"-l7"_s, u"-j2"_s, big.path()});
+        cli.process.start();
+        QVERIFY(cli.process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(convertersWorkingIn(big.path()) > 0, 60000);
+        ::kill(static_cast<pid_t>(cli.process.processId()), signalNumber);
+        QVERIFY(cli.process.waitForFinished(60000));
+
+        QCOMPARE(cli.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.process.exitCode(), 128 + signalNumber);
+        QCOMPARE(convertersWorkingIn(big.path()), 0);
+        QCOMPARE(entriesOf(cli.temp.path()), QStringList());
+        QVERIFY(cli.process.readAllStandardError().startsWith("dialgleaner-cli: Stopped after "));
+    }
+
+private:
+    QTemporaryDir m_docs;
+    QString m_readable;
+    QString m_locked;
+    QString m_password;
+};
+
+QTEST_GUILESS_MAIN(TestDialgleanerCli)
+#include "tst_dialgleanercli.moc"

@@ -1,0 +1,363 @@
+#include "extractionrun.h"
+#include "foldersnapshot.h"
+#include "testpdfs.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString R1 =
+    u"  - text unreadable. Please view the file yourself to see if it is really a scanned image of text and "
+    "not proper PDF text."_s;
+const QString R2 = u"  - password protected or text is protected."_s;
+const QString R3 = u"  - invalid password or no password protected."_s;
+
+// Returns the pdftotext processes whose parent is this test.
+QStringList convertersOfThisProcess()
+{
+    QStringList found;
+    const QString self = QString::number(::getpid());
+    QDirIterator it(u"/proc"_s, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        QFile stat(it.next() + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...
+        const QString line = QString::fromLocal8Bit(stat.readAll());
+        const qsizetype close = line.lastIndexOf(u')');
+        const QStringList rest = line.mid(close + 2).split(u' ');
+        if (line.contains(u"(pdftotext)"_s) && rest.size() > 1 && rest.at(1) == self)
+            found << line.left(close + 1);
+    }
+    return found;
+}
+
+QList<QStringList> pagesOfFiller(int pageCount, const QString& lastLine)
+{
+    QList<QStringList> pages;
+    for (int p = 0; p < pageCount; ++p) {
+        QStringList lines;
+        for (int l = 0; l < 40; ++l)
+            lines << u"Filler text on page %1, line %2 of the report, room 101."_s.arg(p + 1).arg(l + 1);
+        pages << lines;
+    }
+    pages.last() << lastLine;
+    return pages;
+}
+
+} // namespace
+
+// A run over files in a folder of their own, recording what it reports. Every run also checks that the input
+// folder came out unchanged and that the converter's work folder is empty again.
+class RunFixture
+{
+public:
+    RunFixture()
+        : converter(Converter::locate(), work.path())
+        , run(converter, lengths)
+    {
+        lengths.set({7, 10});
+        QObject::connect(&run, &ExtractionRun::numbersFound, &run, [this](const QStringList& found) {
+            batches << found;
+            numbers << found;
+        });
+        QObject::connect(&run, &ExtractionRun::fileDone, &run, [this](int done, int total) {
+            doneCounts << done;
+            QCOMPARE(total, static_cast<int>(files.size()));
+        });
+        QObject::connect(&run, &ExtractionRun::finished, &run, [this](const RunSummary& s) {
+            summary = s;
+            ++finishedCount;
+        });
+    }
+
+    QString path(const QString& name) const { return inputs.filePath(name); }
+
+    QString textPdf(const QString& name, const QList<QStringList>& pages)
+    {
+        const QString file = path(name);
+        if (!writeTextPdf(file, pages))
+            qFatal("cannot write %s", qPrintable(file));
+        return file;
+    }
+
+    // Starts a run over files and waits for its end.
+    bool runOver(const QStringList& list)
+    {
+        files = list;
+        const FolderSnapshot before = FolderSnapshot::take(inputs.path());
+        if (!run.start(files))
+            return false;
+        QSignalSpy finishedSpy(&run, &ExtractionRun::finished);
+        if (finishedCount == 0 && !finishedSpy.wait(120000))
+            return false;
+        const FolderSnapshot after = FolderSnapshot::take(inputs.path());
+        if (!(after == before)) {
+            qWarning("input folder changed:\n%s", qPrintable(after.differencesFrom(before)));
+            return false;
+        }
+        if (!QDir(work.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            qWarning("converter output left behind");
+            return false;
+        }
+        return true;
+    }
+
+    QTemporaryDir inputs;
+    QTemporaryDir work;
+    Converter converter;
+    PhoneLengths lengths;
+    ExtractionRun run;
+
+    QStringList files;
+    QList<QStringList> batches;
+    QStringList numbers;
+    QList<int> doneCounts;
+    RunSummary summary;
+    int finishedCount = 0;
+};
+
+class TestExtractionRun : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (Converter::locate().isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+    }
+
+    void init() { QTest::failOnWarning(QRegularExpression(u".*"_s)); }
+
+    void finalMessage_data()
+    {
+        QTest::addColumn<QList<UnreadableFile>>("unreadable");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<QString>("message");
+
+        const UnreadableFile a{u"/docs/a.pdf"_s, UnreadableReason::Protected};
+        const UnreadableFile b{u"/docs/scan b.pdf"_s, UnreadableReason::TextUnreadable};
+        const UnreadableFile c{u"/docs/c.pdf"_s, UnreadableReason::InvalidPassword};
+        QTest::newRow("every file read") << QList<UnreadableFile>() << false << u"Done."_s;
+        QTest::newRow("one unreadable") << QList<UnreadableFile>{a} << false
+                                        << u"Done.\r\nThe following files could not be read:\r\n/docs/a.pdf"_s + R2;
+        QTest::newRow("two unreadable") << QList<UnreadableFile>{b, c} << false
+                                        << u"Done.\r\nThe following files could not be read:\r\n/docs/scan b.pdf"_s +
+                R1 + u"\r\n/docs/c.pdf"_s + R3;
+        QTest::newRow("stopped") << QList<UnreadableFile>{a} << true
+                                 << u"Done.\r\nThe following files could not be read:\r\n/docs/a.pdf"_s + R2 +
+                u"\r\nStopped after 2 of 7 files."_s;
+    }
+
+    void finalMessage()
+    {
+        QFETCH(QList<UnreadableFile>, unreadable);
+        QFETCH(bool, stopped);
+        QFETCH(QString, message);
+        QCOMPARE(::finalMessage(unreadable, stopped, 2, 7), message);
+    }
+
+    void phoneLengthsKeepOnlyFiveToTwenty()
+    {
+        PhoneLengths lengths;
+        lengths.set({4, 5, 10, 20, 21, 10});
+        QCOMPARE(lengths.toList(), (QList<int>{5, 10, 20}));
+        lengths.setTicked(7, true);
+        lengths.setTicked(5, false);
+        lengths.setTicked(25, true);
+        QCOMPARE(lengths.toList(), (QList<int>{7, 10, 20}));
+        QVERIFY(lengths.contains(7));
+        QVERIFY(!lengths.contains(0));
+        QVERIFY(!lengths.contains(5));
+    }
+
+    void eachKindOfFileIsReportedAsItShouldBe()
+    {
+        RunFixture f;
+        f.lengths.set({5, 7, 10});
+        const QString readable = f.textPdf(u"readable.pdf"_s,
+                                           {{u"sample data 355.650.5551 sample data"_s, u"Tel: (12) 34-56"_s},
+                                            {u"sample data 855-2880 sample data"_s}});
+        const QString fewCharacters = f.textPdf(u"few.pdf"_s, {{u"12345"_s}});
+        const QString scanned = f.path(u"scanned.pdf"_s);
+        QVERIFY(writeImagePdf(scanned, 2));
+        const QString plain = f.textPdf(u"plain.pdf"_s, {{u"Room 5551234"_s}});
+        const QString locked = f.path(u"locked.pdf"_s);
+        QCOMPARE(encryptPdf(plain, locked, u"open sesame"_s, u"owner"_s), QString());
+        const QString corrupt = f.path(u"corrupt.pdf"_s);
+        QFile corruptFile(corrupt);
+        QVERIFY(corruptFile.open(QIODevice::WriteOnly));
+        corruptFile.write("%PDF-1.4\nthis is not really a document\n");
+        corruptFile.close();
+        const QString missing = f.path(u"missing.pdf"_s);
+
+        // The locked file comes three times: without a password, with a wrong one and with the right one.
+        const QStringList files{readable, fewCharacters, scanned, locked, locked, locked, corrupt, missing};
+        QStringList asked;
+        const QStringList answers{{}, {}, {}, {}, u"wrong"_s, u"open sesame"_s, {}, u"any"_s};
+        f.run.setPasswordProvider([&](const QString& path) -> std::optional<QString> {
+            asked << path;
+            return answers.value(asked.size() - 1);
+        });
+        QVERIFY(f.runOver(files));
+
+        QCOMPARE(asked, files);
+        // The file of few characters is unreadable, yet its text is still scanned.
+        QCOMPARE(f.numbers, (QStringList{u"3556505551"_s, u"8552880"_s, u"12345"_s, u"5551234"_s}));
+        QCOMPARE(f.doneCounts, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+        QVERIFY(!f.summary.stopped);
+        QCOMPARE(f.summary.filesDone, 8);
+        QCOMPARE(f.summary.numbersFound, 4);
+        QCOMPARE(f.summary.message,
+                 u"Done.\r\nThe following files could not be read:"_s + u"\r\n"_s + fewCharacters + R1 + u"\r\n"_s +
+                     scanned + R1 + u"\r\n"_s + locked + R2 + u"\r\n"_s + locked + R3 + u"\r\n"_s + corrupt + R2 +
+                     u"\r\n"_s + missing + R3);
+        QCOMPARE(f.finishedCount, 1);
+        QVERIFY(!f.run.isRunning());
+    }
+
+    void readableFilesEndWithDoneAlone()
+    {
+        RunFixture f;
+        const QString a = f.textPdf(u"a.pdf"_s, {{u"Call 855-2880 or 855-2880 today"_s}});
+        QVERIFY(f.runOver({a, a}));
+        // Duplicates within a file and across files are all kept.
+        QCOMPARE(f.numbers, QStringList(4, u"8552880"_s));
+        QCOMPARE(f.summary.message, u"Done."_s);
+        QVERIFY(f.summary.unreadable.isEmpty());
+    }
+
+    void anEmptyListFinishesAtOnce()
+    {
+        RunFixture f;
+        QVERIFY(f.runOver({}));
+        QCOMPARE(f.summary.message, u"Done."_s);
+        QCOMPARE(f.summary.filesTotal, 0);
+        QVERIFY(f.batches.isEmpty());
+    }
+
+    void numbersComeInFileOrderWhateverFinishesFirst()
+    {
+        RunFixture f;
+        f.lengths.set({10});
+        f.run.setJobs(4);
+        QStringList files;
+        QStringList expected;
+        for (int i = 0; i < 12; ++i) {
+            // Earlier files are larger, so later ones tend to finish converting first.
+            const QString number = u"20%1"_s.arg(i, 8, 10, QChar(u'0'));
+            files << f.textPdf(u"file%1.pdf"_s.arg(i), pagesOfFiller((12 - i) * 6, u"Direct line "_s + number));
+            expected << number;
+        }
+        f.files = files;
+        QVERIFY(f.run.start(files));
+        QVERIFY(!f.run.start(files));
+        QSignalSpy finished(&f.run, &ExtractionRun::finished);
+        QVERIFY(finished.wait(120000));
+
+        QCOMPARE(f.numbers, expected);
+        QCOMPARE(f.batches.size(), 12);
+        QCOMPARE(f.doneCounts, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+        QCOMPARE(f.summary.message, u"Done."_s);
+        QVERIFY(QDir(f.work.path()).isEmpty());
+    }
+
+    void lengthsChangedDuringARunCountForLaterFiles()
+    {
+        RunFixture f;
+        f.lengths.set({10});
+        f.run.setJobs(1);
+        const QString a = f.textPdf(u"a.pdf"_s, {{u"355.650.5551 and 855-2880"_s}});
+        const QString b = f.textPdf(u"b.pdf"_s, {{u"355.650.5551 and 855-2880"_s}});
+        // The user ticks "7" and unticks "10" while the prompt for the second file is open and the first file's
+        // numbers have arrived.
+        f.run.setPasswordProvider([&](const QString& path) -> std::optional<QString> {
+            if (path == b) {
+                [&] { QTRY_COMPARE_WITH_TIMEOUT(f.doneCounts.size(), 1, 60000); }();
+                f.lengths.setTicked(7, true);
+                f.lengths.setTicked(10, false);
+            }
+            return std::nullopt;
+        });
+        QVERIFY(f.runOver({a, b}));
+        QCOMPARE(f.batches, (QList<QStringList>{{u"3556505551"_s}, {u"8552880"_s}}));
+    }
+
+    void stopKillsTheConvertersAndFinishesOnce()
+    {
+        RunFixture f;
+        f.run.setJobs(2);
+        QStringList files;
+        for (int i = 0; i < 4; ++i)
+            files << f.textPdf(u"big%1.pdf"_s.arg(i), pagesOfFiller(400, u"Direct line 855-2880"_s));
+        QObject::connect(&f.run, &ExtractionRun::fileStarted, &f.run, [&](int index) {
+            if (index == 1)
+                QMetaObject::invokeMethod(&f.run, &ExtractionRun::stop, Qt::QueuedConnection);
+        });
+        QVERIFY(f.runOver(files));
+
+        QVERIFY(f.summary.stopped);
+        QCOMPARE(f.summary.filesTotal, 4);
+        QVERIFY(f.summary.filesDone < 4);
+        QVERIFY(f.summary.message.startsWith(u"Done."_s));
+        QVERIFY(f.summary.message.endsWith(u"Stopped after %1 of 4 files."_s.arg(f.summary.filesDone)));
+        QCOMPARE(convertersOfThisProcess(), QStringList());
+        QCOMPARE(f.doneCounts.size(), f.summary.filesDone);
+
+        // Nothing more arrives once the run has finished, and a new run can start.
+        QCoreApplication::processEvents();
+        QCOMPARE(f.finishedCount, 1);
+        f.finishedCount = 0;
+        f.run.setPasswordProvider({});
+        f.doneCounts.clear();
+        QVERIFY(f.runOver({files.last()}));
+        QVERIFY(!f.summary.stopped);
+    }
+
+    void stopDuringThePasswordPromptConvertsNothingMore()
+    {
+        RunFixture f;
+        const QString a = f.textPdf(u"a.pdf"_s, {{u"855-2880"_s}});
+        int asked = 0;
+        f.run.setPasswordProvider([&](const QString&) -> std::optional<QString> {
+            ++asked;
+            f.run.stop();
+            return u"secret"_s;
+        });
+        QVERIFY(f.runOver({a, a, a}));
+        QCOMPARE(asked, 1);
+        QVERIFY(f.summary.stopped);
+        QCOMPARE(f.summary.filesDone, 0);
+        QCOMPARE(f.summary.message, u"Done.\r\nStopped after 0 of 3 files."_s);
+        QVERIFY(f.numbers.isEmpty());
+    }
+
+    void withoutAConverterARunDoesNotStart()
+    {
+        QTemporaryDir work;
+        Converter none(QString(), work.path());
+        PhoneLengths lengths;
+        ExtractionRun run(none, lengths);
+        QSignalSpy started(&run, &ExtractionRun::fileStarted);
+        QSignalSpy finished(&run, &ExtractionRun::finished);
+        QVERIFY(!run.start({u"/nonexistent/a.pdf"_s}));
+        QVERIFY(!run.isRunning());
+        QCoreApplication::processEvents();
+        QCOMPARE(started.size(), 0);
+        QCOMPARE(finished.size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExtractionRun)
+#include "tst_extractionrun.moc"
