@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,6 +89,8 @@ private Q_SLOTS:
 
     void init()
     {
+        // A stray warning (a bad connect, model misuse, a control not found) fails the test.
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
         Dialogs::reset();
         QSettings(u"Marrowfen"_s, u"Dialgleaner"_s).clear();
         m_work = std::make_unique<QTemporaryDir>();

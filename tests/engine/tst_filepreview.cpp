@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +83,8 @@ class TestFilePreview : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(!Converter::locate().isEmpty(), "pdftotext (poppler-utils) is needed"); }
+
+    void init() { QTest::failOnWarning(QRegularExpression(u".*"_s)); }
 
     void showsTheFirstHundredLinesUnchanged()
     {
