@@ -32,20 +32,16 @@ QString overwriteQuestion(const QString& name)
 // asks about an existing file: the name is used as typed, and the caller asks.
 QString askSaveName(Form1& window, ErrorTrap& trap)
 {
+    // Flags, title and filter (statements 100 to 104) are the dialog's arguments here.
     QString name;
-    trap.at(100);
-    trap.at(102);
-    trap.at(104);
     trap.step(106, [&] { name = Dialogs::saveFileName(&window, SaveTitle, QString(), SaveFilter); });
     trap.at(108);
     return name;
 }
 
-void reportSaveFailure(Form1& window, const QString& location, int line, const QString& name, const SaveResult& result)
+QString saveFailure(const QString& name, const SaveResult& result)
 {
-    ErrorTrap writerTrap(location, window.errorReporter());
-    writerTrap.at(line);
-    writerTrap.report(QDir::toNativeSeparators(name) + u": "_s + result.errorString);
+    return QDir::toNativeSeparators(name) + u": "_s + result.errorString;
 }
 
 } // namespace
@@ -68,11 +64,14 @@ void saveAsText(Form1& window)
 
     trap.step(120, [&] { window.beginBusy(); });
     trap.step(122, [&] {
+        ErrorTrap writerTrap(Location::SaveListviewProperlySpaced, window.errorReporter());
+        writerTrap.at(156);
         const TextListModel& results = window.results();
         const SaveResult saved = SaveListviewProperlySpaced(results.heading(), results.rows(), name);
-        // Nothing was written, so the first failure is the only one: the old file, if any, is as it was.
+        // The new content replaces the old file only once all of it is on disk, so a failure leaves nothing to
+        // clean up and nothing further to try.
         if (!saved.ok)
-            reportSaveFailure(window, Location::SaveListviewProperlySpaced, 156, name, saved);
+            writerTrap.report(saveFailure(name, saved));
     });
     trap.step(124, [&] { window.endBusy(); });
 }
@@ -97,7 +96,7 @@ void saveAsCommaDelimited(Form1& window)
         writerTrap.at(120);
         const SaveResult saved = SaveListviewAsCommaDelimToFile(window.results().rows(), name);
         if (!saved.ok)
-            writerTrap.report(QDir::toNativeSeparators(name) + u": "_s + saved.errorString);
+            writerTrap.report(saveFailure(name, saved));
     });
     trap.step(116, [&] { window.endBusy(); });
 }
