@@ -93,16 +93,28 @@ private:
     void click(const QString& name) { QTest::mouseClick(m_window->control<QPushButton>(name), Qt::LeftButton); }
 
     QPoint rowCentre(QTreeView* view, int row) { return view->visualRect(view->model()->index(row, 0)).center(); }
+    // A click on a file-list row also shows its preview, which keeps the window busy until the text is in.
+    void waitUntilIdle()
+    {
+        if (!QTest::qWaitFor([&] { return !form().isBusy(); }))
+            qWarning("the window stayed busy");
+    }
     void selectRow(QTreeView* view, int row)
     {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(view, row));
+        waitUntilIdle();
+    }
+    // The second click of a double-click on the row selected last.
+    void doubleClickAgain(QTreeView* view, int row)
+    {
+        const QPoint at = rowCentre(view, row);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
     }
     void doubleClickRow(QTreeView* view, int row)
     {
-        const QPoint at = rowCentre(view, row);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+        selectRow(view, row);
+        doubleClickAgain(view, row);
     }
 
     // Drags data over the file list and drops it there; returns whether the list accepted the drag.
@@ -429,7 +441,7 @@ private Q_SLOTS:
             if (way == u"key"_s)
                 QTest::keyClick(view, Qt::Key_Delete);
             else if (way == u"double-click"_s)
-                doubleClickRow(view, 1);
+                doubleClickAgain(view, 1);
             else
                 click(u"PushButton3"_s);
         };
