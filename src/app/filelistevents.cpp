@@ -6,6 +6,23 @@
 #include <QMimeData>
 #include <QUrl>
 
+namespace {
+
+// The list only reads the dropped paths. Answering "move" would let a file manager delete the user's files after
+// the drop, whatever the user held down, so a drop is always taken as a copy (or a link), never as a move.
+bool acceptAsCopy(QDropEvent* event)
+{
+    for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
+        if (event->possibleActions().testFlag(action)) {
+            event->setDropAction(action);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 FileListEvents::FileListEvents(QAbstractItemView* list)
     : QObject(list)
     , m_list(list)
@@ -45,8 +62,8 @@ bool FileListEvents::eventFilter(QObject* watched, QEvent* event)
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (droppedPaths(drag->mimeData()))
-                drag->acceptProposedAction();
+            if (droppedPaths(drag->mimeData()) && acceptAsCopy(drag))
+                drag->accept();
             else
                 drag->ignore();
             return true;
@@ -54,11 +71,11 @@ bool FileListEvents::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
             const std::optional<QStringList> paths = droppedPaths(drop->mimeData());
-            if (!paths) {
+            if (!paths || !acceptAsCopy(drop)) {
                 drop->ignore();
                 return true;
             }
-            drop->acceptProposedAction();
+            drop->accept();
             Q_EMIT filesDropped(*paths);
             return true;
         }

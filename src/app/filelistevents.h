@@ -9,7 +9,8 @@ class QAbstractItemView;
 class QMimeData;
 
 // Turns the key presses and file drops that reach the file list into signals for the window's handlers. Only a drag
-// of local files and folders is accepted; anything else shows the no-drop pointer and adds nothing.
+// of local files and folders is accepted, and only as a copy; anything else shows the no-drop pointer and adds
+// nothing.
 class FileListEvents final : public QObject
 {
     Q_OBJECT

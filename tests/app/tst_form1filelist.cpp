@@ -117,20 +117,24 @@ private:
         doubleClickAgain(view, row);
     }
 
-    // Drags data over the file list and drops it there; returns whether the list accepted the drag.
-    bool dragAndDrop(const QMimeData& data)
+    // Drags data over the file list and drops it there, as a file manager offers it; returns the action the list
+    // took, or Qt::IgnoreAction when it refused the drag.
+    Qt::DropAction dragAndDrop(const QMimeData& data, Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction,
+                               Qt::KeyboardModifiers held = Qt::NoModifier)
     {
         QWidget* target = list(u"ListView1"_s)->viewport();
         const QPoint at = target->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, held);
         QApplication::sendEvent(target, &enter);
-        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragMoveEvent move(at, offered, &data, Qt::LeftButton, held);
         QApplication::sendEvent(target, &move);
-        if (enter.isAccepted() != move.isAccepted())
+        if (enter.isAccepted() != move.isAccepted() || enter.dropAction() != move.dropAction())
             qWarning("drag enter and drag move disagree");
-        QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(at, offered, &data, Qt::LeftButton, held);
         QApplication::sendEvent(target, &drop);
-        return enter.isAccepted() && drop.isAccepted();
+        if (!enter.isAccepted() || !drop.isAccepted())
+            return Qt::IgnoreAction;
+        return drop.dropAction();
     }
 
     // Answers the extension prompt and the folder picker, presses "Add All File(s) In Folder" and waits for the walk.
@@ -312,6 +316,7 @@ private Q_SLOTS:
         QTest::newRow("plain text") << u"text"_s;
         QTest::newRow("a web address") << u"web"_s;
         QTest::newRow("a local file together with a web address") << u"mixed"_s;
+        QTest::newRow("a local file that may only be moved") << u"move"_s;
     }
 
     void dragOfAnythingButLocalFilesIsRefused()
@@ -324,11 +329,15 @@ private Q_SLOTS:
             data->setText(file);
         } else if (kind == u"web"_s) {
             data = urlData({u"https://example.invalid/a.pdf"_s});
-        } else {
+        } else if (kind == u"mixed"_s) {
             data = urlData({QUrl::fromLocalFile(file).toString(), u"https://example.invalid/a.pdf"_s});
+        } else {
+            data = fileData({file});
         }
 
-        QVERIFY(!dragAndDrop(*data));
+        QCOMPARE(dragAndDrop(*data, kind == u"move"_s ? Qt::MoveAction : Qt::CopyAction | Qt::MoveAction),
+                 Qt::IgnoreAction);
+        QVERIFY(QFile::exists(file));
         QCOMPARE(files().count(), 0);
         QVERIFY(warningTexts().isEmpty());
     }
@@ -340,7 +349,10 @@ private Q_SLOTS:
         const QString first = root + u"/sub2/w.pdf"_s;
         files().appendRow(first);
 
-        QVERIFY(dragAndDrop(*fileData({first, root + u"/sub1"_s, lockFile, root + u"/sub2"_s})));
+        // Shift asks a file manager to move; the list still takes a copy, so the source files stay.
+        QCOMPARE(dragAndDrop(*fileData({first, root + u"/sub1"_s, lockFile, root + u"/sub2"_s}),
+                             Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier),
+                 Qt::CopyAction);
         QVERIFY(!form().isBusy());
 
         const QStringList expected = QStringList{first, first} +
@@ -354,7 +366,7 @@ private Q_SLOTS:
     void droppedFolderTakesEveryFile()
     {
         const QString root = m_tree->path();
-        QVERIFY(dragAndDrop(*fileData({root})));
+        QCOMPARE(dragAndDrop(*fileData({root}), Qt::LinkAction), Qt::LinkAction);
         QTRY_COMPARE(files().rows(),
                      under(root,
                            {u"D.TXT"_s, u"README"_s, u"a.txt"_s, u"b.txt"_s, u"c.pdf"_s, u"sub1/x.txt"_s,
@@ -367,7 +379,7 @@ private Q_SLOTS:
         const QString a = m_tree->path() + u"/a.txt"_s;
         const QString c = m_tree->path() + u"/c.pdf"_s;
 
-        QVERIFY(dragAndDrop(*fileData({a, gone, c})));
+        QCOMPARE(dragAndDrop(*fileData({a, gone, c})), Qt::CopyAction);
 
         QTRY_COMPARE(files().rows(), (QStringList{a, c}));
         const QList<Dialogs::Request> warnings = TestWindow::requestsOf(Dialogs::Kind::Warning);
