@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -342,11 +343,22 @@ private Q_SLOTS:
         VERIFY_LEFT_CLEAN(fixture);
     }
 
-    void cancelStopsTheConverter()
+    void stoppingEndsTheConverter_data()
     {
+        QTest::addColumn<bool>("byCancel");
+        QTest::newRow("cancel") << true;
+        QTest::newRow("deleting the job") << false;
+    }
+    void stoppingEndsTheConverter()
+    {
+        QFETCH(bool, byCancel);
         QTemporaryDir tools;
-        const QString fake =
-            writeScript(tools.filePath(u"slow"_s), "for last; do :; done\necho 'some text' > \"$last\"\nexec sleep 60");
+        const QString pidFile = tools.filePath(u"pid"_s);
+        // Writes part of its output, then hangs as a converter on a difficult document might.
+        const QString fake = writeScript(tools.filePath(u"slow"_s),
+                                         "for last; do :; done\necho 'some text' > \"$last\"\n"
+                                         "echo $$ > '" +
+                                             QFile::encodeName(pidFile) + "'\nexec sleep 60");
         ConversionFixture fixture(fake);
         const QString pdf = fixture.input(u"a.pdf"_s);
         QVERIFY(writeTextPdf(pdf, {SampleLines}));
@@ -355,28 +367,24 @@ private Q_SLOTS:
         QObject owner;
         ConversionJob* job = fixture.converter.start({pdf, QString(), PageRange::WholeDocument}, &owner);
         QSignalSpy finished(job, &ConversionJob::finished);
-        QTRY_VERIFY(!QDir(fixture.work.path()).isEmpty());
-        job->cancel();
-        QVERIFY(finished.wait(10000));
-        QCOMPARE(finished.first().first().value<ConversionResult>().outcome, ConversionOutcome::Cancelled);
-        QCOMPARE(finished.count(), 1);
-        VERIFY_LEFT_CLEAN(fixture);
-    }
+        const auto converterPid = [&] {
+            QFile file(pidFile);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+        };
+        QTRY_VERIFY(converterPid() > 0);
+        const pid_t pid = converterPid();
 
-    void deletingARunningJobStopsIt()
-    {
-        QTemporaryDir tools;
-        const QString fake = writeScript(tools.filePath(u"slow"_s), "exec sleep 60");
-        ConversionFixture fixture(fake);
-        const QString pdf = fixture.input(u"a.pdf"_s);
-        QVERIFY(writeTextPdf(pdf, {SampleLines}));
-        fixture.takeSnapshot();
-
-        ConversionJob* job = fixture.converter.start({pdf, QString(), PageRange::WholeDocument});
-        QSignalSpy finished(job, &ConversionJob::finished);
-        QTest::qWait(50);
-        delete job;
-        QCOMPARE(finished.count(), 0);
+        if (byCancel) {
+            job->cancel();
+            QVERIFY(finished.wait(10000));
+            QCOMPARE(finished.first().first().value<ConversionResult>().outcome, ConversionOutcome::Cancelled);
+            QTest::qWait(0);
+            QCOMPARE(finished.count(), 1);
+        } else {
+            delete job;
+            QCOMPARE(finished.count(), 0);
+        }
+        QVERIFY2(::kill(pid, 0) != 0, "the converter still runs");
         VERIFY_LEFT_CLEAN(fixture);
     }
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program's own files (the "Samples" folder, pointer images, the skin marker "x/o.cjs") live beside the
+// executable in a build tree and in share/dialgleaner once installed.
+
+// Returns the folders to look in, in order: the executable's folder, then the installed data folder.
+QStringList defaultDataFolders();
+
+// Returns relativePath inside the first folder that holds it, or "" when none does.
+QString findDataFile(const QStringList& folders, const QString& relativePath);

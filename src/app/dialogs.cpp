@@ -1,0 +1,184 @@
+#include "dialogs.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QQueue>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+struct AutomaticAnswers
+{
+    bool on = false;
+    QQueue<bool> questions;
+    QQueue<std::optional<QString>> inputs;
+    QQueue<QStringList> paths;
+    QList<Dialogs::Request> requests;
+    std::function<void(const Dialogs::Request&)> hook;
+};
+
+AutomaticAnswers& automatic()
+{
+    static AutomaticAnswers answers;
+    return answers;
+}
+
+// Returns true when the request was recorded and must be answered from the queues instead of shown.
+bool record(Dialogs::Kind kind, const QString& title, const QString& text, const QString& initial = {},
+            QLineEdit::EchoMode echoMode = QLineEdit::Normal)
+{
+    AutomaticAnswers& answers = automatic();
+    if (!answers.on)
+        return false;
+    const Dialogs::Request request{kind, title, text, initial, echoMode};
+    answers.requests.append(request);
+    if (answers.hook)
+        answers.hook(request);
+    return true;
+}
+
+QStringList nextPaths()
+{
+    QQueue<QStringList>& paths = automatic().paths;
+    return paths.isEmpty() ? QStringList() : paths.dequeue();
+}
+
+// Texts keep the Windows line breaks they are defined with; a label shows a lone carriage return as nothing.
+QString forDisplay(QString text)
+{
+    return text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+}
+
+QString titleOr(const QString& title)
+{
+    return title.isEmpty() ? Dialogs::applicationTitle() : title;
+}
+
+void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+    QMessageBox box(icon, title, forDisplay(text), QMessageBox::Ok, parent);
+    box.exec();
+}
+} // namespace
+
+QString Dialogs::applicationTitle()
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
+void Dialogs::message(QWidget* parent, const QString& text, const QString& title)
+{
+    if (record(Kind::Message, titleOr(title), text))
+        return;
+    showBox(parent, QMessageBox::NoIcon, titleOr(title), text);
+}
+
+void Dialogs::warning(QWidget* parent, const QString& title, const QString& text)
+{
+    if (record(Kind::Warning, title, text))
+        return;
+    showBox(parent, QMessageBox::Warning, title, text);
+}
+
+bool Dialogs::question(QWidget* parent, const QString& text, const QString& title)
+{
+    if (record(Kind::Question, titleOr(title), text)) {
+        QQueue<bool>& questions = automatic().questions;
+        return !questions.isEmpty() && questions.dequeue();
+    }
+    QMessageBox box(QMessageBox::Question, titleOr(title), forDisplay(text), QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> Dialogs::inputText(QWidget* parent, const QString& title, const QString& prompt,
+                                          QLineEdit::EchoMode echoMode, const QString& initial)
+{
+    if (record(Kind::Input, titleOr(title), prompt, initial, echoMode)) {
+        QQueue<std::optional<QString>>& inputs = automatic().inputs;
+        return inputs.isEmpty() ? std::nullopt : inputs.dequeue();
+    }
+    QInputDialog box(parent);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setWindowTitle(titleOr(title));
+    box.setLabelText(forDisplay(prompt));
+    box.setTextEchoMode(echoMode);
+    box.setTextValue(initial);
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
+}
+
+QStringList Dialogs::openFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                                   const QString& filter)
+{
+    if (record(Kind::OpenFiles, caption, filter, folder))
+        return nextPaths();
+    return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+}
+
+QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+{
+    if (record(Kind::SaveFile, caption, filter, folder))
+        return nextPaths().value(0);
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+}
+
+QString Dialogs::existingFolder(QWidget* parent, const QString& caption, const QString& folder)
+{
+    if (record(Kind::Folder, caption, {}, folder))
+        return nextPaths().value(0);
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
+void Dialogs::openUrl(const QUrl& url)
+{
+    if (record(Kind::OpenUrl, {}, url.toString()))
+        return;
+    QDesktopServices::openUrl(url);
+}
+
+void Dialogs::setAnswerAutomatically(bool on)
+{
+    automatic().on = on;
+}
+
+bool Dialogs::answersAutomatically()
+{
+    return automatic().on;
+}
+
+void Dialogs::queueQuestionAnswer(bool yes)
+{
+    automatic().questions.enqueue(yes);
+}
+
+void Dialogs::queueInputAnswer(std::optional<QString> text)
+{
+    automatic().inputs.enqueue(std::move(text));
+}
+
+void Dialogs::queuePathsAnswer(const QStringList& paths)
+{
+    automatic().paths.enqueue(paths);
+}
+
+void Dialogs::setRequestHook(std::function<void(const Request&)> hook)
+{
+    automatic().hook = std::move(hook);
+}
+
+const QList<Dialogs::Request>& Dialogs::requests()
+{
+    return automatic().requests;
+}
+
+void Dialogs::reset()
+{
+    const bool on = automatic().on;
+    automatic() = AutomaticAnswers();
+    automatic().on = on;
+}

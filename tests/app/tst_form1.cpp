@@ -1,0 +1,765 @@
+#include "dialogs.h"
+#include "foldersnapshot.h"
+#include "form1.h"
+#include "settings.h"
+#include "textlistmodel.h"
+
+#include "buildconfig.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImageWriter>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <cmath>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString SampleList = u"Sample phone list.pdf"_s;
+const QString SampleReport = u"Multi-page report.pdf"_s;
+const QString SampleScan = u"Scanned page (image only).pdf"_s;
+const QString SampleProtected = u"Password protected (password 1234).pdf"_s;
+const QString R1 = u"  - text unreadable. Please view the file yourself to see if it is really a scanned image of text "
+                   "and not proper PDF text."_s;
+const QString R2 = u"  - password protected or text is protected."_s;
+const QString R3 = u"  - invalid password or no password protected."_s;
+
+// The numbers of ten and eleven digits in each sample, in the order they stand in it.
+QStringList numbersOf(const QString& sample)
+{
+    if (sample == SampleList)
+        return {u"3556505551"_s, u"4155550132"_s, u"4155550199"_s, u"6045550110"_s, u"12125550147"_s, u"02079460958"_s};
+    if (sample == SampleReport)
+        return {u"3035550186"_s, u"9715550163"_s, u"5125550174"_s, u"6175550191"_s, u"18005550199"_s};
+    if (sample == SampleProtected)
+        return {u"6465550123"_s};
+    return {};
+}
+
+int px(int twips)
+{
+    return static_cast<int>(std::lround(twips / 15.0));
+}
+
+QList<Dialogs::Request> requestsOf(Dialogs::Kind kind)
+{
+    QList<Dialogs::Request> found;
+    for (const Dialogs::Request& request : Dialogs::requests()) {
+        if (request.kind == kind)
+            found.append(request);
+    }
+    return found;
+}
+
+QStringList warningTexts()
+{
+    QStringList texts;
+    for (const Dialogs::Request& request : requestsOf(Dialogs::Kind::Warning))
+        texts.append(request.text);
+    return texts;
+}
+
+QString passwordPrompt(const QString& path)
+{
+    return u"Enter password for file ("_s + path +
+        u"): \r\nNote: Leave this box blank if file is not password protected"_s;
+}
+
+// A Windows cursor file: the icon format with type 2 and the hot spot where an icon keeps planes and bit count.
+QByteArray cursorFileBytes(QPoint hotSpot)
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::darkBlue);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "ico");
+    if (!writer.write(image))
+        return {};
+    QByteArray bytes = buffer.data();
+    bytes[2] = 2;
+    bytes[10] = static_cast<char>(hotSpot.x());
+    bytes[11] = 0;
+    bytes[12] = static_cast<char>(hotSpot.y());
+    bytes[13] = 0;
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+} // namespace
+
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Starts the window as the program does, over a data folder of this test's own.
+    Form1& start(
+        std::function<int()> draw = [] { return 1; }, QString converter = Converter::locate())
+    {
+        m_window.reset();
+        m_window = std::make_unique<Form1>(Form1::Setup{
+            .converterProgram = std::move(converter),
+            .workFolder = m_work->path(),
+            .dataFolders = {m_data->path()},
+            .drawPercent = std::move(draw),
+        });
+        m_window->Form_Load();
+        m_window->show();
+        m_window->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            qWarning("the window did not become active");
+        return *m_window;
+    }
+
+    template <typename T>
+    T* control(const QString& name)
+    {
+        T* found = m_window->findChild<T*>(name);
+        if (!found)
+            qWarning("no control %s", qPrintable(name));
+        return found;
+    }
+
+    void click(const QString& name) { QTest::mouseClick(control<QAbstractButton>(name), Qt::LeftButton); }
+
+    QString samplePath(const QString& name) const { return m_data->path() + u"/Samples/"_s + name; }
+
+    // Clicks the start button and waits for the run's closing message.
+    QString runAndWait()
+    {
+        const qsizetype before = requestsOf(Dialogs::Kind::Message).size();
+        click(u"PushButton7"_s);
+        if (!QTest::qWaitFor([&] { return requestsOf(Dialogs::Kind::Message).size() > before; }, 60000))
+            return u"(no closing message)"_s;
+        return requestsOf(Dialogs::Kind::Message).constLast().text;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<Form1> m_window;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Dialogs::setAnswerAutomatically(true);
+        QApplication::setQuitOnLastWindowClosed(false);
+        QVERIFY2(!Converter::locate().isEmpty(), "pdftotext (poppler-utils) is needed");
+    }
+
+    void init()
+    {
+        // A stray warning (a bad connect, model misuse, a control not found) fails the test.
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        Dialogs::reset();
+        QSettings(u"Marrowfen"_s, u"Dialgleaner"_s).clear();
+        m_work = std::make_unique<QTemporaryDir>();
+        m_data = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir(m_data->path()).mkdir(u"Samples"_s));
+        for (const QString& name : {SampleList, SampleReport, SampleScan, SampleProtected})
+            QVERIFY(QFile::copy(QStringLiteral(DIALGLEANER_SAMPLES_DIR) + u'/' + name, samplePath(name)));
+    }
+
+    void cleanup() { m_window.reset(); }
+
+    void controlsFollowTheLayoutTable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("twips");
+
+        auto row = [](const QString& name, const QString& caption, int left, int top, int width, int height) {
+            QTest::newRow(qPrintable(name)) << name << caption << QRect(left, top, width, height);
+        };
+        row(u"PushButton5"_s, u"Help"_s, 120, 120, 7800, 405);
+        row(u"ListView1"_s, u"File(s)"_s, 120, 615, 7800, 1575);
+        row(u"PushButton1"_s, u"Add File(s)"_s, 120, 2280, 3840, 405);
+        row(u"PushButton4"_s, u"Add All File(s) In Folder"_s, 4080, 2280, 3840, 405);
+        row(u"PushButton3"_s, u"Clear List"_s, 120, 2790, 3840, 405);
+        row(u"PushButton11"_s, u"Load Sample/Example Files"_s, 4080, 2790, 3840, 405);
+        row(u"Frame1"_s, u"Phone Number Length"_s, 120, 3220, 7800, 1020);
+        const int lefts[] = {240, 1100, 1960, 2820, 3680, 4540, 5400, 6260};
+        for (int i = 0; i < 16; ++i)
+            row(u"Check1_"_s + QString::number(i), QString::number(i + 5), lefts[i % 8], i < 8 ? 300 : 650, 550, 255);
+        row(u"Frame2"_s, u"Option"_s, 120, 4300, 7800, 735);
+        row(u"Check3"_s, u"Prompt for password because PDF files are password protected"_s, 240, 300, 7335, 255);
+        row(u"ListView3"_s, u"Click on file above - This is how your file appears to this software"_s, 120, 5150, 7800,
+            945);
+        row(u"PushButton7"_s, u"Start Extracting Phone Numbers"_s, 120, 6195, 7800, 405);
+        row(u"ListView2"_s, u"Results"_s, 120, 6720, 7800, 1575);
+        row(u"PushButton6"_s, u"Save Results As Text File"_s, 120, 8390, 3840, 405);
+        row(u"PushButton2"_s, u"Save As Comma Delimited"_s, 4080, 8390, 3840, 405);
+        row(u"PushButton8"_s, u"Copy Results To Clipboard"_s, 120, 8900, 3840, 405);
+        row(u"PushButton9"_s, u"Clear List"_s, 4080, 8900, 3840, 405);
+        row(u"PushButton12"_s, u"Remove Duplicates From Results"_s, 120, 9410, 3840, 405);
+        row(u"PushButton10"_s, u"Format Phone Number Results"_s, 4080, 9410, 3840, 405);
+    }
+
+    void controlsFollowTheLayoutTable()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QRect, twips);
+        start();
+
+        QWidget* widget = control<QWidget>(name);
+        QVERIFY(widget);
+        QCOMPARE(widget->geometry(), QRect(px(twips.left()), px(twips.top()), px(twips.width()), px(twips.height())));
+        QVERIFY(widget->isVisible());
+        QVERIFY(widget->font().bold());
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            QCOMPARE(button->text(), caption);
+            QCOMPARE(button->font().pointSizeF(), 11.25);
+            return;
+        }
+        QCOMPARE(widget->font().pointSizeF(), 9.0);
+        if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            QCOMPARE(box->text(), caption);
+            QCOMPARE(box->parentWidget()->objectName(), name == u"Check3"_s ? u"Frame2"_s : u"Frame1"_s);
+        } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+            QCOMPARE(frame->title(), caption);
+        } else {
+            auto* list = qobject_cast<QTreeView*>(widget);
+            QVERIFY(list);
+            QCOMPARE(list->model()->columnCount(), 1);
+            QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), caption);
+            QVERIFY(!list->isHeaderHidden());
+            QCOMPARE(list->header()->sectionSize(0), px(7000));
+            QVERIFY(!list->rootIsDecorated());
+            QVERIFY(list->uniformRowHeights());
+            QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        }
+    }
+
+    void windowIsFixedWithTitleIconAndTooltips()
+    {
+        Form1& form = start();
+        QCOMPARE(form.centralWidget()->size(), QSize(536, 661));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+        QCOMPARE(form.height(), 661 + form.statusBar()->height());
+        QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QCOMPARE(form.windowTitle(), u"Dialgleaner"_s);
+        QCOMPARE(QGuiApplication::applicationDisplayName(), u"Dialgleaner"_s);
+        QVERIFY(!form.windowIcon().isNull());
+
+        const QString dropTip = u"Drag and drop files here. Double-click item to remove it. Move | line to right and "
+                                "out of window to reveal full names."_s;
+        QCOMPARE(control<QWidget>(u"ListView1"_s)->toolTip(), dropTip);
+        QCOMPARE(control<QWidget>(u"ListView3"_s)->toolTip(), dropTip);
+        QCOMPARE(control<QWidget>(u"ListView2"_s)->toolTip(),
+                 u"Double-click item to remove it. Move | line to right and out of window to reveal full names."_s);
+        QVERIFY(!control<QWidget>(u"stopButton"_s)->isVisible());
+        QVERIFY(Dialogs::requests().isEmpty());
+    }
+
+    void tabOrderFollowsTheTabIndexes()
+    {
+        Form1& form = start();
+        QStringList expected{u"ListView1"_s,   u"ListView2"_s,   u"PushButton1"_s, u"PushButton4"_s, u"PushButton3"_s,
+                             u"PushButton7"_s, u"PushButton6"_s, u"PushButton2"_s, u"PushButton9"_s};
+        for (int i = 0; i <= 10; ++i)
+            expected << u"Check1_"_s + QString::number(i);
+        expected << u"PushButton5"_s << u"PushButton8"_s;
+        for (int i = 11; i <= 15; ++i)
+            expected << u"Check1_"_s + QString::number(i);
+        expected << u"PushButton10"_s << u"PushButton11"_s << u"PushButton12"_s << u"Check3"_s << u"ListView3"_s;
+
+        QWidget* first = control<QWidget>(u"ListView1"_s);
+        QCOMPARE(form.focusWidget(), first);
+        QStringList chain;
+        QWidget* widget = first;
+        do {
+            if (widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus))
+                chain.append(widget->objectName());
+            widget = widget->nextInFocusChain();
+        } while (widget != first && chain.size() <= expected.size());
+        QCOMPARE(chain, expected);
+    }
+
+    void firstStartTicksTenAndElevenAndStoresThem()
+    {
+        Form1& form = start();
+        Settings settings;
+        for (int i = 0; i < 16; ++i) {
+            const bool ticked = i == 5 || i == 6;
+            QCOMPARE(control<QCheckBox>(u"Check1_"_s + QString::number(i))->checkState(),
+                     ticked ? Qt::Checked : Qt::Unchecked);
+            QCOMPARE(settings.contains(Settings::phoneLengthKey(i)), ticked);
+        }
+        QCOMPARE(settings.phoneLength(5), u"1"_s);
+        QCOMPARE(settings.phoneLength(6), u"1"_s);
+        QCOMPARE(settings.loads(), u"1"_s);
+        QCOMPARE(form.phoneLengths().toList(), (QList<int>{10, 11}));
+    }
+
+    void laterStartsRestoreTheBoxesAsLeft()
+    {
+        start();
+        click(u"Check1_6"_s);
+        click(u"Check1_2"_s);
+        Settings settings;
+        QCOMPARE(settings.phoneLength(6), u"0"_s);
+        QCOMPARE(settings.phoneLength(2), u"1"_s);
+
+        Form1& second = start();
+        QCOMPARE(settings.loads(), u"2"_s);
+        QCOMPARE(second.phoneLengths().toList(), (QList<int>{7, 10}));
+        QCOMPARE(control<QCheckBox>(u"Check1_2"_s)->checkState(), Qt::Checked);
+        QCOMPARE(control<QCheckBox>(u"Check1_5"_s)->checkState(), Qt::Checked);
+        QCOMPARE(control<QCheckBox>(u"Check1_6"_s)->checkState(), Qt::Unchecked);
+
+        click(u"Check1_2"_s);
+        click(u"Check1_5"_s);
+        Form1& third = start();
+        QCOMPARE(third.phoneLengths().toList(), QList<int>());
+        QVERIFY(warningTexts().isEmpty());
+    }
+
+    void storedBoxValuesAreReadLeniently_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<Qt::CheckState>("state");
+        QTest::addColumn<bool>("reported");
+
+        QTest::newRow("ticked") << u"1"_s << Qt::Checked << false;
+        QTest::newRow("greyed") << u"2"_s << Qt::PartiallyChecked << false;
+        QTest::newRow("empty") << QString() << Qt::Unchecked << false;
+        QTest::newRow("leading number") << u"1 yes"_s << Qt::Checked << false;
+        QTest::newRow("rounded") << u"0.6"_s << Qt::Checked << false;
+        QTest::newRow("words") << u"ticked"_s << Qt::Unchecked << false;
+        QTest::newRow("not a state") << u"7"_s << Qt::Unchecked << true;
+        QTest::newRow("negative") << u"-1"_s << Qt::Unchecked << true;
+    }
+
+    void storedBoxValuesAreReadLeniently()
+    {
+        QFETCH(QString, stored);
+        QFETCH(Qt::CheckState, state);
+        QFETCH(bool, reported);
+        Settings settings;
+        settings.setLoads(u"4"_s);
+        settings.setValue(Settings::phoneLengthKey(3), stored);
+
+        Form1& form = start();
+        QCOMPARE(control<QCheckBox>(u"Check1_3"_s)->checkState(), state);
+        QCOMPARE(form.phoneLengths().contains(8), state == Qt::Checked);
+        const QStringList warnings = warningTexts();
+        QCOMPARE(warnings.size(), reported ? 1 : 0);
+        if (reported) {
+            QVERIFY(warnings[0].startsWith(u"Invalid property value\r\nin Quorvale2021/08/31.Form1.Form_Load at line "
+                                           "148\r\r"_s));
+            QCOMPARE(settings.phoneLength(3), stored);
+        }
+    }
+
+    void greyedBoxTurnsIntoAnOrdinaryBoxWhenClicked()
+    {
+        Settings settings;
+        settings.setLoads(u"4"_s);
+        settings.setValue(Settings::phoneLengthKey(0), u"2"_s);
+        Form1& form = start();
+        QCheckBox* box = control<QCheckBox>(u"Check1_0"_s);
+        QCOMPARE(box->checkState(), Qt::PartiallyChecked);
+        QVERIFY(!form.phoneLengths().contains(5));
+
+        QList<Qt::CheckState> states;
+        for (int i = 0; i < 3; ++i) {
+            click(u"Check1_0"_s);
+            states.append(box->checkState());
+        }
+        QCOMPARE(states, (QList<Qt::CheckState>{Qt::Checked, Qt::Unchecked, Qt::Checked}));
+        QCOMPARE(settings.phoneLength(0), u"1"_s);
+        QVERIFY(form.phoneLengths().contains(5));
+    }
+
+    void startCounterCountsEveryStart()
+    {
+        Settings settings;
+        for (int i = 1; i <= 3; ++i) {
+            start();
+            QCOMPARE(settings.loads(), QString::number(i));
+        }
+        QVERIFY(warningTexts().isEmpty());
+    }
+
+    void garbledStartCounterIsReportedAndTakenForAFirstStart()
+    {
+        Settings settings;
+        settings.setLoads(u"many"_s);
+        settings.setPhoneLength(0, 1);
+        Form1& form = start();
+
+        const QStringList warnings = warningTexts();
+        QCOMPARE(warnings.size(), 2);
+        QVERIFY(warnings[0].startsWith(u"Type mismatch\r\nin Quorvale2021/08/31.Form1.Form_Load at line 114\r\r"_s));
+        QVERIFY(warnings[1].contains(u"Form_Load at line 140\r\r"_s));
+        QCOMPARE(settings.loads(), u"many"_s);
+        QCOMPARE(form.phoneLengths().toList(), (QList<int>{10, 11}));
+    }
+
+    void backgroundFollowsTheSkinFile_data()
+    {
+        QTest::addColumn<bool>("skinFile");
+        QTest::newRow("no skin file") << false;
+        QTest::newRow("skin file") << true;
+    }
+
+    void backgroundFollowsTheSkinFile()
+    {
+        QFETCH(bool, skinFile);
+        if (skinFile)
+            QVERIFY(writeFile(m_data->path() + u"/x/o.cjs"_s, "skin"));
+        Form1& form = start();
+        const QColor expected = skinFile ? QApplication::palette().color(QPalette::Button) : QColor(Qt::white);
+        for (QWidget* widget :
+             {static_cast<QWidget*>(&form), control<QWidget>(u"Frame1"_s), control<QWidget>(u"Frame2"_s),
+              control<QWidget>(u"Check1_9"_s), control<QWidget>(u"Check3"_s)})
+            QCOMPARE(widget->palette().color(QPalette::Window), expected);
+    }
+
+    void handPointerComesFromItsFile()
+    {
+        QCOMPARE(start().handCursor().has_value(), false);
+
+        const QString file = m_data->path() + u"/HAND-M.CUR"_s;
+        QVERIFY(writeFile(file, "not a cursor"));
+        QCOMPARE(start().handCursor().has_value(), false);
+        QCOMPARE(warningTexts().size(), 1);
+        QVERIFY(
+            warningTexts()[0].startsWith(u"Invalid picture\r\nin Quorvale2021/08/31.Form1.Form_Load at line 106"_s));
+
+        const QByteArray cursor = cursorFileBytes({6, 1});
+        QVERIFY(!cursor.isEmpty());
+        QVERIFY(writeFile(file, cursor));
+        const std::optional<QCursor> hand = start().handCursor();
+        QVERIFY(hand.has_value());
+        QCOMPARE(hand->hotSpot(), QPoint(6, 1));
+        QCOMPARE(hand->pixmap().size(), QSize(32, 32));
+    }
+
+    void homePageIsVisitedOnlyOnTheDrawOfSeven_data()
+    {
+        QTest::addColumn<int>("draw");
+        QTest::addColumn<bool>("visited");
+        QTest::newRow("1") << 1 << false;
+        QTest::newRow("6") << 6 << false;
+        QTest::newRow("7") << 7 << true;
+        QTest::newRow("100") << 100 << false;
+    }
+
+    void homePageIsVisitedOnlyOnTheDrawOfSeven()
+    {
+        QFETCH(int, draw);
+        QFETCH(bool, visited);
+        start([draw] { return draw; });
+        const QList<Dialogs::Request> opened = requestsOf(Dialogs::Kind::OpenUrl);
+        QCOMPARE(opened.size(), visited ? 1 : 0);
+        if (visited)
+            QCOMPARE(QUrl(opened[0].text), QUrl(QStringLiteral(DIALGLEANER_WEBSITE)));
+    }
+
+    void missingConverterIsNamedAndNoRunStarts()
+    {
+        Form1& form = start([] { return 1; }, QString());
+        QTRY_COMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
+        const Dialogs::Request said = requestsOf(Dialogs::Kind::Message)[0];
+        QVERIFY(said.text.contains(u"pdftotext"_s));
+        QVERIFY(said.text.contains(u"poppler-utils"_s));
+        QCOMPARE(said.title, u"Dialgleaner"_s);
+
+        form.fileList().appendRow(samplePath(SampleList));
+        click(u"PushButton7"_s);
+        QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 2);
+        QCOMPARE(requestsOf(Dialogs::Kind::Message)[1].text, said.text);
+        QVERIFY(!form.isExtracting());
+        QVERIFY(!form.isBusy());
+        QCOMPARE(form.results().count(), 0);
+    }
+
+    void emptyFileListSaysNoFilesAdded()
+    {
+        Form1& form = start();
+        form.results().appendRow(u"8552880"_s);
+        click(u"PushButton7"_s);
+
+        const QList<Dialogs::Request> said = requestsOf(Dialogs::Kind::Message);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said[0].text, u"No files added."_s);
+        QCOMPARE(said[0].title, u"Dialgleaner"_s);
+        QCOMPARE(form.results().rows(), QStringList{u"8552880"_s});
+        QVERIFY(!form.isExtracting());
+        QVERIFY(!form.isBusy());
+    }
+
+    void runOverTheSamplesEndsWithTheClosingMessage()
+    {
+        Form1& form = start();
+        click(u"PushButton11"_s);
+        const QStringList files = form.fileList().rows();
+        QCOMPARE(files.size(), 4);
+        const FolderSnapshot before = FolderSnapshot::take(m_data->path());
+        form.results().appendRow(u"12345"_s);
+
+        QSignalSpy started(&form.extractionRun(), &ExtractionRun::fileStarted);
+        click(u"PushButton7"_s);
+        QVERIFY(form.isExtracting());
+        QVERIFY(form.isBusy());
+        QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
+        QVERIFY(control<QWidget>(u"stopButton"_s)->isVisible());
+        QVERIFY(started.wait());
+        const int index = started.constLast().at(0).toInt();
+        QCOMPARE(control<QLabel>(u"progressLabel"_s)->text(),
+                 u"Extracting %1 of 4: %2"_s.arg(index + 1).arg(QFileInfo(files[index]).fileName()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsOf(Dialogs::Kind::Message).isEmpty(), 60000);
+        const Dialogs::Request closing = requestsOf(Dialogs::Kind::Message).constLast();
+        QString expected = u"Done.\r\nThe following files could not be read:"_s;
+        QStringList numbers{u"12345"_s};
+        for (const QString& file : files) {
+            const QString name = QFileInfo(file).fileName();
+            if (name == SampleProtected)
+                expected += u"\r\n"_s + file + R2;
+            else if (name == SampleScan)
+                expected += u"\r\n"_s + file + R1;
+            else
+                numbers += numbersOf(name);
+        }
+        QCOMPARE(closing.text, expected);
+        QCOMPARE(closing.title, u"Dialgleaner"_s);
+        QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
+        QCOMPARE(form.results().rows(), numbers);
+        QVERIFY(!form.isExtracting());
+        QVERIFY(!form.isBusy());
+        QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(!control<QWidget>(u"stopButton"_s)->isVisible());
+        QCOMPARE(control<QProgressBar>(u"progressBar"_s)->value(), 4);
+        QVERIFY2(FolderSnapshot::take(m_data->path()) == before,
+                 qPrintable(FolderSnapshot::take(m_data->path()).differencesFrom(before)));
+        QVERIFY(warningTexts().isEmpty());
+    }
+
+    void passwordIsAskedForEveryFile_data()
+    {
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("right password") << std::optional<QString>(u"1234"_s) << QString();
+        QTest::newRow("wrong password") << std::optional<QString>(u"4321"_s) << R3;
+        QTest::newRow("blank answer") << std::optional<QString>(QString()) << R2;
+        QTest::newRow("cancelled") << std::optional<QString>() << R2;
+    }
+
+    void passwordIsAskedForEveryFile()
+    {
+        QFETCH(std::optional<QString>, answer);
+        QFETCH(QString, reason);
+        Form1& form = start();
+        click(u"Check3"_s);
+        const QStringList files{samplePath(SampleProtected), samplePath(SampleList)};
+        form.fileList().appendRows(files);
+        Dialogs::queueInputAnswer(answer);
+        Dialogs::queueInputAnswer(std::nullopt);
+
+        const QString closing = runAndWait();
+        const QList<Dialogs::Request> asked = requestsOf(Dialogs::Kind::Input);
+        QCOMPARE(asked.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(asked[i].title, u"Input Password"_s);
+            QCOMPARE(asked[i].text, passwordPrompt(files[i]));
+            QCOMPARE(asked[i].echoMode, QLineEdit::Password);
+            QCOMPARE(asked[i].initial, QString());
+        }
+        if (reason.isEmpty()) {
+            QCOMPARE(closing, u"Done."_s);
+            QCOMPARE(form.results().rows(), numbersOf(SampleProtected) + numbersOf(SampleList));
+        } else {
+            QCOMPARE(closing, u"Done.\r\nThe following files could not be read:\r\n"_s + files[0] + reason);
+            QCOMPARE(form.results().rows(), numbersOf(SampleList));
+        }
+    }
+
+    void noPasswordIsAskedWhenTheOptionIsOff()
+    {
+        Form1& form = start();
+        form.fileList().appendRow(samplePath(SampleList));
+        QCOMPARE(runAndWait(), u"Done."_s);
+        QVERIFY(requestsOf(Dialogs::Kind::Input).isEmpty());
+        QCOMPARE(form.results().rows(), numbersOf(SampleList));
+    }
+
+    void secondPressDuringARunIsIgnoredAndRunsAccumulate()
+    {
+        Form1& form = start();
+        form.fileList().appendRows({samplePath(SampleList), samplePath(SampleReport), samplePath(SampleList)});
+        click(u"PushButton7"_s);
+        QVERIFY(form.isExtracting());
+        click(u"PushButton7"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.isExtracting(), 60000);
+        QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
+        const QStringList once = numbersOf(SampleList) + numbersOf(SampleReport) + numbersOf(SampleList);
+        QCOMPARE(form.results().rows(), once);
+
+        QCOMPARE(runAndWait(), u"Done."_s);
+        QCOMPARE(form.results().rows(), once + once);
+    }
+
+    void lengthBoxClickedDuringARunCountsForTheFilesStillToScan()
+    {
+        Form1& form = start();
+        form.extractionRun().setJobs(1);
+        click(u"Check3"_s);
+        form.fileList().appendRows({samplePath(SampleList), samplePath(SampleList)});
+        Dialogs::setRequestHook([this](const Dialogs::Request& request) {
+            if (request.kind == Dialogs::Kind::Input && requestsOf(Dialogs::Kind::Input).size() == 2)
+                click(u"Check1_2"_s);
+        });
+
+        QCOMPARE(runAndWait(), u"Done."_s);
+        QCOMPARE(form.results().rows(), numbersOf(SampleList) + QStringList{u"8552880"_s} + numbersOf(SampleList));
+        QCOMPARE(Settings().phoneLength(2), u"1"_s);
+    }
+
+    void stopEndsARunEarly_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("stop button") << false;
+        QTest::newRow("escape key") << true;
+    }
+
+    void stopEndsARunEarly()
+    {
+        QFETCH(bool, escape);
+        Form1& form = start();
+        form.extractionRun().setJobs(1);
+        QStringList files;
+        for (int i = 0; i < 40; ++i)
+            files << samplePath(SampleReport);
+        form.fileList().appendRows(files);
+
+        QSignalSpy done(&form.extractionRun(), &ExtractionRun::fileDone);
+        click(u"PushButton7"_s);
+        QVERIFY(done.wait());
+        if (escape)
+            QTest::keyClick(&form, Qt::Key_Escape);
+        else
+            click(u"stopButton"_s);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!form.isExtracting(), 60000);
+        const QList<Dialogs::Request> said = requestsOf(Dialogs::Kind::Message);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].text.startsWith(u"Done.\r\nStopped after "_s), qPrintable(said[0].text));
+        QVERIFY(said[0].text.endsWith(u" of 40 files."_s));
+        QVERIFY(form.results().count() < 40 * numbersOf(SampleReport).size());
+        QVERIFY(!form.isBusy());
+    }
+
+    void removeDuplicatesKeepsTheFirstOfEach()
+    {
+        Form1& form = start();
+        click(u"PushButton12"_s);
+        QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
+        QCOMPARE(requestsOf(Dialogs::Kind::Message)[0].text, u"You must have results first."_s);
+        QCOMPARE(requestsOf(Dialogs::Kind::Message)[0].title, u"Dialgleaner"_s);
+
+        form.results().appendRows(
+            {u"3556505551"_s, u"8552880"_s, u"3556505551"_s, u"18552880"_s, u"8552880"_s, u"08552880"_s});
+        click(u"PushButton12"_s);
+        QCOMPARE(form.results().rows(), (QStringList{u"3556505551"_s, u"8552880"_s, u"18552880"_s, u"08552880"_s}));
+        QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
+        QVERIFY(!form.isBusy());
+    }
+
+    void resultsClearListEmptiesOnlyTheResults()
+    {
+        Form1& form = start();
+        form.fileList().appendRow(samplePath(SampleList));
+        form.results().appendRows({u"8552880"_s, u"3556505551"_s});
+        click(u"PushButton9"_s);
+        QCOMPARE(form.results().count(), 0);
+        QCOMPARE(form.fileList().count(), 1);
+        click(u"PushButton9"_s);
+        QCOMPARE(form.results().count(), 0);
+        QVERIFY(Dialogs::requests().isEmpty());
+    }
+
+    void samplesAreLoadedOnceAndTheQuestionAskedEveryTime()
+    {
+        Form1& form = start();
+        const QString question = u"Would you like this software to open the folder where these sample files are "
+                                 "stored (so that you can view them before working with them)?"_s;
+        click(u"PushButton11"_s);
+        QStringList loaded = form.fileList().rows();
+        QStringList expected{samplePath(SampleList), samplePath(SampleReport), samplePath(SampleScan),
+                             samplePath(SampleProtected)};
+        std::sort(loaded.begin(), loaded.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(loaded, expected);
+
+        Dialogs::queueQuestionAnswer(true);
+        click(u"PushButton11"_s);
+        QCOMPARE(form.fileList().count(), 4);
+        const QList<Dialogs::Request> asked = requestsOf(Dialogs::Kind::Question);
+        QCOMPARE(asked.size(), 2);
+        for (const Dialogs::Request& request : asked) {
+            QCOMPARE(request.text, question);
+            QCOMPARE(request.title, u"Dialgleaner"_s);
+        }
+        const QList<Dialogs::Request> opened = requestsOf(Dialogs::Kind::OpenUrl);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(QUrl(opened[0].text).toLocalFile(), m_data->path() + u"/Samples/"_s);
+    }
+
+    void samplesAreThoseRecordedAtTheFirstStart()
+    {
+        start();
+        QVERIFY(QFile::remove(samplePath(SampleScan)));
+        QVERIFY(writeFile(samplePath(u"Added later.pdf"_s), "%PDF-1.4"));
+        QVERIFY(writeFile(samplePath(u"left over.txt"_s), "text"));
+
+        Form1& form = start();
+        QVERIFY(!QFile::exists(samplePath(u"left over.txt"_s)));
+        form.fileList().appendRow(samplePath(SampleList));
+        click(u"PushButton11"_s);
+        const QStringList rows = form.fileList().rows();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.count(samplePath(SampleList)), 1);
+        QVERIFY(rows.contains(samplePath(SampleReport)));
+        QVERIFY(rows.contains(samplePath(SampleProtected)));
+    }
+
+    void closingStopsARunWithoutAMessage()
+    {
+        Form1& form = start();
+        form.fileList().appendRows(QStringList(20, samplePath(SampleReport)));
+        QSignalSpy finished(&form.extractionRun(), &ExtractionRun::finished);
+        click(u"PushButton7"_s);
+        QVERIFY(form.isExtracting());
+        QVERIFY(form.close());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+        QVERIFY(finished[0][0].value<RunSummary>().stopped);
+        QVERIFY(requestsOf(Dialogs::Kind::Message).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"
