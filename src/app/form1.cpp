@@ -5,8 +5,10 @@
 #include "datafiles.h"
 #include "dialogs.h"
 #include "duplicates.h"
+#include "filepreview.h"
 #include "locations.h"
 #include "pathutils.h"
+#include "resultsout.h"
 #include "samplefiles.h"
 #include "textlistmodel.h"
 
@@ -121,6 +123,7 @@ Form1::Form1(Setup setup, QWidget* parent)
     m_run = new ExtractionRun(m_converter, m_phoneLengths, this);
     m_run->setPasswordProvider([this](const QString& path) { return askPassword(path); });
     m_run->setErrorReporter(&m_reporter);
+    m_filePreview = new FilePreview(m_converter, m_reporter, this);
 
     createControls();
     createStatusBar();
@@ -134,6 +137,7 @@ Form1::~Form1()
     // The run refers to the converter and the length set, which are members: end it while they still exist.
     m_closing = true;
     delete m_run;
+    delete m_filePreview;
 }
 
 void Form1::createControls()
@@ -246,6 +250,14 @@ void Form1::connectHandlers()
     connect(PushButton9, &QPushButton::clicked, this, &Form1::PushButton9_Click);
     connect(PushButton11, &QPushButton::clicked, this, &Form1::PushButton11_Click);
     connect(PushButton12, &QPushButton::clicked, this, &Form1::PushButton12_Click);
+    connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
+    connect(PushButton6, &QPushButton::clicked, this, &Form1::PushButton6_Click);
+    connect(PushButton8, &QPushButton::clicked, this, &Form1::PushButton8_Click);
+    connect(PushButton10, &QPushButton::clicked, this, &Form1::PushButton10_Click);
+    connect(ListView1, &QTreeView::clicked, this, &Form1::ListView1_Click);
+    connect(m_filePreview, &FilePreview::finished, this,
+            [this](const QString&, const QStringList& rows) { showPreview(rows); });
     for (int i = 0; i < Settings::PhoneLengthCount; ++i)
         connect(Check1[i], &QCheckBox::stateChanged, this, [this, i] { Check1_Click(i); });
 
@@ -492,6 +504,60 @@ void Form1::PushButton12_Click()
     trap.step(104, [&] { beginBusy(); });
     trap.step(106, [&] { RemoveDuplicateItems(*m_results); });
     trap.step(108, [&] { endBusy(); });
+}
+
+void Form1::ListView1_Click()
+{
+    ErrorTrap trap(Location::ListView1_Click, m_reporter);
+    trap.at(100);
+    const QModelIndexList selected = ListView1->selectionModel()->selectedRows();
+    if (m_fileList->count() == 0 || selected.isEmpty())
+        return;
+    // A click while an older preview converts replaces it, and the busy state stays until the newest one is shown.
+    trap.step(102, [&] {
+        if (!m_filePreview->isRunning())
+            beginBusy();
+    });
+    trap.step(104, [&] { m_preview->clear(); });
+    QString path;
+    trap.step(108, [&] { path = m_fileList->rowText(selected.first().row()); });
+    const bool ticked = trap.condition(110, [&] { return Check3->checkState() == Qt::Checked; });
+    QString password;
+    if (ticked)
+        trap.step(112, [&] { password = askPassword(path).value_or(QString()); });
+    trap.step(!ticked ? 120 : password.isEmpty() ? 118 : 116, [&] { m_filePreview->start(path, password); });
+}
+
+void Form1::showPreview(const QStringList& rows)
+{
+    ErrorTrap trap(Location::ListView1_Click, m_reporter);
+    trap.step(136, [&] { m_preview->setRows(rows); });
+    trap.step(146, [&] { endBusy(); });
+}
+
+void Form1::PushButton2_Click()
+{
+    ResultsOut::saveAsCommaDelimited(*this);
+}
+
+void Form1::PushButton5_Click()
+{
+    ResultsOut::showHelp(*this);
+}
+
+void Form1::PushButton6_Click()
+{
+    ResultsOut::saveAsText(*this);
+}
+
+void Form1::PushButton8_Click()
+{
+    ResultsOut::copyToClipboard(*this);
+}
+
+void Form1::PushButton10_Click()
+{
+    ResultsOut::openFormatPage(*this);
 }
 
 void Form1::closeEvent(QCloseEvent* event)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class FilePreview;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -87,6 +88,13 @@ private:
     void PushButton11_Click();
     void PushButton12_Click();
     void Check1_Click(int index);
+    void ListView1_Click();
+    void showPreview(const QStringList& rows);
+    void PushButton2_Click();
+    void PushButton5_Click();
+    void PushButton6_Click();
+    void PushButton8_Click();
+    void PushButton10_Click();
 
     void onFileStarted(int index, int total, const QString& path);
     void onFileDone(int done, int total);
@@ -99,6 +107,7 @@ private:
     Converter m_converter;
     PhoneLengths m_phoneLengths;
     ExtractionRun* m_run = nullptr;
+    FilePreview* m_filePreview = nullptr;
     TextListModel* m_fileList = nullptr;
     TextListModel* m_results = nullptr;
     TextListModel* m_preview = nullptr;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "converter.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class ErrorReporter;
+
+// Shows how one listed file reads to the program: the first lines of the text of its first pages, or one row that
+// says why it cannot be read. The conversion runs in the background, so a slow document never freezes the window,
+// and only the newest request is ever answered.
+class FilePreview final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FilePreview)
+
+public:
+    static constexpr int MaxLines = 100;
+
+    // reporter receives the reports of a text file that cannot be read.
+    FilePreview(Converter converter, ErrorReporter& reporter, QObject* parent = nullptr);
+    ~FilePreview() override;
+
+    // Starts previewing filePath; password is empty when none was given. A preview still converting is stopped and
+    // never answered.
+    void start(const QString& filePath, const QString& password = QString());
+
+    // Returns true from start() until finished() is emitted.
+    bool isRunning() const { return m_running; }
+
+    // Returns the name that the preview's messages give filePath: without folder and extension.
+    static QString displayName(const QString& filePath);
+
+Q_SIGNALS:
+    // Emitted once per request that was not superseded, after its temporary text is gone.
+    void finished(const QString& filePath, const QStringList& rows);
+
+private:
+    void conversionFinished(quint64 request, const QString& filePath, const ConversionResult& result);
+
+    Converter m_converter;
+    ErrorReporter& m_reporter;
+    QPointer<ConversionJob> m_job;
+    quint64 m_request = 0; // the newest request; answers to older ones are dropped
+    bool m_running = false;
+};

@@ -1,0 +1,321 @@
+#include "buildconfig.h"
+#include "dialogs.h"
+#include "enforcedpermissions.h"
+#include "form1.h"
+#include "textlistmodel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString TextButton = u"PushButton6"_s;
+const QString CommaButton = u"PushButton2"_s;
+const QString CopiedMessage = u"Results have been copied to the clipboard.\r\rClick a text area where you normally "
+                              "type and press Ctrl+V to paste the clipboard."_s;
+
+QList<Dialogs::Request> requestsOf(Dialogs::Kind kind)
+{
+    QList<Dialogs::Request> found;
+    for (const Dialogs::Request& request : Dialogs::requests()) {
+        if (request.kind == kind)
+            found.append(request);
+    }
+    return found;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList folderEntries(const QString& path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+// The buttons under the results list, pressed on the real window with every dialog answered by the test.
+class TestResultsOut : public QObject
+{
+    Q_OBJECT
+
+private:
+    Form1& window() { return *m_window; }
+
+    void click(const QString& name)
+    {
+        auto* button = m_window->findChild<QAbstractButton*>(name);
+        QVERIFY2(button, qPrintable(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // Presses a save button, picking path in the save dialog.
+    void save(const QString& button, const QString& path)
+    {
+        Dialogs::queuePathsAnswer({path});
+        click(button);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<Form1> m_window;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Dialogs::setAnswerAutomatically(true);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void init()
+    {
+        // A stray warning (a bad connect, model misuse, a control not found) fails the test.
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        Dialogs::reset();
+        QSettings(u"Marrowfen"_s, u"Dialgleaner"_s).clear();
+        m_work = std::make_unique<QTemporaryDir>();
+        m_folder = std::make_unique<QTemporaryDir>();
+        m_window = std::make_unique<Form1>(Form1::Setup{
+            .converterProgram = Converter::locate(),
+            .workFolder = m_work->path(),
+            .dataFolders = {m_folder->path()},
+            .drawPercent = [] { return 1; },
+        });
+        m_window->Form_Load();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        Dialogs::reset();
+    }
+
+    void cleanup() { m_window.reset(); }
+
+    void savedFileHoldsExactBytes_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QByteArray>("bytes");
+
+        const QStringList example{u"8552880"_s, u"3556505551"_s};
+        QTest::newRow("text: two numbers")
+            << TextButton << example << QByteArray("Results   \t\r\n8552880   \t\r\n3556505551\t\r\n");
+        QTest::newRow("text: numbers shorter than the heading")
+            << TextButton << QStringList{u"12345"_s, u"987654"_s}
+            << QByteArray("Results\t\r\n12345  \t\r\n987654 \t\r\n");
+        QTest::newRow("text: empty list") << TextButton << QStringList() << QByteArray("Results\t\r\n");
+        QTest::newRow("comma: three numbers") << CommaButton << (example + QStringList{u"8552880"_s})
+                                              << QByteArray("8552880,\r\n3556505551,\r\n8552880\r\n");
+        QTest::newRow("comma: one number") << CommaButton << QStringList{u"8552880"_s} << QByteArray("8552880\r\n");
+        QTest::newRow("comma: empty list") << CommaButton << QStringList() << QByteArray();
+    }
+    void savedFileHoldsExactBytes()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, rows);
+        QFETCH(QByteArray, bytes);
+
+        window().results().setRows(rows);
+        // Blanks, several dots and no extension: the name is used as typed.
+        const QString path = m_folder->filePath(u"my results.2021.final"_s);
+        save(button, path);
+
+        QCOMPARE(contentOf(path), bytes);
+        QCOMPARE(folderEntries(m_folder->path()), QStringList{u"my results.2021.final"_s});
+        const QList<Dialogs::Request> asked = Dialogs::requests();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].kind, Dialogs::Kind::SaveFile);
+        QCOMPARE(asked[0].title, u"Save"_s);
+        QCOMPARE(asked[0].text, u"Text Files (*.txt);;All Files (*)"_s);
+        QCOMPARE(asked[0].initial, QString());
+        QCOMPARE(window().results().rows(), rows);
+        QVERIFY(!window().isBusy());
+        QCOMPARE(window().cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void existingFileIsReplacedOnlyAfterYes_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("busyWhileAsked");
+
+        const QStringList example{u"8552880"_s, u"3556505551"_s};
+        QTest::newRow("text, Yes") << TextButton << true << example
+                                   << QByteArray("Results   \t\r\n8552880   \t\r\n3556505551\t\r\n") << false;
+        QTest::newRow("text, No") << TextButton << false << example << QByteArray() << false;
+        QTest::newRow("comma, Yes") << CommaButton << true << example << QByteArray("8552880,\r\n3556505551\r\n")
+                                    << true;
+        QTest::newRow("comma, Yes, empty list empties the file")
+            << CommaButton << true << QStringList() << QByteArray() << true;
+        QTest::newRow("comma, No") << CommaButton << false << example << QByteArray() << true;
+    }
+    void existingFileIsReplacedOnlyAfterYes()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, yes);
+        QFETCH(QStringList, rows);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, busyWhileAsked);
+
+        const QByteArray old = "the user's own list\r\nkeep me\r\n";
+        const QString path = m_folder->filePath(u"results.txt"_s);
+        QVERIFY(writeFile(path, old));
+        window().results().setRows(rows);
+        std::optional<bool> busy;
+        Dialogs::setRequestHook([&](const Dialogs::Request& request) {
+            if (request.kind == Dialogs::Kind::Question)
+                busy = window().isBusy();
+        });
+        Dialogs::queueQuestionAnswer(yes);
+        save(button, path);
+
+        const QList<Dialogs::Request> questions = requestsOf(Dialogs::Kind::Question);
+        QCOMPARE(questions.size(), 1);
+        QCOMPARE(questions[0].text, u"Are you sure you wish to overwrite "_s + path + u" ?"_s);
+        QCOMPARE(questions[0].title, u"Dialgleaner"_s);
+        QCOMPARE(busy, std::optional<bool>(busyWhileAsked));
+        QCOMPARE(contentOf(path), yes ? bytes : old);
+        QCOMPARE(folderEntries(m_folder->path()), QStringList{u"results.txt"_s});
+        QVERIFY(!window().isBusy());
+        QVERIFY(requestsOf(Dialogs::Kind::Warning).isEmpty());
+    }
+
+    void cancelledSaveDialogDoesNothing_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("text") << TextButton;
+        QTest::newRow("comma") << CommaButton;
+    }
+    void cancelledSaveDialogDoesNothing()
+    {
+        QFETCH(QString, button);
+        window().results().setRows({u"8552880"_s});
+        click(button);
+        QCOMPARE(Dialogs::requests().size(), 1);
+        QCOMPARE(Dialogs::requests()[0].kind, Dialogs::Kind::SaveFile);
+        QCOMPARE(folderEntries(m_folder->path()), QStringList());
+        QVERIFY(!window().isBusy());
+    }
+
+    void unwritablePlaceIsReportedOnceAndLeftAsItWas_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("text") << TextButton
+                              << u"in Quorvale2021/08/31.SaveList.SaveListviewProperlySpaced at line 156"_s;
+        QTest::newRow("comma") << CommaButton
+                               << u"in Quorvale2021/08/31.SaveComma.SaveListviewAsCommaDelimToFile at line 120"_s;
+    }
+    void unwritablePlaceIsReportedOnceAndLeftAsItWas()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, location);
+
+        const QByteArray old = "old results\r\n";
+        const QString path = m_folder->filePath(u"results.txt"_s);
+        QVERIFY(writeFile(path, old));
+        QVERIFY(QFile::setPermissions(m_folder->path(), QFile::ReadOwner | QFile::ExeOwner));
+        const auto restore = qScopeGuard(
+            [&] { QFile::setPermissions(m_folder->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+        window().results().setRows({u"8552880"_s, u"3556505551"_s});
+        {
+            EnforcedPermissions enforced;
+            if (!enforced.isActive())
+                QSKIP("file permissions cannot be enforced here");
+            Dialogs::queueQuestionAnswer(true);
+            save(button, path);
+        }
+
+        const QList<Dialogs::Request> warnings = requestsOf(Dialogs::Kind::Warning);
+        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(warnings[0].title, u"Application Error"_s);
+        const QStringList lines = warnings[0].text.split(u"\r\n"_s);
+        QVERIFY2(lines[0].startsWith(path + u": "_s) && lines[0].size() > path.size() + 2, qPrintable(lines[0]));
+        QVERIFY2(lines.value(1).startsWith(location + u"\r\r"_s), qPrintable(warnings[0].text));
+        QCOMPARE(contentOf(path), old);
+        QCOMPARE(folderEntries(m_folder->path()), QStringList{u"results.txt"_s});
+        QVERIFY(!window().isBusy());
+    }
+
+    void clipboardGetsEveryRowAndTheMessageFollows()
+    {
+        QGuiApplication::clipboard()->setText(u"what the user copied before"_s);
+        window().results().setRows({u"8552880"_s, u"3556505551"_s, u"8552880"_s});
+        click(u"PushButton8"_s);
+
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"8552880\r\n3556505551\r\n8552880\r\n"_s);
+        const QList<Dialogs::Request> said = Dialogs::requests();
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said[0].kind, Dialogs::Kind::Message);
+        QCOMPARE(said[0].text, CopiedMessage);
+        QCOMPARE(said[0].title, u"Dialgleaner"_s);
+    }
+
+    void emptyResultsLeaveTheClipboardAlone()
+    {
+        QGuiApplication::clipboard()->setText(u"what the user copied before"_s);
+        click(u"PushButton8"_s);
+
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"what the user copied before"_s);
+        QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
+        QCOMPARE(requestsOf(Dialogs::Kind::Message)[0].text, CopiedMessage);
+    }
+
+    void helpShowsItsTextExactly()
+    {
+        click(u"PushButton5"_s);
+        const QString site = QStringLiteral(DIALGLEANER_WEBSITE);
+        const QString expected =
+            u"If your PDF file contains for example:\r\rsample data 855-2880 sample data\r"
+            "sample data 355.650.5551 sample data\r\rand you check 7 and 10, then\r\r8552880\r3556505551\r\r"
+            "will be successfully extracted.\r\rIn my opinion, the American default lengths are 7 and 10.\r\r"
+            "Phone numbers should be separated by spaces in order for this software to work. Open your files first to "
+            "make sure this is true before using this software.\r\n\r\nIf you need to format the results with a "
+            "specific appearance (i.e. xxx-xxx-xxxx) please go to "_s +
+            (site.endsWith(u'/') ? site.chopped(1) : site) + u"/formatphone/"_s;
+        const QList<Dialogs::Request> said = Dialogs::requests();
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said[0].kind, Dialogs::Kind::Message);
+        QCOMPARE(said[0].text, expected);
+        QCOMPARE(said[0].title, u"Dialgleaner"_s);
+    }
+
+    void formatButtonOpensTheFormattingPageAndAsksNothing()
+    {
+        window().results().setRows({u"8552880"_s});
+        window().fileList().setRows({m_folder->filePath(u"a.pdf"_s)});
+        click(u"PushButton10"_s);
+
+        const QString site = QStringLiteral(DIALGLEANER_WEBSITE);
+        const QList<Dialogs::Request> asked = Dialogs::requests();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].kind, Dialogs::Kind::OpenUrl);
+        QCOMPARE(QUrl(asked[0].text), QUrl((site.endsWith(u'/') ? site.chopped(1) : site) + u"/excelphone/"_s));
+        QCOMPARE(window().results().rows(), QStringList{u"8552880"_s});
+        QCOMPARE(window().fileList().count(), 1);
+        QVERIFY(!window().isBusy());
+    }
+};
+
+QTEST_MAIN(TestResultsOut)
+#include "tst_resultsout.moc"

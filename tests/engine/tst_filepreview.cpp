@@ -1,0 +1,253 @@
+#include "filepreview.h"
+#include "foldersnapshot.h"
+#include "recordingreporter.h"
+#include "testpdfs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <signal.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList numberedLines(const QString& prefix, int first, int last)
+{
+    QStringList lines;
+    for (int i = first; i <= last; ++i)
+        lines << prefix.arg(i);
+    return lines;
+}
+
+const QString Unreadable = u" can not be read by this software - text unreadable. Please view the file yourself to "
+                           "see if it is really a scanned image of text and not proper PDF text."_s;
+const QString Protected = u" can not be read by this software - password protected."_s;
+const QString UserPassword = u"open \"sesame\""_s;
+
+} // namespace
+
+// One preview's surroundings: an input folder that must come out unchanged and a private work folder that must be
+// empty once the preview has answered.
+class PreviewFixture
+{
+public:
+    explicit PreviewFixture(QString program = Converter::locate())
+        : preview(Converter(std::move(program), work.path()), reporter)
+    { }
+
+    QString input(const QString& name) const { return inputs.filePath(name); }
+    void takeSnapshot() { before = FolderSnapshot::take(inputs.path()); }
+
+    // Previews path and returns its rows, or a marker row when no answer came.
+    QStringList rowsOf(const QString& path, const QString& password = QString())
+    {
+        QSignalSpy finished(&preview, &FilePreview::finished);
+        preview.start(path, password);
+        if (!preview.isRunning() || !finished.wait(20000) || finished.first().first().toString() != path)
+            return {u"<no answer for %1>"_s.arg(path)};
+        return finished.first().last().toStringList();
+    }
+
+    QTemporaryDir inputs;
+    QTemporaryDir work;
+    RecordingReporter reporter;
+    FilePreview preview;
+    FolderSnapshot before;
+};
+
+#define VERIFY_LEFT_CLEAN(fixture)                                                                              \
+    do {                                                                                                        \
+        const FolderSnapshot after = FolderSnapshot::take((fixture).inputs.path());                             \
+        QVERIFY2(after == (fixture).before, qPrintable(after.differencesFrom((fixture).before)));               \
+        QCOMPARE(QDir((fixture).work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), \
+                 QStringList());                                                                                \
+        QCOMPARE((fixture).reporter.reports, QStringList());                                                    \
+    } while (false)
+
+class TestFilePreview : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(!Converter::locate().isEmpty(), "pdftotext (poppler-utils) is needed"); }
+
+    void init() { QTest::failOnWarning(QRegularExpression(u".*"_s)); }
+
+    void showsTheFirstHundredLinesUnchanged()
+    {
+        PreviewFixture fixture;
+        const QString pdf = fixture.input(u"long.pdf"_s);
+        QVERIFY(writeTextPdf(pdf, {numberedLines(u"Line %1 call 555-%1"_s, 1, 150)}));
+        fixture.takeSnapshot();
+        QCOMPARE(fixture.rowsOf(pdf), numberedLines(u"Line %1 call 555-%1"_s, 1, 100));
+        QVERIFY(!fixture.preview.isRunning());
+        VERIFY_LEFT_CLEAN(fixture);
+    }
+
+    void convertsOnlyTheFirstHundredPages()
+    {
+        PreviewFixture fixture;
+        const QString pdf = fixture.input(u"pages.pdf"_s);
+        // Blank pages give only their form feeds, so every page up to 100 fits into the first hundred lines.
+        QList<QStringList> pages{{u"First page"_s}};
+        pages.resize(100);
+        pages << QStringList{u"Page 101"_s} << QStringList{u"Page 102"_s};
+        QVERIFY(writeTextPdf(pdf, pages));
+        fixture.takeSnapshot();
+        QCOMPARE(fixture.rowsOf(pdf), (QStringList{u"First page"_s, QString(), QString(100, u'\f')}));
+        VERIFY_LEFT_CLEAN(fixture);
+    }
+
+    void unreadableFileGivesOneRow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("row");
+
+        QTest::newRow("scanned image") << u"Scanned letter.v2.pdf"_s << u"image"_s << QString()
+                                       << u"The file Scanned letter.v2"_s + Unreadable;
+        QTest::newRow("protected, no password")
+            << u"locked.PDF"_s << u"locked"_s << QString() << u"The file locked"_s + Protected;
+        QTest::newRow("protected, wrong password")
+            << u"locked.pdf"_s << u"locked"_s << u"guess"_s << u"The file locked"_s + Protected;
+        QTest::newRow("not a document, no extension")
+            << u"README"_s << u"junk"_s << QString() << u"The file README"_s + Protected;
+        QTest::newRow("missing file") << u"gone.pdf"_s << u"missing"_s << QString()
+                                      << u"The file gone can not be read by this software - the file cannot be "
+                                         "found."_s;
+    }
+    void unreadableFileGivesOneRow()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, password);
+        QFETCH(QString, row);
+
+        PreviewFixture fixture;
+        QTemporaryDir plainFolder;
+        const QString path = fixture.input(name);
+        if (kind == u"image"_s) {
+            QVERIFY(writeImagePdf(path, 2));
+        } else if (kind == u"locked"_s) {
+            const QString plain = plainFolder.filePath(u"plain.pdf"_s);
+            QVERIFY(writeTextPdf(plain, {{u"secret 555-0100"_s}}));
+            const QString qpdfError = encryptPdf(plain, path, UserPassword, u"owner"_s);
+            QVERIFY2(qpdfError.isEmpty(), qPrintable(qpdfError));
+        } else if (kind == u"junk"_s) {
+            QVERIFY(writeBytes(path, "just some bytes\n"));
+        }
+        fixture.takeSnapshot();
+        QCOMPARE(fixture.rowsOf(path, password), QStringList{row});
+        VERIFY_LEFT_CLEAN(fixture);
+    }
+
+    void protectedPdfWithItsPasswordShowsItsText()
+    {
+        PreviewFixture fixture;
+        QTemporaryDir plainFolder;
+        const QString plain = plainFolder.filePath(u"plain.pdf"_s);
+        const QString pdf = fixture.input(u"locked.pdf"_s);
+        QVERIFY(writeTextPdf(plain, {{u"secret 555-0100"_s, u"second line"_s}}));
+        QCOMPARE(encryptPdf(plain, pdf, UserPassword, u"owner"_s), QString());
+        fixture.takeSnapshot();
+        QCOMPARE(fixture.rowsOf(pdf, UserPassword),
+                 (QStringList{u"secret 555-0100"_s, u"second line"_s, QString(), u"\f"_s}));
+        VERIFY_LEFT_CLEAN(fixture);
+    }
+
+    void emptyTextShowsOneEmptyRowAndStays()
+    {
+        PreviewFixture fixture;
+        const QString path = fixture.input(u"notes.txt"_s);
+        QVERIFY(writeBytes(path, QByteArray()));
+        fixture.takeSnapshot();
+        QCOMPARE(fixture.rowsOf(path), QStringList{QString()});
+        QVERIFY(QFile::exists(path));
+        VERIFY_LEFT_CLEAN(fixture);
+    }
+
+    void converterThatCannotStartIsNamed()
+    {
+        PreviewFixture fixture(u"/nonexistent/pdftotext"_s);
+        const QString pdf = fixture.input(u"a.pdf"_s);
+        QVERIFY(writeTextPdf(pdf, {{u"text"_s}}));
+        fixture.takeSnapshot();
+        QCOMPARE(fixture.rowsOf(pdf),
+                 QStringList{u"The file a can not be read by this software - the text "
+                             "converter /nonexistent/pdftotext could not be started."_s});
+        VERIFY_LEFT_CLEAN(fixture);
+    }
+
+    void newerRequestWins_data()
+    {
+        QTest::addColumn<bool>("thenDestroy");
+        QTest::newRow("a second file is clicked") << false;
+        QTest::newRow("the preview goes away") << true;
+    }
+    void newerRequestWins()
+    {
+        QFETCH(bool, thenDestroy);
+        QTemporaryDir tools;
+        const QString pidFile = tools.filePath(u"pid"_s);
+        // Hangs on any file named "slow", as the converter might on a difficult document; converts the rest.
+        const QString script = tools.filePath(u"converter"_s);
+        QVERIFY(writeBytes(script,
+                           "#!/bin/sh\nfor last; do :; done\ncase \"$*\" in\n*slow*) echo 'part' > "
+                           "\"$last\"; echo $$ > '" +
+                               QFile::encodeName(pidFile) + "'; exec sleep 60;;\nesac\nexec '" +
+                               QFile::encodeName(Converter::locate()) + "' \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        auto fixture = std::make_unique<PreviewFixture>(script);
+        const QString slow = fixture->input(u"slow.pdf"_s);
+        const QString quick = fixture->input(u"quick.pdf"_s);
+        QVERIFY(writeTextPdf(slow, {{u"slow text"_s}}));
+        QVERIFY(writeTextPdf(quick, {{u"quick text"_s}}));
+        fixture->takeSnapshot();
+
+        QSignalSpy finished(&fixture->preview, &FilePreview::finished);
+        fixture->preview.start(slow);
+        const auto converterPid = [&] {
+            QFile file(pidFile);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+        };
+        QTRY_VERIFY(converterPid() > 0);
+        const pid_t pid = converterPid();
+        QVERIFY(fixture->preview.isRunning());
+
+        if (thenDestroy) {
+            const QString work = fixture->work.path();
+            fixture->work.setAutoRemove(false);
+            fixture.reset();
+            QVERIFY2(::kill(pid, 0) != 0, "the converter still runs");
+            QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+            QVERIFY(QDir(work).removeRecursively());
+            return;
+        }
+        fixture->preview.start(quick);
+        QVERIFY2(::kill(pid, 0) != 0, "the older conversion still runs");
+        QVERIFY(finished.wait(20000));
+        QTest::qWait(0);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toString(), quick);
+        QCOMPARE(finished.first().last().toStringList(), (QStringList{u"quick text"_s, QString(), u"\f"_s}));
+        VERIFY_LEFT_CLEAN(*fixture);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFilePreview)
+#include "tst_filepreview.moc"
