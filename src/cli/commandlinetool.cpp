@@ -111,7 +111,7 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
 
     // A converter named in the environment but missing would make every file look protected.
     const QString program = Converter::locate();
-    if (program.isEmpty() || !QFileInfo(program).isExecutable()) {
+    if (program.isEmpty()) {
         writeError(errorLine(u"pdftotext was not found. Install the package poppler-utils."_s));
         return CannotRun;
     }
