@@ -69,49 +69,43 @@ if [[ ! -f "$out/thousand/.complete" ]]; then
     touch "$out/thousand/.complete"
 fi
 
-bare_loop() { # folder
-    local work
-    work=$(mktemp -d)
-    for f in "$1"/*.pdf; do
-        pdftotext -enc UTF-8 "$f" "$work/out.txt"
-    done
-    rm -rf "$work"
-}
+# The peers, as commands /usr/bin/time can run.
+bare_loop=(bash -c 'work=$(mktemp -d); for f in "$1"/*.pdf; do pdftotext -enc UTF-8 "$f" "$work/out.txt"; done; rm -rf "$work"' _)
+pdfgrep_peer=(bash -c 'pdfgrep -h -o -e "\(?[0-9]{3}\)?[ .-]?[0-9]{3}[.-][0-9]{4}" "$1"/*.pdf' _)
 
-pdfgrep_peer() { # folder
-    pdfgrep -h -o -e '\(?[0-9]{3}\)?[ .-]?[0-9]{3}[.-][0-9]{4}' "$1"/*.pdf
-}
-
-# Prints the best wall time, in seconds, of $repeat runs of a command whose output is thrown away.
+# Prints "wall cpu" in seconds for the best (by wall time) of $repeat runs of a command whose output is thrown away;
+# cpu is user plus system time of the command and its children, which other work on the machine skews less.
 best_time() {
-    local best="" start end took
+    local best="" line wall cpu times
+    times=$(mktemp)
     for ((r = 0; r < repeat; r++)); do
-        start=$(date +%s.%N)
-        "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-        end=$(date +%s.%N)
-        took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-        if [[ -z "$best" ]] || awk -v a="$took" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-            best=$took
+        /usr/bin/time -o "$times" -f '%e %U %S' "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+        read -r wall user system < <(tail -n 1 "$times")
+        cpu=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')
+        if [[ -z "$best" ]] || awk -v a="$wall" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
+            best="$wall $cpu"
         fi
     done
+    rm -f "$times"
     echo "$best"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-echo "== times: best of $repeat runs, $(nproc) cores (shared machine: other work may skew them)"
-printf '%-28s %10s %10s %12s %12s\n' corpus/command seconds "" "vs bare loop" "vs pdfgrep"
+echo "== times: best of $repeat runs, $(nproc) cores; load average now $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "   (a shared machine: other work skews wall times; cpu = user + system seconds, children included)"
+printf '%-38s %8s %8s %14s %12s %10s\n' command wall cpu "wall/bare loop" "wall/pdfgrep" "cpu/bare"
 for corpus in small large; do
     folder="$out/$corpus"
-    t_bare=$(best_time bare_loop "$folder")
-    t_grep=$(best_time pdfgrep_peer "$folder")
-    t_j1=$(best_time "$cli" -j1 -l "$lengths" "$folder")
-    t_jn=$(best_time "$cli" -l "$lengths" "$folder")
-    for row in "bare pdftotext loop:$t_bare" "pdfgrep:$t_grep" "dialgleaner-cli -j1:$t_j1" \
-        "dialgleaner-cli (default):$t_jn"; do
-        name=${row%%:*}
-        t=${row##*:}
-        printf '%-28s %10s %10s %12s %12s\n' "$corpus: $name" "$t" "" "$(ratio "$t" "$t_bare")" "$(ratio "$t" "$t_grep")"
+    read -r w_bare c_bare < <(best_time "${bare_loop[@]}" "$folder")
+    read -r w_grep c_grep < <(best_time "${pdfgrep_peer[@]}" "$folder")
+    read -r w_j1 c_j1 < <(best_time "$cli" -j1 -l "$lengths" "$folder")
+    read -r w_jn c_jn < <(best_time "$cli" -l "$lengths" "$folder")
+    for row in "bare pdftotext loop:$w_bare:$c_bare" "pdfgrep:$w_grep:$c_grep" "dialgleaner-cli -j1:$w_j1:$c_j1" \
+        "dialgleaner-cli (default jobs):$w_jn:$c_jn"; do
+        IFS=: read -r name wall cpu <<<"$row"
+        printf '%-38s %8s %8s %14s %12s %10s\n' "$corpus: $name" "$wall" "$cpu" "$(ratio "$wall" "$w_bare")" \
+            "$(ratio "$wall" "$w_grep")" "$(ratio "$cpu" "$c_bare")"
     done
 done
 echo "goals: -j1 within 1.05x of the bare loop; default jobs clearly below it on 2 cores"

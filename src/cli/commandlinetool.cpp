@@ -111,7 +111,7 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
 
     // A converter named in the environment but missing would make every file look protected.
     const QString program = Converter::locate();
-    if (program.isEmpty() || !QFileInfo(program).isExecutable()) {
+    if (program.isEmpty()) {
         writeError(errorLine(u"pdftotext was not found. Install the package poppler-utils."_s));
         return CannotRun;
     }
@@ -175,16 +175,23 @@ QStringList CommandLineTool::gatherFiles(const QStringList& paths, ErrorReporter
 void CommandLineTool::takeNumbers(const QStringList& numbers)
 {
     QByteArray lines;
+    if (m_streaming)
+        lines.reserve(numbers.size() * 12);
     for (const QString& number : numbers) {
         if (m_options.unique) {
-            if (m_seen.contains(number))
-                continue;
+            const qsizetype before = m_seen.size();
             m_seen.insert(number);
+            if (m_seen.size() == before)
+                continue;
         }
-        if (m_streaming)
-            lines += number.toLatin1() + '\n';
-        else
+        if (m_streaming) {
+            // Numbers are digits only.
+            for (const QChar digit : number)
+                lines.append(static_cast<char>(digit.unicode()));
+            lines.append('\n');
+        } else {
             m_rows.append(number);
+        }
     }
     if (!m_streaming || lines.isEmpty())
         return;

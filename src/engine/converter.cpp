@@ -45,9 +45,12 @@ QString Converter::locate()
     const QString named = qEnvironmentVariable("DIALGLEANER_PDFTOTEXT");
     if (named.isEmpty())
         return QStandardPaths::findExecutable(u"pdftotext"_s);
-    if (named.contains(u'/'))
-        return QFileInfo(named).absoluteFilePath();
-    return QStandardPaths::findExecutable(named);
+    if (!named.contains(u'/'))
+        return QStandardPaths::findExecutable(named);
+    // A named program that is not there counts as none found, so a run refuses to start rather than reporting
+    // every document as protected.
+    const QFileInfo program(named);
+    return program.isFile() && program.isExecutable() ? program.absoluteFilePath() : QString();
 }
 
 Converter::Converter(QString program, QString workFolder)

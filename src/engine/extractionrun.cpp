@@ -54,8 +54,9 @@ ScanOutcome scanExtractedText(const QString& path, LengthTable wanted,
             break;
         line.remove(u'\f');
         const QStringList tokens = ScanPhoneTokens(line);
+        // A token holds digits only (blanks went before it was cut), so its length is its digit count.
         for (const QString& token : tokens) {
-            const qsizetype length = token.trimmed().size();
+            const qsizetype length = token.size();
             if (length <= LongestLength && wanted[static_cast<size_t>(length)])
                 outcome.numbers.append(token);
         }

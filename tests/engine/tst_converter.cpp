@@ -394,7 +394,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QString onPath = QStandardPaths::findExecutable(u"pdftotext"_s);
         QTest::newRow("unset: pdftotext on the path") << QByteArray() << onPath;
-        QTest::newRow("a path") << QByteArray("/opt/tools/pdftotext") << u"/opt/tools/pdftotext"_s;
+        QTest::newRow("a path") << QByteArray("/bin/sh") << u"/bin/sh"_s;
+        QTest::newRow("a path that is not there") << QByteArray("/opt/tools/pdftotext") << QString();
+        QTest::newRow("a path that is not a program") << QByteArray(__FILE__) << QString();
         QTest::newRow("a name on the path") << QByteArray("sh") << QStandardPaths::findExecutable(u"sh"_s);
         QTest::newRow("a name nowhere") << QByteArray("dialgleaner-no-such-converter") << QString();
     }

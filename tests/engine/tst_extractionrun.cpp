@@ -91,13 +91,17 @@ public:
         return file;
     }
 
-    // Starts a run over files and waits for its end.
-    bool runOver(const QStringList& list)
+    // Starts a run over files.
+    bool begin(const QStringList& list)
     {
         files = list;
-        const FolderSnapshot before = FolderSnapshot::take(inputs.path());
-        if (!run.start(files))
-            return false;
+        before = FolderSnapshot::take(inputs.path());
+        return run.start(files);
+    }
+
+    // Waits for the run's end and checks that it left the inputs and the work folder as they were.
+    bool waitForEnd()
+    {
         QSignalSpy finishedSpy(&run, &ExtractionRun::finished);
         if (finishedCount == 0 && !finishedSpy.wait(120000))
             return false;
@@ -113,12 +117,15 @@ public:
         return true;
     }
 
+    bool runOver(const QStringList& list) { return begin(list) && waitForEnd(); }
+
     QTemporaryDir inputs;
     QTemporaryDir work;
     Converter converter;
     PhoneLengths lengths;
     ExtractionRun run;
 
+    FolderSnapshot before;
     QStringList files;
     QList<QStringList> batches;
     QStringList numbers;
@@ -260,17 +267,15 @@ private Q_SLOTS:
             files << f.textPdf(u"file%1.pdf"_s.arg(i), pagesOfFiller((12 - i) * 6, u"Direct line "_s + number));
             expected << number;
         }
-        f.files = files;
-        QVERIFY(f.run.start(files));
+        QVERIFY(f.begin(files));
         QVERIFY(!f.run.start(files));
-        QSignalSpy finished(&f.run, &ExtractionRun::finished);
-        QVERIFY(finished.wait(120000));
+        QVERIFY(f.waitForEnd());
 
         QCOMPARE(f.numbers, expected);
         QCOMPARE(f.batches.size(), 12);
         QCOMPARE(f.doneCounts, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
         QCOMPARE(f.summary.message, u"Done."_s);
-        QVERIFY(QDir(f.work.path()).isEmpty());
+        QCOMPARE(f.finishedCount, 1);
     }
 
     void lengthsChangedDuringARunCountForLaterFiles()
