@@ -1,6 +1,8 @@
+#include "conversionfolders.h"
 #include "converter.h"
-#include "foldersnapshot.h"
+#include "fakeconverter.h"
 #include "recordingreporter.h"
+#include "testfiles.h"
 #include "testpdfs.h"
 #include "textreading.h"
 
@@ -31,37 +33,18 @@ QStringList textLines(const QStringList& lines)
     return result;
 }
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// A stand-in converter: a shell script that gets the converter's arguments.
-QString writeScript(const QString& path, const QByteArray& body)
-{
-    if (!writeBytes(path, "#!/bin/sh\n" + body + "\n"))
-        qFatal("cannot write a script");
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
-
 const QStringList SampleLines{u"Orders: (0123) 456-789"_s, u"Café Müller, Straße 5"_s,
                               u"Fax {0123} 456.780 (evenings)"_s};
 
 } // namespace
 
-// One conversion's surroundings: an input folder that must come out unchanged and a private work folder that must
-// be empty once the results are gone.
-class ConversionFixture
+// One conversion, run in its own folders.
+class ConversionFixture : public ConversionFolders
 {
 public:
     explicit ConversionFixture(QString program = Converter::locate())
         : converter(std::move(program), work.path())
     { }
-
-    QString input(const QString& name) const { return inputs.filePath(name); }
-    void takeSnapshot() { before = FolderSnapshot::take(inputs.path()); }
 
     ConversionResult convert(const QString& path, const QString& password = QString(),
                              PageRange pages = PageRange::WholeDocument)
@@ -75,20 +58,8 @@ public:
         return result.text ? ReadFileToStringFSOLine(result.text->path(), reporter) : QStringList();
     }
 
-    QTemporaryDir inputs;
-    QTemporaryDir work;
     Converter converter;
-    FolderSnapshot before;
 };
-
-// Checks that the input folder is as it was and the work folder is empty; call once every result is released.
-#define VERIFY_LEFT_CLEAN(fixture)                                                                              \
-    do {                                                                                                        \
-        const FolderSnapshot after = FolderSnapshot::take((fixture).inputs.path());                             \
-        QVERIFY2(after == (fixture).before, qPrintable(after.differencesFrom((fixture).before)));               \
-        QCOMPARE(QDir((fixture).work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), \
-                 QStringList());                                                                                \
-    } while (false)
 
 class TestConverter : public QObject
 {
@@ -215,7 +186,7 @@ private Q_SLOTS:
         else if (name == u"folder.pdf"_s)
             QVERIFY(QDir().mkdir(path));
         else if (name != u"gone.pdf"_s && !name.startsWith(u'/'))
-            QVERIFY(writeBytes(path, content));
+            QVERIFY(writeFile(path, content));
         fixture.takeSnapshot();
 
         QObject owner; // stops the converter should the test fail while it runs
@@ -253,7 +224,7 @@ private Q_SLOTS:
         ConversionFixture fixture;
         QVERIFY(writeTextPdf(fixture.input(name), {SampleLines}));
         // The converter, left to itself, would write here and destroy this file.
-        QVERIFY(writeBytes(fixture.input(besideName), "the user's own notes\n"));
+        QVERIFY(writeFile(fixture.input(besideName), "the user's own notes\n"));
         fixture.takeSnapshot();
 
         // A relative path too must not read as an option.
@@ -272,7 +243,7 @@ private Q_SLOTS:
     {
         ConversionFixture fixture;
         const QString path = fixture.input(u"Numbers.TXT"_s);
-        QVERIFY(writeBytes(path, "Call 0123 456789\r\nor (0987) 654-321"));
+        QVERIFY(writeFile(path, "Call 0123 456789\r\nor (0987) 654-321"));
         fixture.takeSnapshot();
         {
             const ConversionResult result = fixture.convert(path);
@@ -329,10 +300,9 @@ private Q_SLOTS:
 
     void crashDiscardsPartialOutput()
     {
-        QTemporaryDir tools;
-        const QString fake = writeScript(tools.filePath(u"crashing"_s),
-                                         "for last; do :; done\necho 'half a page' > \"$last\"\nkill -SEGV $$");
-        ConversionFixture fixture(fake);
+        const FakeConverter crashing(FakeConverter::Fault::Crash);
+        QVERIFY(!crashing.program().isEmpty());
+        ConversionFixture fixture(crashing.program());
         const QString pdf = fixture.input(u"a.pdf"_s);
         QVERIFY(writeTextPdf(pdf, {SampleLines}));
         fixture.takeSnapshot();
@@ -352,14 +322,9 @@ private Q_SLOTS:
     void stoppingEndsTheConverter()
     {
         QFETCH(bool, byCancel);
-        QTemporaryDir tools;
-        const QString pidFile = tools.filePath(u"pid"_s);
-        // Writes part of its output, then hangs as a converter on a difficult document might.
-        const QString fake = writeScript(tools.filePath(u"slow"_s),
-                                         "for last; do :; done\necho 'some text' > \"$last\"\n"
-                                         "echo $$ > '" +
-                                             QFile::encodeName(pidFile) + "'\nexec sleep 60");
-        ConversionFixture fixture(fake);
+        const FakeConverter hanging(FakeConverter::Fault::Hang);
+        QVERIFY(!hanging.program().isEmpty());
+        ConversionFixture fixture(hanging.program());
         const QString pdf = fixture.input(u"a.pdf"_s);
         QVERIFY(writeTextPdf(pdf, {SampleLines}));
         fixture.takeSnapshot();
@@ -367,12 +332,8 @@ private Q_SLOTS:
         QObject owner;
         ConversionJob* job = fixture.converter.start({pdf, QString(), PageRange::WholeDocument}, &owner);
         QSignalSpy finished(job, &ConversionJob::finished);
-        const auto converterPid = [&] {
-            QFile file(pidFile);
-            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
-        };
-        QTRY_VERIFY(converterPid() > 0);
-        const pid_t pid = converterPid();
+        QTRY_VERIFY(hanging.hangingPid() > 0);
+        const pid_t pid = hanging.hangingPid();
 
         if (byCancel) {
             job->cancel();

@@ -1,6 +1,8 @@
+#include "conversionfolders.h"
+#include "fakeconverter.h"
 #include "filepreview.h"
-#include "foldersnapshot.h"
 #include "recordingreporter.h"
+#include "testfiles.h"
 #include "testpdfs.h"
 
 #include <QDir>
@@ -18,12 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QStringList numberedLines(const QString& prefix, int first, int last)
 {
     QStringList lines;
@@ -39,17 +35,13 @@ const QString UserPassword = u"open \"sesame\""_s;
 
 } // namespace
 
-// One preview's surroundings: an input folder that must come out unchanged and a private work folder that must be
-// empty once the preview has answered.
-class PreviewFixture
+// One preview, run in its own folders, with any error report it makes kept for the checks.
+class PreviewFixture : public ConversionFolders
 {
 public:
     explicit PreviewFixture(QString program = Converter::locate())
         : preview(Converter(std::move(program), work.path()), reporter)
     { }
-
-    QString input(const QString& name) const { return inputs.filePath(name); }
-    void takeSnapshot() { before = FolderSnapshot::take(inputs.path()); }
 
     // Previews path and returns its rows, or a marker row when no answer came.
     QStringList rowsOf(const QString& path, const QString& password = QString())
@@ -61,20 +53,15 @@ public:
         return finished.first().last().toStringList();
     }
 
-    QTemporaryDir inputs;
-    QTemporaryDir work;
     RecordingReporter reporter;
     FilePreview preview;
-    FolderSnapshot before;
 };
 
-#define VERIFY_LEFT_CLEAN(fixture)                                                                              \
-    do {                                                                                                        \
-        const FolderSnapshot after = FolderSnapshot::take((fixture).inputs.path());                             \
-        QVERIFY2(after == (fixture).before, qPrintable(after.differencesFrom((fixture).before)));               \
-        QCOMPARE(QDir((fixture).work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), \
-                 QStringList());                                                                                \
-        QCOMPARE((fixture).reporter.reports, QStringList());                                                    \
+// A preview answers in its rows only: it leaves its folders clean and reports nothing.
+#define VERIFY_PREVIEW_LEFT_CLEAN(fixture)                   \
+    do {                                                     \
+        VERIFY_LEFT_CLEAN(fixture);                          \
+        QCOMPARE((fixture).reporter.reports, QStringList()); \
     } while (false)
 
 class TestFilePreview : public QObject
@@ -94,7 +81,7 @@ private Q_SLOTS:
         fixture.takeSnapshot();
         QCOMPARE(fixture.rowsOf(pdf), numberedLines(u"Line %1 call 555-%1"_s, 1, 100));
         QVERIFY(!fixture.preview.isRunning());
-        VERIFY_LEFT_CLEAN(fixture);
+        VERIFY_PREVIEW_LEFT_CLEAN(fixture);
     }
 
     void convertsOnlyTheFirstHundredPages()
@@ -108,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(writeTextPdf(pdf, pages));
         fixture.takeSnapshot();
         QCOMPARE(fixture.rowsOf(pdf), (QStringList{u"First page"_s, QString(), QString(100, u'\f')}));
-        VERIFY_LEFT_CLEAN(fixture);
+        VERIFY_PREVIEW_LEFT_CLEAN(fixture);
     }
 
     void unreadableFileGivesOneRow_data()
@@ -148,11 +135,11 @@ private Q_SLOTS:
             const QString qpdfError = encryptPdf(plain, path, UserPassword, u"owner"_s);
             QVERIFY2(qpdfError.isEmpty(), qPrintable(qpdfError));
         } else if (kind == u"junk"_s) {
-            QVERIFY(writeBytes(path, "just some bytes\n"));
+            QVERIFY(writeFile(path, "just some bytes\n"));
         }
         fixture.takeSnapshot();
         QCOMPARE(fixture.rowsOf(path, password), QStringList{row});
-        VERIFY_LEFT_CLEAN(fixture);
+        VERIFY_PREVIEW_LEFT_CLEAN(fixture);
     }
 
     void protectedPdfWithItsPasswordShowsItsText()
@@ -166,18 +153,18 @@ private Q_SLOTS:
         fixture.takeSnapshot();
         QCOMPARE(fixture.rowsOf(pdf, UserPassword),
                  (QStringList{u"secret 555-0100"_s, u"second line"_s, QString(), u"\f"_s}));
-        VERIFY_LEFT_CLEAN(fixture);
+        VERIFY_PREVIEW_LEFT_CLEAN(fixture);
     }
 
     void emptyTextShowsOneEmptyRowAndStays()
     {
         PreviewFixture fixture;
         const QString path = fixture.input(u"notes.txt"_s);
-        QVERIFY(writeBytes(path, QByteArray()));
+        QVERIFY(writeFile(path, QByteArray()));
         fixture.takeSnapshot();
         QCOMPARE(fixture.rowsOf(path), QStringList{QString()});
         QVERIFY(QFile::exists(path));
-        VERIFY_LEFT_CLEAN(fixture);
+        VERIFY_PREVIEW_LEFT_CLEAN(fixture);
     }
 
     void converterThatCannotStartIsNamed()
@@ -189,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.rowsOf(pdf),
                  QStringList{u"The file a can not be read by this software - the text "
                              "converter /nonexistent/pdftotext could not be started."_s});
-        VERIFY_LEFT_CLEAN(fixture);
+        VERIFY_PREVIEW_LEFT_CLEAN(fixture);
     }
 
     void newerRequestWins_data()
@@ -201,18 +188,9 @@ private Q_SLOTS:
     void newerRequestWins()
     {
         QFETCH(bool, thenDestroy);
-        QTemporaryDir tools;
-        const QString pidFile = tools.filePath(u"pid"_s);
-        // Hangs on any file named "slow", as the converter might on a difficult document; converts the rest.
-        const QString script = tools.filePath(u"converter"_s);
-        QVERIFY(writeBytes(script,
-                           "#!/bin/sh\nfor last; do :; done\ncase \"$*\" in\n*slow*) echo 'part' > "
-                           "\"$last\"; echo $$ > '" +
-                               QFile::encodeName(pidFile) + "'; exec sleep 60;;\nesac\nexec '" +
-                               QFile::encodeName(Converter::locate()) + "' \"$@\"\n"));
-        QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-
-        auto fixture = std::make_unique<PreviewFixture>(script);
+        const FakeConverter converter(FakeConverter::Fault::Hang, "*slow*");
+        QVERIFY(!converter.program().isEmpty());
+        auto fixture = std::make_unique<PreviewFixture>(converter.program());
         const QString slow = fixture->input(u"slow.pdf"_s);
         const QString quick = fixture->input(u"quick.pdf"_s);
         QVERIFY(writeTextPdf(slow, {{u"slow text"_s}}));
@@ -221,12 +199,8 @@ private Q_SLOTS:
 
         QSignalSpy finished(&fixture->preview, &FilePreview::finished);
         fixture->preview.start(slow);
-        const auto converterPid = [&] {
-            QFile file(pidFile);
-            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
-        };
-        QTRY_VERIFY(converterPid() > 0);
-        const pid_t pid = converterPid();
+        QTRY_VERIFY(converter.hangingPid() > 0);
+        const pid_t pid = converter.hangingPid();
         QVERIFY(fixture->preview.isRunning());
 
         if (thenDestroy) {
@@ -234,7 +208,7 @@ private Q_SLOTS:
             fixture->work.setAutoRemove(false);
             fixture.reset();
             QVERIFY2(::kill(pid, 0) != 0, "the converter still runs");
-            QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+            QCOMPARE(folderEntries(work), QStringList());
             QVERIFY(QDir(work).removeRecursively());
             return;
         }
@@ -245,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toString(), quick);
         QCOMPARE(finished.first().last().toStringList(), (QStringList{u"quick text"_s, QString(), u"\f"_s}));
-        VERIFY_LEFT_CLEAN(*fixture);
+        VERIFY_PREVIEW_LEFT_CLEAN(*fixture);
     }
 };
 

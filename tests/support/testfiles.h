@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Plain file work that tests do around the files they make.
+
+// Writes bytes to path, replacing what was there and making any missing folders. Returns false when that fails.
+bool writeFile(const QString& path, const QByteArray& bytes);
+
+// Returns what path holds, or "<unreadable>" when it cannot be read, so a missing file never compares equal to an
+// empty one.
+QByteArray readFile(const QString& path);
+
+// Returns the names of every entry in folder, hidden ones too, in QDir's order (by name, ignoring case).
+QStringList folderEntries(const QString& folder);
