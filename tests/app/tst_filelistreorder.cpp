@@ -1,17 +1,17 @@
 #include "form1.h"
-#include "testwindow.h"
+#include "testfiles.h"
 #include "textlistmodel.h"
+#include "windowfixture.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
-#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -46,24 +46,16 @@ private:
     {
         if (shipped)
             QVERIFY(
-                QFile::copy(QStringLiteral(DIALGLEANER_SHARE_DIR) + u"/drag.ico"_s, m_data->filePath(u"drag.ico"_s)));
-        m_window = std::make_unique<TestWindow>(m_data->path(), m_work->path());
+                QFile::copy(QStringLiteral(DIALGLEANER_SHARE_DIR) + u"/drag.ico"_s, m_window->dataFile(u"drag.ico"_s)));
+        m_window->start();
     }
 
-    std::unique_ptr<QTemporaryDir> m_data;
-    std::unique_ptr<QTemporaryDir> m_work;
-    std::unique_ptr<TestWindow> m_window;
+    std::optional<WindowFixture> m_window;
 
 private Q_SLOTS:
-    void initTestCase() { TestWindow::prepareApplication(); }
+    void initTestCase() { WindowFixture::prepareApplication(); }
 
-    void init()
-    {
-        // A stray warning (a bad connect, model misuse, a control not found) fails the test.
-        QTest::failOnWarning(QRegularExpression(u".*"_s));
-        m_data = std::make_unique<QTemporaryDir>();
-        m_work = std::make_unique<QTemporaryDir>();
-    }
+    void init() { m_window.emplace(); }
 
     void cleanup() { m_window.reset(); }
 
@@ -201,10 +193,8 @@ private Q_SLOTS:
         QFETCH(QString, image);
         QFETCH(bool, busy);
         QFETCH(bool, dragPointer);
-        if (image == u"damaged"_s) {
-            QFile file(m_data->filePath(u"drag.ico"_s));
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not an icon") > 0);
-        }
+        if (image == u"damaged"_s)
+            QVERIFY(writeFile(m_window->dataFile(u"drag.ico"_s), "not an icon"));
         startWithDragImage(image == u"shipped"_s);
         files().setRows({u"A"_s, u"B"_s});
         if (busy)

@@ -2,7 +2,9 @@
 #include "foldersnapshot.h"
 #include "form1.h"
 #include "settings.h"
+#include "testfiles.h"
 #include "textlistmodel.h"
+#include "windowfixture.h"
 
 #include "buildconfig.h"
 
@@ -17,16 +19,13 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
 #include <cmath>
-#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -57,24 +56,6 @@ int px(int twips)
     return static_cast<int>(std::lround(twips / 15.0));
 }
 
-QList<Dialogs::Request> requestsOf(Dialogs::Kind kind)
-{
-    QList<Dialogs::Request> found;
-    for (const Dialogs::Request& request : Dialogs::requests()) {
-        if (request.kind == kind)
-            found.append(request);
-    }
-    return found;
-}
-
-QStringList warningTexts()
-{
-    QStringList texts;
-    for (const Dialogs::Request& request : requestsOf(Dialogs::Kind::Warning))
-        texts.append(request.text);
-    return texts;
-}
-
 QString passwordPrompt(const QString& path)
 {
     return u"Enter password for file ("_s + path +
@@ -99,13 +80,6 @@ QByteArray cursorFileBytes(QPoint hotSpot)
     bytes[13] = 0;
     return bytes;
 }
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 } // namespace
 
 class TestForm1 : public QObject
@@ -113,69 +87,27 @@ class TestForm1 : public QObject
     Q_OBJECT
 
 private:
-    // Starts the window as the program does, over a data folder of this test's own.
-    Form1& start(
-        std::function<int()> draw = [] { return 1; }, QString converter = Converter::locate())
-    {
-        m_window.reset();
-        m_window = std::make_unique<Form1>(Form1::Setup{
-            .converterProgram = std::move(converter),
-            .workFolder = m_work->path(),
-            .dataFolders = {m_data->path()},
-            .drawPercent = std::move(draw),
-        });
-        m_window->Form_Load();
-        m_window->show();
-        m_window->activateWindow();
-        if (!QTest::qWaitForWindowActive(m_window.get()))
-            qWarning("the window did not become active");
-        return *m_window;
-    }
-
-    template <typename T>
-    T* control(const QString& name)
-    {
-        T* found = m_window->findChild<T*>(name);
-        if (!found)
-            qWarning("no control %s", qPrintable(name));
-        return found;
-    }
-
-    void click(const QString& name) { QTest::mouseClick(control<QAbstractButton>(name), Qt::LeftButton); }
-
-    QString samplePath(const QString& name) const { return m_data->path() + u"/Samples/"_s + name; }
+    QString samplePath(const QString& name) const { return m_window->dataFile(u"Samples/"_s + name); }
 
     // Clicks the start button and waits for the run's closing message.
     QString runAndWait()
     {
         const qsizetype before = requestsOf(Dialogs::Kind::Message).size();
-        click(u"PushButton7"_s);
+        m_window->click(u"PushButton7"_s);
         if (!QTest::qWaitFor([&] { return requestsOf(Dialogs::Kind::Message).size() > before; }, 60000))
             return u"(no closing message)"_s;
         return requestsOf(Dialogs::Kind::Message).constLast().text;
     }
 
-    std::unique_ptr<QTemporaryDir> m_data;
-    std::unique_ptr<QTemporaryDir> m_work;
-    std::unique_ptr<Form1> m_window;
+    std::optional<WindowFixture> m_window;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        Dialogs::setAnswerAutomatically(true);
-        QApplication::setQuitOnLastWindowClosed(false);
-        QVERIFY2(!Converter::locate().isEmpty(), "pdftotext (poppler-utils) is needed");
-    }
+    void initTestCase() { WindowFixture::prepareApplication(); }
 
     void init()
     {
-        // A stray warning (a bad connect, model misuse, a control not found) fails the test.
-        QTest::failOnWarning(QRegularExpression(u".*"_s));
-        Dialogs::reset();
-        QSettings(u"Marrowfen"_s, u"Dialgleaner"_s).clear();
-        m_work = std::make_unique<QTemporaryDir>();
-        m_data = std::make_unique<QTemporaryDir>();
-        QVERIFY(QDir(m_data->path()).mkdir(u"Samples"_s));
+        m_window.emplace();
+        QVERIFY(QDir(m_window->dataFolder()).mkdir(u"Samples"_s));
         for (const QString& name : {SampleList, SampleReport, SampleScan, SampleProtected})
             QVERIFY(QFile::copy(QStringLiteral(DIALGLEANER_SAMPLES_DIR) + u'/' + name, samplePath(name)));
     }
@@ -220,9 +152,9 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, caption);
         QFETCH(QRect, twips);
-        start();
+        m_window->start();
 
-        QWidget* widget = control<QWidget>(name);
+        QWidget* widget = m_window->control<QWidget>(name);
         QVERIFY(widget);
         QCOMPARE(widget->geometry(), QRect(px(twips.left()), px(twips.top()), px(twips.width()), px(twips.height())));
         QVERIFY(widget->isVisible());
@@ -253,7 +185,7 @@ private Q_SLOTS:
 
     void windowIsFixedWithTitleIconAndTooltips()
     {
-        Form1& form = start();
+        Form1& form = m_window->start();
         QCOMPARE(form.centralWidget()->size(), QSize(536, 661));
         QCOMPARE(form.minimumSize(), form.maximumSize());
         QCOMPARE(form.height(), 661 + form.statusBar()->height());
@@ -265,17 +197,17 @@ private Q_SLOTS:
 
         const QString dropTip = u"Drag and drop files here. Double-click item to remove it. Move | line to right and "
                                 "out of window to reveal full names."_s;
-        QCOMPARE(control<QWidget>(u"ListView1"_s)->toolTip(), dropTip);
-        QCOMPARE(control<QWidget>(u"ListView3"_s)->toolTip(), dropTip);
-        QCOMPARE(control<QWidget>(u"ListView2"_s)->toolTip(),
+        QCOMPARE(m_window->control<QWidget>(u"ListView1"_s)->toolTip(), dropTip);
+        QCOMPARE(m_window->control<QWidget>(u"ListView3"_s)->toolTip(), dropTip);
+        QCOMPARE(m_window->control<QWidget>(u"ListView2"_s)->toolTip(),
                  u"Double-click item to remove it. Move | line to right and out of window to reveal full names."_s);
-        QVERIFY(!control<QWidget>(u"stopButton"_s)->isVisible());
+        QVERIFY(!m_window->control<QWidget>(u"stopButton"_s)->isVisible());
         QVERIFY(Dialogs::requests().isEmpty());
     }
 
     void tabOrderFollowsTheTabIndexes()
     {
-        Form1& form = start();
+        Form1& form = m_window->start();
         QStringList expected{u"ListView1"_s,   u"ListView2"_s,   u"PushButton1"_s, u"PushButton4"_s, u"PushButton3"_s,
                              u"PushButton7"_s, u"PushButton6"_s, u"PushButton2"_s, u"PushButton9"_s};
         for (int i = 0; i <= 10; ++i)
@@ -285,7 +217,7 @@ private Q_SLOTS:
             expected << u"Check1_"_s + QString::number(i);
         expected << u"PushButton10"_s << u"PushButton11"_s << u"PushButton12"_s << u"Check3"_s << u"ListView3"_s;
 
-        QWidget* first = control<QWidget>(u"ListView1"_s);
+        QWidget* first = m_window->control<QWidget>(u"ListView1"_s);
         QCOMPARE(form.focusWidget(), first);
         QStringList chain;
         QWidget* widget = first;
@@ -299,11 +231,11 @@ private Q_SLOTS:
 
     void firstStartTicksTenAndElevenAndStoresThem()
     {
-        Form1& form = start();
+        Form1& form = m_window->start();
         Settings settings;
         for (int i = 0; i < 16; ++i) {
             const bool ticked = i == 5 || i == 6;
-            QCOMPARE(control<QCheckBox>(u"Check1_"_s + QString::number(i))->checkState(),
+            QCOMPARE(m_window->control<QCheckBox>(u"Check1_"_s + QString::number(i))->checkState(),
                      ticked ? Qt::Checked : Qt::Unchecked);
             QCOMPARE(settings.contains(Settings::phoneLengthKey(i)), ticked);
         }
@@ -315,23 +247,23 @@ private Q_SLOTS:
 
     void laterStartsRestoreTheBoxesAsLeft()
     {
-        start();
-        click(u"Check1_6"_s);
-        click(u"Check1_2"_s);
+        m_window->start();
+        m_window->click(u"Check1_6"_s);
+        m_window->click(u"Check1_2"_s);
         Settings settings;
         QCOMPARE(settings.phoneLength(6), u"0"_s);
         QCOMPARE(settings.phoneLength(2), u"1"_s);
 
-        Form1& second = start();
+        Form1& second = m_window->start();
         QCOMPARE(settings.loads(), u"2"_s);
         QCOMPARE(second.phoneLengths().toList(), (QList<int>{7, 10}));
-        QCOMPARE(control<QCheckBox>(u"Check1_2"_s)->checkState(), Qt::Checked);
-        QCOMPARE(control<QCheckBox>(u"Check1_5"_s)->checkState(), Qt::Checked);
-        QCOMPARE(control<QCheckBox>(u"Check1_6"_s)->checkState(), Qt::Unchecked);
+        QCOMPARE(m_window->control<QCheckBox>(u"Check1_2"_s)->checkState(), Qt::Checked);
+        QCOMPARE(m_window->control<QCheckBox>(u"Check1_5"_s)->checkState(), Qt::Checked);
+        QCOMPARE(m_window->control<QCheckBox>(u"Check1_6"_s)->checkState(), Qt::Unchecked);
 
-        click(u"Check1_2"_s);
-        click(u"Check1_5"_s);
-        Form1& third = start();
+        m_window->click(u"Check1_2"_s);
+        m_window->click(u"Check1_5"_s);
+        Form1& third = m_window->start();
         QCOMPARE(third.phoneLengths().toList(), QList<int>());
         QVERIFY(warningTexts().isEmpty());
     }
@@ -361,8 +293,8 @@ private Q_SLOTS:
         settings.setLoads(u"4"_s);
         settings.setValue(Settings::phoneLengthKey(3), stored);
 
-        Form1& form = start();
-        QCOMPARE(control<QCheckBox>(u"Check1_3"_s)->checkState(), state);
+        Form1& form = m_window->start();
+        QCOMPARE(m_window->control<QCheckBox>(u"Check1_3"_s)->checkState(), state);
         QCOMPARE(form.phoneLengths().contains(8), state == Qt::Checked);
         const QStringList warnings = warningTexts();
         QCOMPARE(warnings.size(), reported ? 1 : 0);
@@ -378,14 +310,14 @@ private Q_SLOTS:
         Settings settings;
         settings.setLoads(u"4"_s);
         settings.setValue(Settings::phoneLengthKey(0), u"2"_s);
-        Form1& form = start();
-        QCheckBox* box = control<QCheckBox>(u"Check1_0"_s);
+        Form1& form = m_window->start();
+        QCheckBox* box = m_window->control<QCheckBox>(u"Check1_0"_s);
         QCOMPARE(box->checkState(), Qt::PartiallyChecked);
         QVERIFY(!form.phoneLengths().contains(5));
 
         QList<Qt::CheckState> states;
         for (int i = 0; i < 3; ++i) {
-            click(u"Check1_0"_s);
+            m_window->click(u"Check1_0"_s);
             states.append(box->checkState());
         }
         QCOMPARE(states, (QList<Qt::CheckState>{Qt::Checked, Qt::Unchecked, Qt::Checked}));
@@ -397,7 +329,7 @@ private Q_SLOTS:
     {
         Settings settings;
         for (int i = 1; i <= 3; ++i) {
-            start();
+            m_window->start();
             QCOMPARE(settings.loads(), QString::number(i));
         }
         QVERIFY(warningTexts().isEmpty());
@@ -408,7 +340,7 @@ private Q_SLOTS:
         Settings settings;
         settings.setLoads(u"many"_s);
         settings.setPhoneLength(0, 1);
-        Form1& form = start();
+        Form1& form = m_window->start();
 
         const QStringList warnings = warningTexts();
         QCOMPARE(warnings.size(), 2);
@@ -429,22 +361,22 @@ private Q_SLOTS:
     {
         QFETCH(bool, skinFile);
         if (skinFile)
-            QVERIFY(writeFile(m_data->path() + u"/x/o.cjs"_s, "skin"));
-        Form1& form = start();
+            QVERIFY(writeFile(m_window->dataFolder() + u"/x/o.cjs"_s, "skin"));
+        Form1& form = m_window->start();
         const QColor expected = skinFile ? QApplication::palette().color(QPalette::Button) : QColor(Qt::white);
-        for (QWidget* widget :
-             {static_cast<QWidget*>(&form), control<QWidget>(u"Frame1"_s), control<QWidget>(u"Frame2"_s),
-              control<QWidget>(u"Check1_9"_s), control<QWidget>(u"Check3"_s)})
+        for (QWidget* widget : {static_cast<QWidget*>(&form), m_window->control<QWidget>(u"Frame1"_s),
+                                m_window->control<QWidget>(u"Frame2"_s), m_window->control<QWidget>(u"Check1_9"_s),
+                                m_window->control<QWidget>(u"Check3"_s)})
             QCOMPARE(widget->palette().color(QPalette::Window), expected);
     }
 
     void handPointerComesFromItsFile()
     {
-        QCOMPARE(start().handCursor().has_value(), false);
+        QCOMPARE(m_window->start().handCursor().has_value(), false);
 
-        const QString file = m_data->path() + u"/HAND-M.CUR"_s;
+        const QString file = m_window->dataFolder() + u"/HAND-M.CUR"_s;
         QVERIFY(writeFile(file, "not a cursor"));
-        QCOMPARE(start().handCursor().has_value(), false);
+        QCOMPARE(m_window->start().handCursor().has_value(), false);
         QCOMPARE(warningTexts().size(), 1);
         QVERIFY(
             warningTexts()[0].startsWith(u"Invalid picture\r\nin Quorvale2021/08/31.Form1.Form_Load at line 106"_s));
@@ -452,7 +384,7 @@ private Q_SLOTS:
         const QByteArray cursor = cursorFileBytes({6, 1});
         QVERIFY(!cursor.isEmpty());
         QVERIFY(writeFile(file, cursor));
-        const std::optional<QCursor> hand = start().handCursor();
+        const std::optional<QCursor> hand = m_window->start().handCursor();
         QVERIFY(hand.has_value());
         QCOMPARE(hand->hotSpot(), QPoint(6, 1));
         QCOMPARE(hand->pixmap().size(), QSize(32, 32));
@@ -472,7 +404,7 @@ private Q_SLOTS:
     {
         QFETCH(int, draw);
         QFETCH(bool, visited);
-        start([draw] { return draw; });
+        m_window->start(Converter::locate(), [draw] { return draw; });
         const QList<Dialogs::Request> opened = requestsOf(Dialogs::Kind::OpenUrl);
         QCOMPARE(opened.size(), visited ? 1 : 0);
         if (visited)
@@ -481,7 +413,7 @@ private Q_SLOTS:
 
     void missingConverterIsNamedAndNoRunStarts()
     {
-        Form1& form = start([] { return 1; }, QString());
+        Form1& form = m_window->start(QString());
         QTRY_COMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
         const Dialogs::Request said = requestsOf(Dialogs::Kind::Message)[0];
         QVERIFY(said.text.contains(u"pdftotext"_s));
@@ -489,7 +421,7 @@ private Q_SLOTS:
         QCOMPARE(said.title, u"Dialgleaner"_s);
 
         form.fileList().appendRow(samplePath(SampleList));
-        click(u"PushButton7"_s);
+        m_window->click(u"PushButton7"_s);
         QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 2);
         QCOMPARE(requestsOf(Dialogs::Kind::Message)[1].text, said.text);
         QVERIFY(!form.isExtracting());
@@ -499,9 +431,9 @@ private Q_SLOTS:
 
     void emptyFileListSaysNoFilesAdded()
     {
-        Form1& form = start();
+        Form1& form = m_window->start();
         form.results().appendRow(u"8552880"_s);
-        click(u"PushButton7"_s);
+        m_window->click(u"PushButton7"_s);
 
         const QList<Dialogs::Request> said = requestsOf(Dialogs::Kind::Message);
         QCOMPARE(said.size(), 1);
@@ -514,22 +446,22 @@ private Q_SLOTS:
 
     void runOverTheSamplesEndsWithTheClosingMessage()
     {
-        Form1& form = start();
-        click(u"PushButton11"_s);
+        Form1& form = m_window->start();
+        m_window->click(u"PushButton11"_s);
         const QStringList files = form.fileList().rows();
         QCOMPARE(files.size(), 4);
-        const FolderSnapshot before = FolderSnapshot::take(m_data->path());
+        const FolderSnapshot before = FolderSnapshot::take(m_window->dataFolder());
         form.results().appendRow(u"12345"_s);
 
         QSignalSpy started(&form.extractionRun(), &ExtractionRun::fileStarted);
-        click(u"PushButton7"_s);
+        m_window->click(u"PushButton7"_s);
         QVERIFY(form.isExtracting());
         QVERIFY(form.isBusy());
         QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
-        QVERIFY(control<QWidget>(u"stopButton"_s)->isVisible());
+        QVERIFY(m_window->control<QWidget>(u"stopButton"_s)->isVisible());
         QVERIFY(started.wait());
         const int index = started.constLast().at(0).toInt();
-        QCOMPARE(control<QLabel>(u"progressLabel"_s)->text(),
+        QCOMPARE(m_window->control<QLabel>(u"progressLabel"_s)->text(),
                  u"Extracting %1 of 4: %2"_s.arg(index + 1).arg(QFileInfo(files[index]).fileName()));
 
         QTRY_VERIFY_WITH_TIMEOUT(!requestsOf(Dialogs::Kind::Message).isEmpty(), 60000);
@@ -552,10 +484,10 @@ private Q_SLOTS:
         QVERIFY(!form.isExtracting());
         QVERIFY(!form.isBusy());
         QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
-        QVERIFY(!control<QWidget>(u"stopButton"_s)->isVisible());
-        QCOMPARE(control<QProgressBar>(u"progressBar"_s)->value(), 4);
-        QVERIFY2(FolderSnapshot::take(m_data->path()) == before,
-                 qPrintable(FolderSnapshot::take(m_data->path()).differencesFrom(before)));
+        QVERIFY(!m_window->control<QWidget>(u"stopButton"_s)->isVisible());
+        QCOMPARE(m_window->control<QProgressBar>(u"progressBar"_s)->value(), 4);
+        QVERIFY2(FolderSnapshot::take(m_window->dataFolder()) == before,
+                 qPrintable(FolderSnapshot::take(m_window->dataFolder()).differencesFrom(before)));
         QVERIFY(warningTexts().isEmpty());
     }
 
@@ -573,8 +505,8 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<QString>, answer);
         QFETCH(QString, reason);
-        Form1& form = start();
-        click(u"Check3"_s);
+        Form1& form = m_window->start();
+        m_window->click(u"Check3"_s);
         const QStringList files{samplePath(SampleProtected), samplePath(SampleList)};
         form.fileList().appendRows(files);
         Dialogs::queueInputAnswer(answer);
@@ -600,7 +532,7 @@ private Q_SLOTS:
 
     void noPasswordIsAskedWhenTheOptionIsOff()
     {
-        Form1& form = start();
+        Form1& form = m_window->start();
         form.fileList().appendRow(samplePath(SampleList));
         QCOMPARE(runAndWait(), u"Done."_s);
         QVERIFY(requestsOf(Dialogs::Kind::Input).isEmpty());
@@ -609,11 +541,11 @@ private Q_SLOTS:
 
     void secondPressDuringARunIsIgnoredAndRunsAccumulate()
     {
-        Form1& form = start();
+        Form1& form = m_window->start();
         form.fileList().appendRows({samplePath(SampleList), samplePath(SampleReport), samplePath(SampleList)});
-        click(u"PushButton7"_s);
+        m_window->click(u"PushButton7"_s);
         QVERIFY(form.isExtracting());
-        click(u"PushButton7"_s);
+        m_window->click(u"PushButton7"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!form.isExtracting(), 60000);
         QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
         const QStringList once = numbersOf(SampleList) + numbersOf(SampleReport) + numbersOf(SampleList);
@@ -625,13 +557,13 @@ private Q_SLOTS:
 
     void lengthBoxClickedDuringARunCountsForTheFilesStillToScan()
     {
-        Form1& form = start();
+        Form1& form = m_window->start();
         form.extractionRun().setJobs(1);
-        click(u"Check3"_s);
+        m_window->click(u"Check3"_s);
         form.fileList().appendRows({samplePath(SampleList), samplePath(SampleList)});
         Dialogs::setRequestHook([this](const Dialogs::Request& request) {
             if (request.kind == Dialogs::Kind::Input && requestsOf(Dialogs::Kind::Input).size() == 2)
-                click(u"Check1_2"_s);
+                m_window->click(u"Check1_2"_s);
         });
 
         QCOMPARE(runAndWait(), u"Done."_s);
@@ -649,7 +581,7 @@ private Q_SLOTS:
     void stopEndsARunEarly()
     {
         QFETCH(bool, escape);
-        Form1& form = start();
+        Form1& form = m_window->start();
         form.extractionRun().setJobs(1);
         QStringList files;
         for (int i = 0; i < 40; ++i)
@@ -657,12 +589,12 @@ private Q_SLOTS:
         form.fileList().appendRows(files);
 
         QSignalSpy done(&form.extractionRun(), &ExtractionRun::fileDone);
-        click(u"PushButton7"_s);
+        m_window->click(u"PushButton7"_s);
         QVERIFY(done.wait());
         if (escape)
             QTest::keyClick(&form, Qt::Key_Escape);
         else
-            click(u"stopButton"_s);
+            m_window->click(u"stopButton"_s);
 
         QTRY_VERIFY_WITH_TIMEOUT(!form.isExtracting(), 60000);
         const QList<Dialogs::Request> said = requestsOf(Dialogs::Kind::Message);
@@ -675,15 +607,15 @@ private Q_SLOTS:
 
     void removeDuplicatesKeepsTheFirstOfEach()
     {
-        Form1& form = start();
-        click(u"PushButton12"_s);
+        Form1& form = m_window->start();
+        m_window->click(u"PushButton12"_s);
         QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
         QCOMPARE(requestsOf(Dialogs::Kind::Message)[0].text, u"You must have results first."_s);
         QCOMPARE(requestsOf(Dialogs::Kind::Message)[0].title, u"Dialgleaner"_s);
 
         form.results().appendRows(
             {u"3556505551"_s, u"8552880"_s, u"3556505551"_s, u"18552880"_s, u"8552880"_s, u"08552880"_s});
-        click(u"PushButton12"_s);
+        m_window->click(u"PushButton12"_s);
         QCOMPARE(form.results().rows(), (QStringList{u"3556505551"_s, u"8552880"_s, u"18552880"_s, u"08552880"_s}));
         QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
         QVERIFY(!form.isBusy());
@@ -691,23 +623,23 @@ private Q_SLOTS:
 
     void resultsClearListEmptiesOnlyTheResults()
     {
-        Form1& form = start();
+        Form1& form = m_window->start();
         form.fileList().appendRow(samplePath(SampleList));
         form.results().appendRows({u"8552880"_s, u"3556505551"_s});
-        click(u"PushButton9"_s);
+        m_window->click(u"PushButton9"_s);
         QCOMPARE(form.results().count(), 0);
         QCOMPARE(form.fileList().count(), 1);
-        click(u"PushButton9"_s);
+        m_window->click(u"PushButton9"_s);
         QCOMPARE(form.results().count(), 0);
         QVERIFY(Dialogs::requests().isEmpty());
     }
 
     void samplesAreLoadedOnceAndTheQuestionAskedEveryTime()
     {
-        Form1& form = start();
+        Form1& form = m_window->start();
         const QString question = u"Would you like this software to open the folder where these sample files are "
                                  "stored (so that you can view them before working with them)?"_s;
-        click(u"PushButton11"_s);
+        m_window->click(u"PushButton11"_s);
         QStringList loaded = form.fileList().rows();
         QStringList expected{samplePath(SampleList), samplePath(SampleReport), samplePath(SampleScan),
                              samplePath(SampleProtected)};
@@ -716,7 +648,7 @@ private Q_SLOTS:
         QCOMPARE(loaded, expected);
 
         Dialogs::queueQuestionAnswer(true);
-        click(u"PushButton11"_s);
+        m_window->click(u"PushButton11"_s);
         QCOMPARE(form.fileList().count(), 4);
         const QList<Dialogs::Request> asked = requestsOf(Dialogs::Kind::Question);
         QCOMPARE(asked.size(), 2);
@@ -726,20 +658,20 @@ private Q_SLOTS:
         }
         const QList<Dialogs::Request> opened = requestsOf(Dialogs::Kind::OpenUrl);
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(QUrl(opened[0].text).toLocalFile(), m_data->path() + u"/Samples/"_s);
+        QCOMPARE(QUrl(opened[0].text).toLocalFile(), m_window->dataFolder() + u"/Samples/"_s);
     }
 
     void samplesAreThoseRecordedAtTheFirstStart()
     {
-        start();
+        m_window->start();
         QVERIFY(QFile::remove(samplePath(SampleScan)));
         QVERIFY(writeFile(samplePath(u"Added later.pdf"_s), "%PDF-1.4"));
         QVERIFY(writeFile(samplePath(u"left over.txt"_s), "text"));
 
-        Form1& form = start();
+        Form1& form = m_window->start();
         QVERIFY(!QFile::exists(samplePath(u"left over.txt"_s)));
         form.fileList().appendRow(samplePath(SampleList));
-        click(u"PushButton11"_s);
+        m_window->click(u"PushButton11"_s);
         const QStringList rows = form.fileList().rows();
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows.count(samplePath(SampleList)), 1);
@@ -749,10 +681,10 @@ private Q_SLOTS:
 
     void closingStopsARunWithoutAMessage()
     {
-        Form1& form = start();
+        Form1& form = m_window->start();
         form.fileList().appendRows(QStringList(20, samplePath(SampleReport)));
         QSignalSpy finished(&form.extractionRun(), &ExtractionRun::finished);
-        click(u"PushButton7"_s);
+        m_window->click(u"PushButton7"_s);
         QVERIFY(form.isExtracting());
         QVERIFY(form.close());
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);

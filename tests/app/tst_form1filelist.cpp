@@ -2,35 +2,28 @@
 #include "errorreport.h"
 #include "form1.h"
 #include "locations.h"
-#include "testwindow.h"
+#include "testfiles.h"
 #include "textlistmodel.h"
+#include "windowfixture.h"
 
-#include <QDir>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
-#include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 const QString ExtensionPrompt =
     u"Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)"_s;
-
-bool writeFile(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
-}
 
 // A small tree with names of mixed case, lock files, hidden files and folders, and a file without an extension.
 bool makeTree(const QString& root)
@@ -39,7 +32,7 @@ bool makeTree(const QString& root)
                             u".hidden.txt"_s,     u"c.pdf"_s,      u"README"_s,     u"sub1/x.txt"_s,
                             u"sub1/deep/y.txt"_s, u"sub2/z.txt"_s, u"sub2/w.pdf"_s, u".cache/h.txt"_s};
     for (const QString& file : files) {
-        if (!writeFile(root + u'/' + file))
+        if (!writeFile(root + u'/' + file, "x"))
             return false;
     }
     return true;
@@ -51,14 +44,6 @@ QStringList under(const QString& root, const QStringList& relative)
     for (const QString& path : relative)
         paths.append(root + u'/' + path);
     return paths;
-}
-
-QStringList warningTexts()
-{
-    QStringList texts;
-    for (const Dialogs::Request& request : TestWindow::requestsOf(Dialogs::Kind::Warning))
-        texts.append(request.text);
-    return texts;
 }
 
 std::unique_ptr<QMimeData> urlData(const QStringList& urls)
@@ -90,7 +75,6 @@ private:
     Form1& form() { return m_window->form(); }
     TextListModel& files() { return form().fileList(); }
     QTreeView* list(const QString& name) { return m_window->control<QTreeView>(name); }
-    void click(const QString& name) { QTest::mouseClick(m_window->control<QPushButton>(name), Qt::LeftButton); }
 
     QPoint rowCentre(QTreeView* view, int row) { return view->visualRect(view->model()->index(row, 0)).center(); }
     // A click on a file-list row also shows its preview, which keeps the window busy until the text is in.
@@ -142,30 +126,24 @@ private:
     {
         Dialogs::queueInputAnswer(extension);
         Dialogs::queuePathsAnswer({folder});
-        click(u"PushButton4"_s);
+        m_window->click(u"PushButton4"_s);
         if (!form().isBusy() || form().cursor().shape() != Qt::WaitCursor)
             return false;
         return QTest::qWaitFor([&] { return !form().isBusy(); });
     }
 
-    std::unique_ptr<QTemporaryDir> m_data;
-    std::unique_ptr<QTemporaryDir> m_work;
     std::unique_ptr<QTemporaryDir> m_tree;
-    std::unique_ptr<TestWindow> m_window;
+    std::optional<WindowFixture> m_window;
 
 private Q_SLOTS:
-    void initTestCase() { TestWindow::prepareApplication(); }
+    void initTestCase() { WindowFixture::prepareApplication(); }
 
     void init()
     {
-        // A stray warning (a bad connect, model misuse, a control not found) fails the test.
-        QTest::failOnWarning(QRegularExpression(u".*"_s));
-        m_data = std::make_unique<QTemporaryDir>();
-        m_work = std::make_unique<QTemporaryDir>();
+        m_window.emplace();
         m_tree = std::make_unique<QTemporaryDir>();
         QVERIFY(makeTree(m_tree->path()));
-        m_window = std::make_unique<TestWindow>(m_data->path(), m_work->path());
-        Dialogs::reset();
+        m_window->start();
     }
 
     void cleanup() { m_window.reset(); }
@@ -193,7 +171,7 @@ private Q_SLOTS:
         files().appendRow(u"/listed/a.pdf"_s);
 
         Dialogs::queuePathsAnswer(chosen);
-        click(u"PushButton1"_s);
+        m_window->click(u"PushButton1"_s);
 
         QCOMPARE(files().rows(), QStringList{u"/listed/a.pdf"_s} + added);
         QCOMPARE(Dialogs::requests().size(), 1);
@@ -223,14 +201,14 @@ private Q_SLOTS:
         form().settings().setLastFolder(m_tree->path());
 
         Dialogs::queueInputAnswer(answer);
-        click(u"PushButton4"_s);
+        m_window->click(u"PushButton4"_s);
 
-        const QList<Dialogs::Request> prompts = TestWindow::requestsOf(Dialogs::Kind::Input);
+        const QList<Dialogs::Request> prompts = requestsOf(Dialogs::Kind::Input);
         QCOMPARE(prompts.size(), 1);
         QCOMPARE(prompts[0].title, u"Dialgleaner"_s);
         QCOMPARE(prompts[0].text, ExtensionPrompt);
         QCOMPARE(prompts[0].initial, u"doc"_s);
-        const QList<Dialogs::Request> pickers = TestWindow::requestsOf(Dialogs::Kind::Folder);
+        const QList<Dialogs::Request> pickers = requestsOf(Dialogs::Kind::Folder);
         QCOMPARE(pickers.size(), pickerShown ? 1 : 0);
         if (pickerShown) {
             QCOMPARE(pickers[0].title, u"Please select folder:"_s);
@@ -246,12 +224,12 @@ private Q_SLOTS:
     void firstPromptOffersPdfAndFirstPickerSelectsNothing()
     {
         QVERIFY(!form().settings().contains(u"Extension"_s));
-        click(u"PushButton4"_s);
-        QCOMPARE(TestWindow::requestsOf(Dialogs::Kind::Input).value(0).initial, u"pdf"_s);
+        m_window->click(u"PushButton4"_s);
+        QCOMPARE(requestsOf(Dialogs::Kind::Input).value(0).initial, u"pdf"_s);
 
         Dialogs::queueInputAnswer(u"pdf"_s);
-        click(u"PushButton4"_s);
-        QCOMPARE(TestWindow::requestsOf(Dialogs::Kind::Folder).value(0).initial, QString());
+        m_window->click(u"PushButton4"_s);
+        QCOMPARE(requestsOf(Dialogs::Kind::Folder).value(0).initial, QString());
         QVERIFY(!form().settings().contains(u"LastFolder"_s));
     }
 
@@ -290,7 +268,7 @@ private Q_SLOTS:
 
         const QStringList once = under(m_tree->path(), {u"c.pdf"_s, u"sub2/w.pdf"_s});
         QCOMPARE(files().rows(), once + once);
-        const QList<Dialogs::Request> pickers = TestWindow::requestsOf(Dialogs::Kind::Folder);
+        const QList<Dialogs::Request> pickers = requestsOf(Dialogs::Kind::Folder);
         QCOMPARE(pickers.size(), 2);
         QCOMPARE(pickers[0].initial, QString());
         QCOMPARE(pickers[1].initial, m_tree->path());
@@ -300,10 +278,10 @@ private Q_SLOTS:
     {
         Dialogs::queueInputAnswer(u"pdf"_s);
         Dialogs::queuePathsAnswer({m_tree->path()});
-        click(u"PushButton4"_s);
+        m_window->click(u"PushButton4"_s);
         QVERIFY(form().isBusy());
         Dialogs::queuePathsAnswer({u"/chosen/meanwhile.pdf"_s});
-        click(u"PushButton1"_s);
+        m_window->click(u"PushButton1"_s);
 
         QTRY_VERIFY(!form().isBusy());
         QCOMPARE(files().rows(),
@@ -382,7 +360,7 @@ private Q_SLOTS:
         QCOMPARE(dragAndDrop(*fileData({a, gone, c})), Qt::CopyAction);
 
         QTRY_COMPARE(files().rows(), (QStringList{a, c}));
-        const QList<Dialogs::Request> warnings = TestWindow::requestsOf(Dialogs::Kind::Warning);
+        const QList<Dialogs::Request> warnings = requestsOf(Dialogs::Kind::Warning);
         QCOMPARE(warnings.size(), 1);
         QCOMPARE(warnings[0].title, errorReportTitle());
         QCOMPARE(warnings[0].text, errorReportText(u"File not found: "_s + gone, Location::ListView1_OLEDragDrop, 100));
@@ -455,7 +433,7 @@ private Q_SLOTS:
             else if (way == u"double-click"_s)
                 doubleClickAgain(view, 1);
             else
-                click(u"PushButton3"_s);
+                m_window->click(u"PushButton3"_s);
         };
 
         form().beginBusy();

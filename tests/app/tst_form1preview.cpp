@@ -1,20 +1,17 @@
 #include "dialogs.h"
+#include "fakeconverter.h"
 #include "foldersnapshot.h"
 #include "form1.h"
+#include "testfiles.h"
 #include "testpdfs.h"
 #include "textlistmodel.h"
+#include "windowfixture.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
-#include <memory>
 #include <optional>
 
 #include <signal.h>
@@ -28,28 +25,12 @@ const QString Unreadable = u" can not be read by this software - text unreadable
 const QString Protected = u" can not be read by this software - password protected."_s;
 const QString Password = u"1234"_s;
 
-QList<Dialogs::Request> requestsOf(Dialogs::Kind kind)
-{
-    QList<Dialogs::Request> found;
-    for (const Dialogs::Request& request : Dialogs::requests()) {
-        if (request.kind == kind)
-            found.append(request);
-    }
-    return found;
-}
-
 QStringList numberedLines(int first, int last)
 {
     QStringList lines;
     for (int i = first; i <= last; ++i)
         lines << u"Line %1: call (555) 01%2"_s.arg(i).arg(i, 2, 10, QChar(u'0'));
     return lines;
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -60,23 +41,7 @@ class TestForm1Preview : public QObject
     Q_OBJECT
 
 private:
-    Form1& start(const QString& converter = Converter::locate())
-    {
-        m_window = std::make_unique<Form1>(Form1::Setup{
-            .converterProgram = converter,
-            .workFolder = m_work->path(),
-            .dataFolders = {m_inputs->path()},
-            .drawPercent = [] { return 1; },
-        });
-        m_window->Form_Load();
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            qWarning("the window was not shown");
-        Dialogs::reset();
-        return *m_window;
-    }
-
-    QTreeView* fileView() { return m_window->findChild<QTreeView*>(u"ListView1"_s); }
+    QTreeView* fileView() { return m_window->control<QTreeView>(u"ListView1"_s); }
 
     void clickRow(int row, Qt::KeyboardModifiers modifiers = {})
     {
@@ -85,36 +50,19 @@ private:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, rect.center());
     }
 
-    void tickPasswordOption() { m_window->findChild<QCheckBox*>(u"Check3"_s)->setChecked(true); }
+    void tickPasswordOption() { m_window->control<QCheckBox>(u"Check3"_s)->setChecked(true); }
 
-    QString input(const QString& name) const { return m_inputs->filePath(name); }
+    // The documents a test clicks lie in the window's data folder.
+    QString input(const QString& name) const { return m_window->dataFile(name); }
 
-    QStringList workFolderEntries() const
-    {
-        return QDir(m_work->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    }
+    QStringList workFolderEntries() const { return folderEntries(m_window->workFolder()); }
 
-    std::unique_ptr<QTemporaryDir> m_work;
-    std::unique_ptr<QTemporaryDir> m_inputs;
-    std::unique_ptr<Form1> m_window;
+    std::optional<WindowFixture> m_window;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        Dialogs::setAnswerAutomatically(true);
-        QApplication::setQuitOnLastWindowClosed(false);
-        QVERIFY2(!Converter::locate().isEmpty(), "pdftotext (poppler-utils) is needed");
-    }
+    void initTestCase() { WindowFixture::prepareApplication(); }
 
-    void init()
-    {
-        // A stray warning (a bad connect, model misuse, a control not found) fails the test.
-        QTest::failOnWarning(QRegularExpression(u".*"_s));
-        Dialogs::reset();
-        QSettings(u"Marrowfen"_s, u"Dialgleaner"_s).clear();
-        m_work = std::make_unique<QTemporaryDir>();
-        m_inputs = std::make_unique<QTemporaryDir>();
-    }
+    void init() { m_window.emplace(); }
 
     void cleanup() { m_window.reset(); }
 
@@ -122,8 +70,8 @@ private Q_SLOTS:
     {
         const QString pdf = input(u"Long list.pdf"_s);
         QVERIFY(writeTextPdf(pdf, {numberedLines(1, 150)}));
-        const FolderSnapshot before = FolderSnapshot::take(m_inputs->path());
-        Form1& form = start();
+        const FolderSnapshot before = FolderSnapshot::take(m_window->dataFolder());
+        Form1& form = m_window->start();
         form.fileList().setRows({input(u"other.pdf"_s), pdf});
         form.preview().setRows({u"what the last click showed"_s});
         form.results().setRows({u"8552880"_s});
@@ -139,7 +87,7 @@ private Q_SLOTS:
         QCOMPARE(form.results().rows(), QStringList{u"8552880"_s});
         QCOMPARE(Dialogs::requests().size(), 0);
         QCOMPARE(workFolderEntries(), QStringList());
-        const FolderSnapshot after = FolderSnapshot::take(m_inputs->path());
+        const FolderSnapshot after = FolderSnapshot::take(m_window->dataFolder());
         QVERIFY2(after == before, qPrintable(after.differencesFrom(before)));
     }
 
@@ -180,8 +128,8 @@ private Q_SLOTS:
             QVERIFY(writeTextPdf(plain, {{u"Private line 555-0100"_s, u"second line"_s}}));
             QCOMPARE(encryptPdf(plain, path, Password, u"owner"_s), QString());
         }
-        const FolderSnapshot before = FolderSnapshot::take(m_inputs->path());
-        Form1& form = start();
+        const FolderSnapshot before = FolderSnapshot::take(m_window->dataFolder());
+        Form1& form = m_window->start();
         form.fileList().setRows({path});
         if (option)
             tickPasswordOption();
@@ -204,7 +152,7 @@ private Q_SLOTS:
         }
         QCOMPARE(requestsOf(Dialogs::Kind::Warning).size(), 0);
         QCOMPARE(workFolderEntries(), QStringList());
-        QVERIFY(FolderSnapshot::take(m_inputs->path()) == before);
+        QVERIFY(FolderSnapshot::take(m_window->dataFolder()) == before);
     }
 
     void clickWithoutAFileToShowDoesNothing_data()
@@ -218,7 +166,7 @@ private Q_SLOTS:
         QFETCH(bool, withFile);
         const QString pdf = input(u"a.pdf"_s);
         QVERIFY(writeTextPdf(pdf, {{u"text"_s}}));
-        Form1& form = start();
+        Form1& form = m_window->start();
         tickPasswordOption();
         form.preview().setRows({u"what the last click showed"_s});
 
@@ -240,21 +188,14 @@ private Q_SLOTS:
 
     void newerClickWinsOverAConversionStillRunning()
     {
-        QTemporaryDir tools;
-        const QString pidFile = tools.filePath(u"pid"_s);
-        // Hangs on any file named "slow", as the converter might on a difficult document; converts the rest.
-        const QString script = tools.filePath(u"converter"_s);
-        QVERIFY(writeBytes(script,
-                           "#!/bin/sh\ncase \"$*\" in\n*slow*) echo $$ > '" + QFile::encodeName(pidFile) +
-                               "'; exec sleep 60;;\nesac\nexec '" + QFile::encodeName(Converter::locate()) +
-                               "' \"$@\"\n"));
-        QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const FakeConverter converter(FakeConverter::Fault::Hang, "*slow*");
+        QVERIFY(!converter.program().isEmpty());
         const QString slow = input(u"slow.pdf"_s);
         const QString quick = input(u"quick.pdf"_s);
         QVERIFY(writeTextPdf(slow, {{u"slow text"_s}}));
         QVERIFY(writeTextPdf(quick, {{u"quick text"_s}}));
 
-        Form1& form = start(script);
+        Form1& form = m_window->start(converter.program());
         form.fileList().setRows({slow, quick});
         QList<QStringList> shown;
         connect(&form.preview(), &QAbstractItemModel::modelReset, this, [&] {
@@ -263,16 +204,12 @@ private Q_SLOTS:
         });
 
         clickRow(0);
-        const auto converterPid = [&] {
-            QFile file(pidFile);
-            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
-        };
-        QTRY_VERIFY(converterPid() > 0);
+        QTRY_VERIFY(converter.hangingPid() > 0);
         QVERIFY(form.isBusy());
 
         // The window still answers while the first file converts.
         clickRow(1);
-        QVERIFY2(::kill(converterPid(), 0) != 0, "the older conversion still runs");
+        QVERIFY2(::kill(converter.hangingPid(), 0) != 0, "the older conversion still runs");
         QTRY_VERIFY_WITH_TIMEOUT(!form.isBusy(), 20000);
         QCOMPARE(shown, (QList<QStringList>{{u"quick text"_s, QString(), u"\f"_s}}));
         QCOMPARE(form.preview().rows(), (QStringList{u"quick text"_s, QString(), u"\f"_s}));

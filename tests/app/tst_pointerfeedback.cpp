@@ -1,13 +1,11 @@
 #include "form1.h"
-#include "testwindow.h"
+#include "windowfixture.h"
 
 #include <QFile>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
-#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -22,8 +20,8 @@ private:
     {
         if (withHandImage)
             QVERIFY(QFile::copy(QStringLiteral(DIALGLEANER_SHARE_DIR) + u"/HAND-M.CUR"_s,
-                                m_data->filePath(u"HAND-M.CUR"_s)));
-        m_window = std::make_unique<TestWindow>(m_data->path(), m_work->path());
+                                m_window->dataFile(u"HAND-M.CUR"_s)));
+        m_window->start();
     }
 
     // Moves the pointer, no button held, onto the middle of the named widget (for a list, onto its rows).
@@ -35,20 +33,12 @@ private:
         QTest::mouseMove(widget, widget->rect().center());
     }
 
-    std::unique_ptr<QTemporaryDir> m_data;
-    std::unique_ptr<QTemporaryDir> m_work;
-    std::unique_ptr<TestWindow> m_window;
+    std::optional<WindowFixture> m_window;
 
 private Q_SLOTS:
-    void initTestCase() { TestWindow::prepareApplication(); }
+    void initTestCase() { WindowFixture::prepareApplication(); }
 
-    void init()
-    {
-        // A stray warning (a bad connect, model misuse, a control not found) fails the test.
-        QTest::failOnWarning(QRegularExpression(u".*"_s));
-        m_data = std::make_unique<QTemporaryDir>();
-        m_work = std::make_unique<QTemporaryDir>();
-    }
+    void init() { m_window.emplace(); }
 
     void cleanup() { m_window.reset(); }
 

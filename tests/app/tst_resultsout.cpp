@@ -2,19 +2,16 @@
 #include "dialogs.h"
 #include "enforcedpermissions.h"
 #include "form1.h"
+#include "testfiles.h"
 #include "textlistmodel.h"
+#include "windowfixture.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QFile>
-#include <QRegularExpression>
-#include <QSettings>
-#include <QTemporaryDir>
+#include <QGuiApplication>
 #include <QTest>
 
-#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -25,33 +22,6 @@ const QString CommaButton = u"PushButton2"_s;
 const QString CopiedMessage = u"Results have been copied to the clipboard.\r\rClick a text area where you normally "
                               "type and press Ctrl+V to paste the clipboard."_s;
 
-QList<Dialogs::Request> requestsOf(Dialogs::Kind kind)
-{
-    QList<Dialogs::Request> found;
-    for (const Dialogs::Request& request : Dialogs::requests()) {
-        if (request.kind == kind)
-            found.append(request);
-    }
-    return found;
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QStringList folderEntries(const QString& path)
-{
-    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
 } // namespace
 
 // The buttons under the results list, pressed on the real window with every dialog answered by the test.
@@ -60,51 +30,26 @@ class TestResultsOut : public QObject
     Q_OBJECT
 
 private:
-    Form1& window() { return *m_window; }
-
-    void click(const QString& name)
-    {
-        auto* button = m_window->findChild<QAbstractButton*>(name);
-        QVERIFY2(button, qPrintable(name));
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
+    Form1& window() { return m_window->form(); }
+    // The folder the save dialog picks in; the window's data folder, as nothing else is kept there.
+    QString folder() const { return m_window->dataFolder(); }
 
     // Presses a save button, picking path in the save dialog.
     void save(const QString& button, const QString& path)
     {
         Dialogs::queuePathsAnswer({path});
-        click(button);
+        m_window->click(button);
     }
 
-    std::unique_ptr<QTemporaryDir> m_work;
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<Form1> m_window;
+    std::optional<WindowFixture> m_window;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        Dialogs::setAnswerAutomatically(true);
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
+    void initTestCase() { WindowFixture::prepareApplication(); }
 
     void init()
     {
-        // A stray warning (a bad connect, model misuse, a control not found) fails the test.
-        QTest::failOnWarning(QRegularExpression(u".*"_s));
-        Dialogs::reset();
-        QSettings(u"Marrowfen"_s, u"Dialgleaner"_s).clear();
-        m_work = std::make_unique<QTemporaryDir>();
-        m_folder = std::make_unique<QTemporaryDir>();
-        m_window = std::make_unique<Form1>(Form1::Setup{
-            .converterProgram = Converter::locate(),
-            .workFolder = m_work->path(),
-            .dataFolders = {m_folder->path()},
-            .drawPercent = [] { return 1; },
-        });
-        m_window->Form_Load();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        Dialogs::reset();
+        m_window.emplace();
+        m_window->start();
     }
 
     void cleanup() { m_window.reset(); }
@@ -135,11 +80,11 @@ private Q_SLOTS:
 
         window().results().setRows(rows);
         // Blanks, several dots and no extension: the name is used as typed.
-        const QString path = m_folder->filePath(u"my results.2021.final"_s);
+        const QString path = m_window->dataFile(u"my results.2021.final"_s);
         save(button, path);
 
-        QCOMPARE(contentOf(path), bytes);
-        QCOMPARE(folderEntries(m_folder->path()), QStringList{u"my results.2021.final"_s});
+        QCOMPARE(readFile(path), bytes);
+        QCOMPARE(folderEntries(folder()), QStringList{u"my results.2021.final"_s});
         const QList<Dialogs::Request> asked = Dialogs::requests();
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].kind, Dialogs::Kind::SaveFile);
@@ -178,7 +123,7 @@ private Q_SLOTS:
         QFETCH(bool, busyWhileAsked);
 
         const QByteArray old = "the user's own list\r\nkeep me\r\n";
-        const QString path = m_folder->filePath(u"results.txt"_s);
+        const QString path = m_window->dataFile(u"results.txt"_s);
         QVERIFY(writeFile(path, old));
         window().results().setRows(rows);
         std::optional<bool> busy;
@@ -194,8 +139,8 @@ private Q_SLOTS:
         QCOMPARE(questions[0].text, u"Are you sure you wish to overwrite "_s + path + u" ?"_s);
         QCOMPARE(questions[0].title, u"Dialgleaner"_s);
         QCOMPARE(busy, std::optional<bool>(busyWhileAsked));
-        QCOMPARE(contentOf(path), yes ? bytes : old);
-        QCOMPARE(folderEntries(m_folder->path()), QStringList{u"results.txt"_s});
+        QCOMPARE(readFile(path), yes ? bytes : old);
+        QCOMPARE(folderEntries(folder()), QStringList{u"results.txt"_s});
         QVERIFY(!window().isBusy());
         QVERIFY(requestsOf(Dialogs::Kind::Warning).isEmpty());
     }
@@ -210,10 +155,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, button);
         window().results().setRows({u"8552880"_s});
-        click(button);
+        m_window->click(button);
         QCOMPARE(Dialogs::requests().size(), 1);
         QCOMPARE(Dialogs::requests()[0].kind, Dialogs::Kind::SaveFile);
-        QCOMPARE(folderEntries(m_folder->path()), QStringList());
+        QCOMPARE(folderEntries(folder()), QStringList());
         QVERIFY(!window().isBusy());
     }
 
@@ -232,11 +177,11 @@ private Q_SLOTS:
         QFETCH(QString, location);
 
         const QByteArray old = "old results\r\n";
-        const QString path = m_folder->filePath(u"results.txt"_s);
+        const QString path = m_window->dataFile(u"results.txt"_s);
         QVERIFY(writeFile(path, old));
-        QVERIFY(QFile::setPermissions(m_folder->path(), QFile::ReadOwner | QFile::ExeOwner));
+        QVERIFY(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner));
         const auto restore = qScopeGuard(
-            [&] { QFile::setPermissions(m_folder->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+            [&] { QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
         window().results().setRows({u"8552880"_s, u"3556505551"_s});
         {
             EnforcedPermissions enforced;
@@ -252,8 +197,8 @@ private Q_SLOTS:
         const QStringList lines = warnings[0].text.split(u"\r\n"_s);
         QVERIFY2(lines[0].startsWith(path + u": "_s) && lines[0].size() > path.size() + 2, qPrintable(lines[0]));
         QVERIFY2(lines.value(1).startsWith(location + u"\r\r"_s), qPrintable(warnings[0].text));
-        QCOMPARE(contentOf(path), old);
-        QCOMPARE(folderEntries(m_folder->path()), QStringList{u"results.txt"_s});
+        QCOMPARE(readFile(path), old);
+        QCOMPARE(folderEntries(folder()), QStringList{u"results.txt"_s});
         QVERIFY(!window().isBusy());
     }
 
@@ -261,7 +206,7 @@ private Q_SLOTS:
     {
         QGuiApplication::clipboard()->setText(u"what the user copied before"_s);
         window().results().setRows({u"8552880"_s, u"3556505551"_s, u"8552880"_s});
-        click(u"PushButton8"_s);
+        m_window->click(u"PushButton8"_s);
 
         QCOMPARE(QGuiApplication::clipboard()->text(), u"8552880\r\n3556505551\r\n8552880\r\n"_s);
         const QList<Dialogs::Request> said = Dialogs::requests();
@@ -274,7 +219,7 @@ private Q_SLOTS:
     void emptyResultsLeaveTheClipboardAlone()
     {
         QGuiApplication::clipboard()->setText(u"what the user copied before"_s);
-        click(u"PushButton8"_s);
+        m_window->click(u"PushButton8"_s);
 
         QCOMPARE(QGuiApplication::clipboard()->text(), u"what the user copied before"_s);
         QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
@@ -283,7 +228,7 @@ private Q_SLOTS:
 
     void helpShowsItsTextExactly()
     {
-        click(u"PushButton5"_s);
+        m_window->click(u"PushButton5"_s);
         const QString site = QStringLiteral(DIALGLEANER_WEBSITE);
         const QString expected =
             u"If your PDF file contains for example:\r\rsample data 855-2880 sample data\r"
@@ -303,8 +248,8 @@ private Q_SLOTS:
     void formatButtonOpensTheFormattingPageAndAsksNothing()
     {
         window().results().setRows({u"8552880"_s});
-        window().fileList().setRows({m_folder->filePath(u"a.pdf"_s)});
-        click(u"PushButton10"_s);
+        window().fileList().setRows({m_window->dataFile(u"a.pdf"_s)});
+        m_window->click(u"PushButton10"_s);
 
         const QString site = QStringLiteral(DIALGLEANER_WEBSITE);
         const QList<Dialogs::Request> asked = Dialogs::requests();

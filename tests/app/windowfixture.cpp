@@ -1,0 +1,64 @@
+#include "windowfixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+void WindowFixture::prepareApplication()
+{
+    Dialogs::setAnswerAutomatically(true);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QVERIFY2(!Converter::locate().isEmpty(), "pdftotext (poppler-utils) is needed");
+}
+
+WindowFixture::WindowFixture()
+{
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    Dialogs::reset();
+    QSettings(u"Marrowfen"_s, u"Dialgleaner"_s).clear();
+}
+
+Form1& WindowFixture::start(const QString& converter, std::function<int()> draw)
+{
+    m_form.reset();
+    m_form = std::make_unique<Form1>(Form1::Setup{
+        .converterProgram = converter,
+        .workFolder = m_work.path(),
+        .dataFolders = {m_data.path()},
+        .drawPercent = std::move(draw),
+    });
+    m_form->Form_Load();
+    m_form->show();
+    m_form->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_form.get()))
+        qWarning("the window did not become active");
+    return *m_form;
+}
+
+void WindowFixture::click(const QString& name)
+{
+    if (auto* button = control<QAbstractButton>(name))
+        QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QList<Dialogs::Request> requestsOf(Dialogs::Kind kind)
+{
+    QList<Dialogs::Request> found;
+    for (const Dialogs::Request& request : Dialogs::requests()) {
+        if (request.kind == kind)
+            found.append(request);
+    }
+    return found;
+}
+
+QStringList warningTexts()
+{
+    QStringList texts;
+    for (const Dialogs::Request& request : requestsOf(Dialogs::Kind::Warning))
+        texts.append(request.text);
+    return texts;
+}
