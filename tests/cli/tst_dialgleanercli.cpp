@@ -1,4 +1,5 @@
 #include "converter.h"
+#include "testfiles.h"
 #include "testpdfs.h"
 
 #include <QDir>
@@ -14,18 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Returns how many pdftotext processes, whoever their parent is now, work on a file below folder.
 int convertersWorkingIn(const QString& folder)
 {
@@ -38,11 +27,6 @@ int convertersWorkingIn(const QString& folder)
             ++count;
     }
     return count;
-}
-
-QStringList entriesOf(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
 } // namespace
@@ -131,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(cli.run(arguments), status);
         QCOMPARE(cli.out, out);
         QCOMPARE(cli.err, err);
-        QCOMPARE(entriesOf(cli.temp.path()), QStringList());
+        QCOMPARE(folderEntries(cli.temp.path()), QStringList());
     }
 
     void usageErrorsPrintNothingOnStandardOutput_data()
@@ -168,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(cli.out, QByteArray());
         QCOMPARE(cli.err, QByteArray());
         QCOMPARE(readFile(output), "Results\t\r\n8552880\t\r\n8552880\t\r\n");
-        QCOMPARE(entriesOf(target.path()), QStringList{u"numbers.txt"_s});
+        QCOMPARE(folderEntries(target.path()), QStringList{u"numbers.txt"_s});
     }
 
     void signalStopsTheRunCleanly_data()
@@ -200,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(cli.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(cli.process.exitCode(), 128 + signalNumber);
         QCOMPARE(convertersWorkingIn(big.path()), 0);
-        QCOMPARE(entriesOf(cli.temp.path()), QStringList());
+        QCOMPARE(folderEntries(cli.temp.path()), QStringList());
         QVERIFY(cli.process.readAllStandardError().startsWith("dialgleaner-cli: Stopped after "));
     }
 

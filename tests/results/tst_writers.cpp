@@ -1,4 +1,5 @@
 #include "enforcedpermissions.h"
+#include "testfiles.h"
 #include "writers.h"
 
 #include <QDir>
@@ -13,20 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // Makes every write past `bytes` fail with EFBIG for as long as it lives; root is held to it too.
 class FileSizeLimit final
@@ -111,15 +98,15 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString plain = dir.filePath(u"results"_s);
         const QString dotted = dir.filePath(u"my results.2024.v1"_s);
-        QVERIFY(writeAll(plain, QByteArray(5000, 'x')));
+        QVERIFY(writeFile(plain, QByteArray(5000, 'x')));
 
         const SaveResult spaced = SaveListviewProperlySpaced(u"Results"_s, {u"8552880"_s}, plain);
         QVERIFY2(spaced.ok, qPrintable(spaced.errorString));
-        QCOMPARE(readAll(plain), QByteArray("Results\t\r\n8552880\t\r\n"));
+        QCOMPARE(readFile(plain), QByteArray("Results\t\r\n8552880\t\r\n"));
 
         const SaveResult comma = SaveListviewAsCommaDelimToFile({u"1234567"_s, u"7654321"_s}, dotted);
         QVERIFY2(comma.ok, qPrintable(comma.errorString));
-        QCOMPARE(readAll(dotted), QByteArray("1234567,\r\n7654321\r\n"));
+        QCOMPARE(readFile(dotted), QByteArray("1234567,\r\n7654321\r\n"));
 
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
                  (QStringList{u"my results.2024.v1"_s, u"results"_s}));
@@ -129,7 +116,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"old.csv"_s);
-        QVERIFY(writeAll(path, "1,\r\n2\r\n"));
+        QVERIFY(writeFile(path, "1,\r\n2\r\n"));
         QVERIFY(SaveListviewAsCommaDelimToFile({}, path).ok);
         QCOMPARE(QFileInfo(path).size(), 0);
     }
@@ -137,7 +124,7 @@ private Q_SLOTS:
     void aFolderThatCannotBeWrittenGivesAReason()
     {
         QTemporaryDir dir;
-        QVERIFY(writeAll(dir.filePath(u"plain-file"_s), "x"));
+        QVERIFY(writeFile(dir.filePath(u"plain-file"_s), "x"));
         const SaveResult result =
             SaveListviewProperlySpaced(u"Results"_s, {u"8552880"_s}, dir.filePath(u"plain-file/results.txt"_s));
         QVERIFY(!result.ok);
@@ -148,7 +135,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"results.txt"_s);
-        QVERIFY(writeAll(path, "old content\r\n"));
+        QVERIFY(writeFile(path, "old content\r\n"));
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
 
         SaveResult result;
@@ -162,7 +149,7 @@ private Q_SLOTS:
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!result.ok);
         QVERIFY(!result.errorString.isEmpty());
-        QCOMPARE(readAll(path), QByteArray("old content\r\n"));
+        QCOMPARE(readFile(path), QByteArray("old content\r\n"));
     }
 
     // The disk filling up halfway through must not cost the user the previous results file.
@@ -177,7 +164,7 @@ private Q_SLOTS:
         QFETCH(bool, spaced);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"results.txt"_s);
-        QVERIFY(writeAll(path, "old content\r\n"));
+        QVERIFY(writeFile(path, "old content\r\n"));
 
         SaveResult result;
         {
@@ -190,7 +177,7 @@ private Q_SLOTS:
 
         QVERIFY(!result.ok);
         QVERIFY(!result.errorString.isEmpty());
-        QCOMPARE(readAll(path), QByteArray("old content\r\n"));
+        QCOMPARE(readFile(path), QByteArray("old content\r\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"results.txt"_s});
     }
 };
