@@ -1,13 +1,14 @@
 #include "commandlinetool.h"
 #include "converter.h"
+#include "converterprocesses.h"
 #include "enforcedpermissions.h"
 #include "foldersnapshot.h"
 #include "settings.h"
+#include "testfiles.h"
 #include "testpdfs.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -15,7 +16,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -26,34 +26,6 @@ const QByteArray R1 =
     "and not proper PDF text.";
 const QByteArray R2 = "  - password protected or text is protected.";
 const QByteArray R3 = "  - invalid password or no password protected.";
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-// Returns how many pdftotext processes this test has started and not yet reaped.
-int convertersOfThisProcess()
-{
-    int count = 0;
-    const QByteArray self = QByteArray::number(::getpid());
-    QDirIterator it(u"/proc"_s, QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QByteArray stat = readFile(it.next() + u"/stat"_s);
-        const qsizetype close = stat.lastIndexOf(')');
-        const QList<QByteArray> rest = stat.mid(close + 2).split(' ');
-        if (stat.contains("(pdftotext)") && rest.size() > 1 && rest.at(1) == self)
-            ++count;
-    }
-    return count;
-}
 
 } // namespace
 
@@ -345,15 +317,15 @@ private Q_SLOTS:
             }
             QSignalSpy finished(&f.tool, &CommandLineTool::finished);
             QVERIFY(!f.tool.start(QStringList{u"dialgleaner-cli"_s} + arguments));
-            QTRY_VERIFY_WITH_TIMEOUT(convertersOfThisProcess() > 0, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!convertersOfThisProcess().isEmpty(), 60000);
             f.tool.interrupt(SIGINT);
             QVERIFY(finished.wait(60000));
             QCOMPARE(finished.at(0).at(0).toInt(), 128 + SIGINT);
-            QCOMPARE(convertersOfThisProcess(), 0);
+            QCOMPARE(convertersOfThisProcess(), QStringList());
             QVERIFY(f.err.data().startsWith("dialgleaner-cli: Stopped after "));
         }
         qputenv("TMPDIR", savedTemp);
-        QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QCOMPARE(folderEntries(temp.path()), QStringList());
     }
 
 private:

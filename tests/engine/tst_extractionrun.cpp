@@ -1,16 +1,13 @@
+#include "conversionfolders.h"
+#include "converterprocesses.h"
 #include "extractionrun.h"
-#include "foldersnapshot.h"
 #include "testpdfs.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -21,26 +18,6 @@ const QString R1 =
     "not proper PDF text."_s;
 const QString R2 = u"  - password protected or text is protected."_s;
 const QString R3 = u"  - invalid password or no password protected."_s;
-
-// Returns the pdftotext processes whose parent is this test.
-QStringList convertersOfThisProcess()
-{
-    QStringList found;
-    const QString self = QString::number(::getpid());
-    QDirIterator it(u"/proc"_s, QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        QFile stat(it.next() + u"/stat"_s);
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // pid (comm) state ppid ...
-        const QString line = QString::fromLocal8Bit(stat.readAll());
-        const qsizetype close = line.lastIndexOf(u')');
-        const QStringList rest = line.mid(close + 2).split(u' ');
-        if (line.contains(u"(pdftotext)"_s) && rest.size() > 1 && rest.at(1) == self)
-            found << line.left(close + 1);
-    }
-    return found;
-}
 
 QList<QStringList> pagesOfFiller(int pageCount, const QString& lastLine)
 {
@@ -59,7 +36,7 @@ QList<QStringList> pagesOfFiller(int pageCount, const QString& lastLine)
 
 // A run over files in a folder of their own, recording what it reports. Every run also checks that the input
 // folder came out unchanged and that the converter's work folder is empty again.
-class RunFixture
+class RunFixture : public ConversionFolders
 {
 public:
     RunFixture()
@@ -81,11 +58,9 @@ public:
         });
     }
 
-    QString path(const QString& name) const { return inputs.filePath(name); }
-
     QString textPdf(const QString& name, const QList<QStringList>& pages)
     {
-        const QString file = path(name);
+        const QString file = input(name);
         if (!writeTextPdf(file, pages))
             qFatal("cannot write %s", qPrintable(file));
         return file;
@@ -95,7 +70,7 @@ public:
     bool begin(const QStringList& list)
     {
         files = list;
-        before = FolderSnapshot::take(inputs.path());
+        takeSnapshot();
         return run.start(files);
     }
 
@@ -110,7 +85,7 @@ public:
             qWarning("input folder changed:\n%s", qPrintable(after.differencesFrom(before)));
             return false;
         }
-        if (!QDir(work.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (!folderEntries(work.path()).isEmpty()) {
             qWarning("converter output left behind");
             return false;
         }
@@ -119,13 +94,10 @@ public:
 
     bool runOver(const QStringList& list) { return begin(list) && waitForEnd(); }
 
-    QTemporaryDir inputs;
-    QTemporaryDir work;
     Converter converter;
     PhoneLengths lengths;
     ExtractionRun run;
 
-    FolderSnapshot before;
     QStringList files;
     QList<QStringList> batches;
     QStringList numbers;
@@ -197,17 +169,17 @@ private Q_SLOTS:
                                            {{u"sample data 355.650.5551 sample data"_s, u"Tel: (12) 34-56"_s},
                                             {u"sample data 855-2880 sample data"_s}});
         const QString fewCharacters = f.textPdf(u"few.pdf"_s, {{u"12345"_s}});
-        const QString scanned = f.path(u"scanned.pdf"_s);
+        const QString scanned = f.input(u"scanned.pdf"_s);
         QVERIFY(writeImagePdf(scanned, 2));
         const QString plain = f.textPdf(u"plain.pdf"_s, {{u"Room 5551234"_s}});
-        const QString locked = f.path(u"locked.pdf"_s);
+        const QString locked = f.input(u"locked.pdf"_s);
         QCOMPARE(encryptPdf(plain, locked, u"open sesame"_s, u"owner"_s), QString());
-        const QString corrupt = f.path(u"corrupt.pdf"_s);
+        const QString corrupt = f.input(u"corrupt.pdf"_s);
         QFile corruptFile(corrupt);
         QVERIFY(corruptFile.open(QIODevice::WriteOnly));
         corruptFile.write("%PDF-1.4\nthis is not really a document\n");
         corruptFile.close();
-        const QString missing = f.path(u"missing.pdf"_s);
+        const QString missing = f.input(u"missing.pdf"_s);
 
         // The locked file comes three times: without a password, with a wrong one and with the right one.
         const QStringList files{readable, fewCharacters, scanned, locked, locked, locked, corrupt, missing};
