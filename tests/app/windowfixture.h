@@ -19,7 +19,8 @@
 class WindowFixture final
 {
 public:
-    // Call from initTestCase.
+    // Call from initTestCase: dialogs answer from the queue, the application outlives its window, and the test
+    // fails unless the real converter is installed.
     static void prepareApplication();
 
     WindowFixture();
