@@ -1,5 +1,6 @@
 #include "datafiles.h"
 #include "form1.h"
+#include "signalwatcher.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -17,6 +18,10 @@ int main(int argc, char** argv)
     QGuiApplication::setApplicationDisplayName(u"Dialgleaner"_s);
     QGuiApplication::setDesktopFileName(u"dialgleaner"_s);
 
+    // A logout or a kill asks politely first: the window then closes as the user would close it, so a run stops
+    // and the work folder goes. Watching starts before the folder exists, so no signal can leave it behind.
+    SignalWatcher stopSignals;
+
     // Converter output lives here, readable by this user only, and goes with the folder when the program ends.
     QTemporaryDir workFolder(QDir::tempPath() + u"/dialgleaner-XXXXXX"_s);
 
@@ -26,6 +31,7 @@ int main(int argc, char** argv)
         .dataFolders = defaultDataFolders(),
         .drawPercent = {},
     });
+    QObject::connect(&stopSignals, &SignalWatcher::arrived, &window, &QWidget::close);
     window.Form_Load();
     window.setGeometry(
         QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), window.screen()->availableGeometry()));

@@ -213,20 +213,6 @@ Listing listSubfolders(const QString& folder, std::vector<Subfolder>& subfolders
     return Listing::Listed;
 }
 
-bool isRootFolder(const QString& folder)
-{
-    return std::all_of(folder.cbegin(), folder.cend(), [](QChar c) { return c == u'/'; });
-}
-
-bool isDotFolder(const QString& folder)
-{
-    qsizetype end = folder.size();
-    while (end > 0 && folder.at(end - 1) == u'/')
-        --end;
-    const qsizetype start = folder.lastIndexOf(u'/', end - 1) + 1;
-    return end > start && folder.at(start) == u'.';
-}
-
 bool tooLong(const QString& folder)
 {
     return QFile::encodeName(folder).size() >= PathLimit;
@@ -304,14 +290,15 @@ void GetSubDirectories2016(QStringList& folders, ErrorReporter& reporter, const 
     members.reserve(folders.size());
     QSet<FolderId> entered;
 
-    // The given folders are walked as they are; the checks only decide whether to look below them.
+    // The given folders are the ones the user chose, so they are entered even when their names start with a dot
+    // ("." and ".." included); the checks only decide whether to look below them.
     std::vector<bool> enter(folders.size(), false);
     for (qsizetype i = 0; i < folders.size(); ++i) {
         const QString& folder = folders.at(i);
         members.push_back({folder});
         trap.step(100, [&] {
             struct stat st;
-            if (!IsFolder(folder) || tooLong(folder) || (!isRootFolder(folder) && isDotFolder(folder)))
+            if (!IsFolder(folder) || tooLong(folder))
                 return;
             if (::stat(QFile::encodeName(folder).constData(), &st) == 0)
                 entered.insert(folderId(st));

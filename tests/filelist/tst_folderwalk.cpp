@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -230,21 +231,30 @@ private Q_SLOTS:
         QCOMPARE(reporter.reports, QStringList());
     }
 
-    void givenFoldersStayEvenWhenNotEntered()
+    void aNamedFolderIsEnteredEvenWhenItsNameStartsWithADot()
     {
         QTemporaryDir dir;
         QVERIFY(makeFolder(dir.filePath(u".config/sub"_s)));
+        QVERIFY(makeFolder(dir.filePath(u".config/.cache"_s)));
         QVERIFY(makeFile(dir.filePath(u".config/settings.txt"_s)));
         QVERIFY(makeFile(dir.filePath(u".config/sub/inner.txt"_s)));
+        QVERIFY(makeFile(dir.filePath(u".config/.cache/cached.txt"_s)));
         const QString missing = dir.filePath(u"missing/"_s);
         RecordingReporter reporter;
 
+        // The user chose these folders; only the dot-folders found below them are passed over.
         QStringList folders{dir.filePath(u".config/"_s), missing};
         GetSubDirectories2016(folders, reporter);
-        QCOMPARE(folders, (QStringList{dir.filePath(u".config/"_s), missing}));
-
+        QCOMPARE(folders, (QStringList{dir.filePath(u".config/"_s), missing, dir.filePath(u".config/sub/"_s)}));
         QCOMPARE(relative(dir.path(), FilesOfFolderTree(dir.filePath(u".config"_s), u"*"_s, reporter)),
-                 QStringList{u".config/settings.txt"_s});
+                 (QStringList{u".config/settings.txt"_s, u".config/sub/inner.txt"_s}));
+
+        const QString home = QDir::currentPath();
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(home); });
+        QVERIFY(QDir::setCurrent(dir.filePath(u".config/sub"_s)));
+        QCOMPARE(FilesOfFolderTree(u"."_s, u"*"_s, reporter), QStringList{u"./inner.txt"_s});
+        QCOMPARE(FilesOfFolderTree(u".."_s, u"*"_s, reporter),
+                 (QStringList{u"../settings.txt"_s, u"../sub/inner.txt"_s}));
         QCOMPARE(reporter.reports, QStringList());
     }
 
