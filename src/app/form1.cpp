@@ -11,6 +11,7 @@
 #include "filelistreorder.h"
 #include "filepreview.h"
 #include "folderwalk.h"
+#include "guidance.h"
 #include "locations.h"
 #include "pathutils.h"
 #include "pointerfeedback.h"
@@ -336,7 +337,7 @@ void Form1::VisitHomePageByChance()
 {
     const int draw = m_setup.drawPercent ? m_setup.drawPercent() : QRandomGenerator::global()->bounded(1, 101);
     if (draw == HomePageDraw)
-        Dialogs::openUrl(QUrl(QStringLiteral(DIALGLEANER_WEBSITE)));
+        Dialogs::openUrl(QUrl(homePageAddress(QStringLiteral(DIALGLEANER_WEBSITE))));
 }
 
 void Form1::SetApplicationTitle()

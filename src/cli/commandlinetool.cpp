@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -21,6 +20,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The "lines" format: each number and LF. Numbers are digits only, so every character is one byte.
+void appendNumberLine(QByteArray& bytes, const QString& number)
+{
+    for (const QChar digit : number)
+        bytes.append(static_cast<char>(digit.unicode()));
+    bytes.append('\n');
+}
 
 // Sends error reports to the tool's error device, one line each.
 class DeviceErrorReporter final : public ErrorReporter
@@ -185,10 +192,7 @@ void CommandLineTool::takeNumbers(const QStringList& numbers)
                 continue;
         }
         if (m_streaming) {
-            // Numbers are digits only.
-            for (const QChar digit : number)
-                lines.append(static_cast<char>(digit.unicode()));
-            lines.append('\n');
+            appendNumberLine(lines, number);
         } else {
             m_rows.append(number);
         }
@@ -230,8 +234,7 @@ void CommandLineTool::finishRun(const RunSummary& summary)
 {
     eraseProgress();
     if (m_interruptedBy != 0) {
-        writeError(errorLine(u"Stopped after "_s + QString::number(summary.filesDone) + u" of "_s +
-                             QString::number(summary.filesTotal) + u" files."_s));
+        writeError(errorLine(stoppedLine(summary.filesDone, summary.filesTotal)));
         Q_EMIT finished(128 + m_interruptedBy);
         return;
     }
@@ -260,7 +263,7 @@ bool CommandLineTool::writeOutput()
     switch (m_options.format) {
         case OutputFormat::Lines:
             for (const QString& row : std::as_const(m_rows))
-                bytes += row.toLatin1() + '\n';
+                appendNumberLine(bytes, row);
             break;
         case OutputFormat::CommaDelimited:
             bytes = commaDelimitedText(m_rows);
@@ -277,12 +280,10 @@ bool CommandLineTool::writeOutput()
         return false;
     }
 
-    QSaveFile file(m_options.outputFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + file.errorString()));
-        return false;
-    }
-    return true;
+    const SaveResult saved = saveBytesAtomically(bytes, m_options.outputFile);
+    if (!saved.ok)
+        writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + saved.errorString));
+    return saved.ok;
 }
 
 void CommandLineTool::writeError(const QString& line)

@@ -78,8 +78,7 @@ QString reasonText(UnreadableReason reason)
     switch (reason) {
         case UnreadableReason::TextUnreadable:
             return u"  - text unreadable. Please view the file yourself to see if it is really a scanned image of text "
-                   u"and "
-                   "not proper PDF text."_s;
+                   "and not proper PDF text."_s;
         case UnreadableReason::Protected:
             return u"  - password protected or text is protected."_s;
         case UnreadableReason::InvalidPassword:
@@ -96,11 +95,14 @@ QString finalMessage(const QList<UnreadableFile>& unreadable, bool stopped, int 
         for (const UnreadableFile& file : unreadable)
             message += u"\r\n"_s + file.path + reasonText(file.reason);
     }
-    if (stopped) {
-        message += u"\r\nStopped after "_s + QString::number(filesDone) + u" of "_s + QString::number(filesTotal) +
-            (filesTotal == 1 ? u" file."_s : u" files."_s);
-    }
+    if (stopped)
+        message += u"\r\n"_s + stoppedLine(filesDone, filesTotal);
     return message;
+}
+
+QString stoppedLine(int filesDone, int filesTotal)
+{
+    return u"Stopped after %1 of %2 %3."_s.arg(filesDone).arg(filesTotal).arg(filesTotal == 1 ? u"file"_s : u"files"_s);
 }
 
 void PhoneLengths::set(const QList<int>& lengths)

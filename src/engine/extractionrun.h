@@ -30,6 +30,9 @@ QString reasonText(UnreadableReason reason);
 
 // Returns the message a run ends with: "Done." and, when files were unreadable, the list of them. A stopped run
 // adds a last line saying how far it got.
+// Returns the line that says how far a stopped run got, without a line break.
+QString stoppedLine(int filesDone, int filesTotal);
+
 QString finalMessage(const QList<UnreadableFile>& unreadable, bool stopped = false, int filesDone = 0,
                      int filesTotal = 0);
 

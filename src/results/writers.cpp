@@ -17,21 +17,6 @@ void appendPadded(QString& line, const QString& field, qsizetype width)
     line += u'\t';
 }
 
-SaveResult saveBytes(const QByteArray& bytes, const QString& path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, file.errorString()};
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return {false, reason};
-    }
-    if (!file.commit())
-        return {false, file.errorString()};
-    return {true, {}};
-}
-
 } // namespace
 
 QByteArray properlySpacedText(const QString& heading, const QStringList& rows)
@@ -63,12 +48,27 @@ QByteArray commaDelimitedText(const QStringList& rows)
     return asciiBytes(text);
 }
 
+SaveResult saveBytesAtomically(const QByteArray& bytes, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, file.errorString()};
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return {false, reason};
+    }
+    if (!file.commit())
+        return {false, file.errorString()};
+    return {true, {}};
+}
+
 SaveResult SaveListviewProperlySpaced(const QString& heading, const QStringList& rows, const QString& path)
 {
-    return saveBytes(properlySpacedText(heading, rows), path);
+    return saveBytesAtomically(properlySpacedText(heading, rows), path);
 }
 
 SaveResult SaveListviewAsCommaDelimToFile(const QStringList& rows, const QString& path)
 {
-    return saveBytes(commaDelimitedText(rows), path);
+    return saveBytesAtomically(commaDelimitedText(rows), path);
 }

@@ -18,7 +18,10 @@ struct SaveResult
     QString errorString; // the system's reason when ok is false
 };
 
-// Write the file at path exactly as named. The old file, if any, is replaced only once the whole new content is on
-// disk: a failed save leaves it as it was. Neither asks about overwriting; the caller does.
+// Writes bytes to the file at path exactly as named. The old file, if any, is replaced only once the whole new
+// content is on disk: a failed save leaves it as it was.
+SaveResult saveBytesAtomically(const QByteArray& bytes, const QString& path);
+
+// Save the results with saveBytesAtomically. Neither asks about overwriting; the caller does.
 SaveResult SaveListviewProperlySpaced(const QString& heading, const QStringList& rows, const QString& path);
 SaveResult SaveListviewAsCommaDelimToFile(const QStringList& rows, const QString& path);

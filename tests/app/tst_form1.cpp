@@ -408,7 +408,7 @@ private Q_SLOTS:
         const QList<Dialogs::Request> opened = requestsOf(Dialogs::Kind::OpenUrl);
         QCOMPARE(opened.size(), visited ? 1 : 0);
         if (visited)
-            QCOMPARE(QUrl(opened[0].text), QUrl(QStringLiteral(DIALGLEANER_WEBSITE)));
+            QCOMPARE(QUrl(opened[0].text), QUrl(QStringLiteral(DIALGLEANER_WEBSITE) + u'/'));
     }
 
     void missingConverterIsNamedAndNoRunStarts()
