@@ -1,4 +1,5 @@
 #include "conversionfolders.h"
+#include "conversionwait.h"
 #include "converter.h"
 #include "fakeconverter.h"
 #include "recordingreporter.h"
@@ -49,7 +50,7 @@ public:
     ConversionResult convert(const QString& path, const QString& password = QString(),
                              PageRange pages = PageRange::WholeDocument)
     {
-        return converter.convertAndWait({path, password, pages});
+        return convertAndWait(converter, {path, password, pages});
     }
 
     QStringList lines(const ConversionResult& result)
