@@ -167,6 +167,9 @@ void ReadJob::readWithWorker()
     request.password = std::string(password.constData(), static_cast<size_t>(password.size()));
     request.lastPage = m_request.pages == PageRange::FirstHundredPages ? PreviewLastPage : 0;
     request.flags = m_request.recogniseImagePages ? ReaderProtocol::RecogniseImagePages : 0;
+    // pdftotext takes a password only on its command line, where every local user can read it.
+    if (!m_request.password.isEmpty())
+        request.flags |= ReaderProtocol::ReadCroppedPages;
 
     m_worker = m_reader.takeWorker();
     connect(m_worker, &ReaderWorker::pageStarted, this, &ReadJob::pageStarted);

@@ -145,7 +145,8 @@ bool serve(const Request& request)
     std::vector<std::unique_ptr<poppler::page>> range;
     for (int index = first - 1; index < last; ++index) {
         std::unique_ptr<poppler::page> page(document->create_page(index));
-        if (page && !sameRect(page->page_rect(poppler::crop_box), page->page_rect(poppler::media_box)))
+        if (page && (request.flags & ReadCroppedPages) == 0 &&
+            !sameRect(page->page_rect(poppler::crop_box), page->page_rect(poppler::media_box)))
             return writeAll(stateFrame({DocumentState::CropBoxDiffers, 0, 0}));
         range.push_back(std::move(page));
     }

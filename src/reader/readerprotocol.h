@@ -41,6 +41,9 @@ enum class FrameType : char {
 
 // Request flags.
 constexpr std::uint32_t RecogniseImagePages = 1u << 0; // reserved: image-only pages go to text recognition
+// Read pages whose crop box differs from their media box here too, through the crop box, instead of answering
+// CropBoxDiffers: asked when a password was given, which must never reach pdftotext's command line.
+constexpr std::uint32_t ReadCroppedPages = 1u << 1;
 
 enum class DocumentState : std::uint8_t {
     Readable = 0,

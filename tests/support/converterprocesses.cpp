@@ -50,3 +50,19 @@ QStringList readersAndConvertersOfThisProcess()
 {
     return childrenNamed({ConverterName, ReaderName});
 }
+
+QStringList commandLinesHolding(const QByteArray& secret)
+{
+    QStringList found;
+    QDirIterator it(u"/proc"_s, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString process = it.next();
+        QFile file(process + u"/cmdline"_s);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray commandLine = file.readAll();
+        if (commandLine.contains(secret))
+            found << process.mid(6) + u": "_s + QString::fromLocal8Bit(commandLine.replace('\0', ' '));
+    }
+    return found;
+}

@@ -10,3 +10,6 @@ QStringList readerWorkersOfThisProcess();
 
 // Returns the children of this test that are reader workers or pdftotext.
 QStringList readersAndConvertersOfThisProcess();
+
+// Returns the processes, anyone's, whose command line holds secret, each as "pid: command line".
+QStringList commandLinesHolding(const QByteArray& secret);
