@@ -1,8 +1,8 @@
 #pragma once
 
 #include "converter.h"
-#include "documentreader.h"
 #include "dialogerrorreporter.h"
+#include "documentreader.h"
 #include "extractionrun.h"
 #include "settings.h"
 

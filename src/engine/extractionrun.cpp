@@ -183,8 +183,9 @@ void ExtractionRun::Impl::startFiles()
         entry.state = State::Reading;
         entry.job = q->m_reader.start(request, q);
         ++reading;
-        QObject::connect(entry.job, &ReadJob::pageStarted, q,
-                         [run = q, index](int page, int pageCount) { Q_EMIT run->pageStarted(index, page, pageCount); });
+        QObject::connect(entry.job, &ReadJob::pageStarted, q, [run = q, index](int page, int pageCount) {
+            Q_EMIT run->pageStarted(index, page, pageCount);
+        });
         QObject::connect(entry.job, &ReadJob::finished, q,
                          [self = shared_from_this(), index](const ReadResult& result) { self->onRead(index, result); });
     }

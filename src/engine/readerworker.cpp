@@ -9,7 +9,6 @@ using namespace Qt::StringLiterals;
 using ReaderProtocol::DocumentState;
 using ReaderProtocol::FrameType;
 
-
 ReaderWorker::ReaderWorker(const QString& program, QObject* parent)
     : QObject(parent)
     , m_program(program)
@@ -133,8 +132,7 @@ bool ReaderWorker::takeFrame(const ReaderProtocol::Frame& frame)
             return true;
         }
         case FrameType::Progress: {
-            const std::optional<ReaderProtocol::ProgressAnswer> progress =
-                ReaderProtocol::parseProgress(frame.payload);
+            const std::optional<ReaderProtocol::ProgressAnswer> progress = ReaderProtocol::parseProgress(frame.payload);
             if (!progress || !m_stateSeen)
                 return false;
             Q_EMIT pageStarted(static_cast<int>(progress->page), static_cast<int>(progress->pageCount));

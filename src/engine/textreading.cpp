@@ -60,7 +60,6 @@ QStringList TextToLines(const QByteArray& content)
     return lines;
 }
 
-
 bool NoTextInLines(const QStringList& lines)
 {
     bool noText = false;
@@ -80,16 +79,5 @@ bool NoTextInLines(const QStringList& lines)
             }
         }
     }
-    return noText;
-}
-
-bool NoTextPDF(const QString& path, ErrorReporter& reporter)
-{
-    ErrorTrap trap(Location::NoTextPDF, reporter);
-    bool noText = false;
-    trap.at(100);
-    QStringList lines;
-    trap.step(102, [&] { lines = ReadFileToStringFSOLine(path, reporter); });
-    trap.step(106, [&] { noText = NoTextInLines(lines); });
     return noText;
 }

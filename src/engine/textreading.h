@@ -14,6 +14,3 @@ QStringList TextToLines(const QByteArray& text);
 // Returns true when lines hold no readable text: at most five printable characters in all and at least one
 // non-printable one (the form feeds a scanned page leaves).
 bool NoTextInLines(const QStringList& lines);
-
-// Reads the file at path and judges it with NoTextInLines.
-bool NoTextPDF(const QString& path, ErrorReporter& reporter);

@@ -171,7 +171,8 @@ std::optional<ProgressAnswer> parseProgress(std::string_view payload)
 FileCheck checkFile(const std::string& path, bool keepOpen)
 {
     FileCheck check;
-    struct stat info{};
+    struct stat info
+    { };
     if (path.empty() || ::stat(path.c_str(), &info) != 0) {
         const int error = path.empty() ? ENOENT : errno;
         if (error == ENOENT || error == ENOTDIR) {
@@ -193,7 +194,8 @@ FileCheck checkFile(const std::string& path, bool keepOpen)
         check.error = errno;
         return check;
     }
-    struct stat opened{};
+    struct stat opened
+    { };
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         ::close(fd);
         check.state = DocumentState::NotAFile;

@@ -121,9 +121,9 @@ private Q_SLOTS:
         QCOMPARE(f.run({u"-l7"_s, missing, f.path(u"folder//"_s), locked, good}), 1);
         QCOMPARE(f.out.data(), "8552880\n");
         QCOMPARE(f.err.data(),
-                 QFile::encodeName(missing) + "  - file not found.\n" + QFile::encodeName(f.path(u"folder/scan.pdf"_s)) +
-                     R1 + '\n' +
-                     QFile::encodeName(locked) + R2 + '\n');
+                 QFile::encodeName(missing) + "  - file not found.\n" +
+                     QFile::encodeName(f.path(u"folder/scan.pdf"_s)) + R1 + '\n' + QFile::encodeName(locked) + R2 +
+                     '\n');
     }
 
     void formats_data()

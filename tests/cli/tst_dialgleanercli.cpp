@@ -227,7 +227,8 @@ private Q_SLOTS:
             pages[i / 40] << u"Line %1 of a locked ledger: call 855-2880"_s.arg(i);
         const QString plain = docs.filePath(u"plain.pdf"_s);
         QVERIFY(writeTextPdf(plain, pages));
-        QCOMPARE(encryptPdf(plain, docs.filePath(u"locked0.pdf"_s), QString::fromLatin1(secret), u"owner"_s), QString());
+        QCOMPARE(encryptPdf(plain, docs.filePath(u"locked0.pdf"_s), QString::fromLatin1(secret), u"owner"_s),
+                 QString());
         for (int i = 1; i < 8; ++i)
             QVERIFY(QFile::copy(docs.filePath(u"locked0.pdf"_s), docs.filePath(u"locked%1.pdf"_s.arg(i))));
         // A document whose pages show less than they hold would otherwise go to pdftotext, password and all.

@@ -2,6 +2,7 @@
 #include "conversionwait.h"
 #include "converter.h"
 #include "fakeconverter.h"
+#include "notextpdf.h"
 #include "recordingreporter.h"
 #include "testfiles.h"
 #include "testpdfs.h"

@@ -106,7 +106,8 @@ private Q_SLOTS:
         } else if (kind == u"image"_s) {
             QVERIFY(writeImagePdf(path, 3));
         } else if (kind == u"latin"_s) {
-            QVERIFY(writeTextPdf(path, {{u"Café Müller, Straße 5, ½ price: 0331-555 0120"_s, u"Ñandú ¿sí? 555-7788"_s}}));
+            QVERIFY(
+                writeTextPdf(path, {{u"Café Müller, Straße 5, ½ price: 0331-555 0120"_s, u"Ñandú ¿sí? 555-7788"_s}}));
         } else if (kind.startsWith(u"encrypted"_s)) {
             const QString plain = workers.input(u"plain.pdf"_s);
             QVERIFY(writeTextPdf(plain, {lines, {u"Second page 555-0142"_s}}));

@@ -8,10 +8,10 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,8 +45,8 @@ QList<QStringList> pagesOfFiller(int pageCount, const QString& lastLine)
 class RunFixture : public ConversionFolders
 {
 public:
-    explicit RunFixture(ReaderChoice choice = ReaderChoice::Workers, QString workerProgram = DocumentReader::locateWorker(),
-                        int pageTimeoutSeconds = 60)
+    explicit RunFixture(ReaderChoice choice = ReaderChoice::Workers,
+                        QString workerProgram = DocumentReader::locateWorker(), int pageTimeoutSeconds = 60)
         : converter(Converter::locate(), work.path())
         , reader(ReaderSetup{std::move(workerProgram), converter, choice, pageTimeoutSeconds})
         , run(reader, lengths)
@@ -226,8 +226,8 @@ private Q_SLOTS:
         QTest::newRow("folder") << u"folder"_s << QString() << u"  - not a file (a folder, device or pipe)."_s;
         QTest::newRow("named pipe") << u"fifo"_s << QString() << u"  - not a file (a folder, device or pipe)."_s;
         QTest::newRow("device") << u"device"_s << QString() << u"  - not a file (a folder, device or pipe)."_s;
-        QTest::newRow("no read permission") << u"unreadable"_s << QString()
-                                            << u"  - cannot be opened: Permission denied."_s;
+        QTest::newRow("no read permission")
+            << u"unreadable"_s << QString() << u"  - cannot be opened: Permission denied."_s;
         QTest::newRow("truncated") << u"truncated"_s << QString() << u"  - damaged or not a PDF file."_s;
         QTest::newRow("not a PDF") << u"junk"_s << QString() << u"  - damaged or not a PDF file."_s;
         QTest::newRow("no pages") << u"pageless"_s << QString() << u"  - the document has no pages."_s;
@@ -280,9 +280,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("fault");
         QTest::addColumn<QString>("reason");
 
-        QTest::newRow("a page never finishes")
-            << int(StandInReader::Fault::HangOnFirstPage)
-            << u"  - reading stopped: no page was finished within 1 second."_s;
+        QTest::newRow("a page never finishes") << int(StandInReader::Fault::HangOnFirstPage)
+                                               << u"  - reading stopped: no page was finished within 1 second."_s;
         QTest::newRow("the reader crashes") << int(StandInReader::Fault::CrashOnFirstPage)
                                             << u"  - reading stopped: the reader crashed on this file (it may be "
                                                "damaged)."_s;
@@ -355,9 +354,9 @@ private Q_SLOTS:
         QVERIFY(f.runOver({a, junk, missing, folder}));
         QCOMPARE(f.numbers, QStringList{u"8552880"_s});
         // pdftotext cannot tell a damaged file from a protected one; a missing file and a folder are still named.
-        QCOMPARE(f.summary.message, u"Done.\r\nThe following files could not be read:\r\n"_s + junk + R2 +
-                                        u"\r\n"_s + missing + u"  - file not found."_s + u"\r\n"_s + folder +
-                                        u"  - not a file (a folder, device or pipe)."_s);
+        QCOMPARE(f.summary.message,
+                 u"Done.\r\nThe following files could not be read:\r\n"_s + junk + R2 + u"\r\n"_s + missing +
+                     u"  - file not found."_s + u"\r\n"_s + folder + u"  - not a file (a folder, device or pipe)."_s);
         // No reader worker was started: after a run with them, they wait for the next one.
         QCOMPARE(readerWorkersOfThisProcess(), QStringList());
     }

@@ -43,8 +43,9 @@ class PreviewFixture : public ConversionFolders
 public:
     explicit PreviewFixture(ReaderChoice choice = ReaderChoice::Workers, QString converterProgram = Converter::locate(),
                             QString readerProgram = DocumentReader::locateWorker())
-        : preview(ReaderSetup{std::move(readerProgram), Converter(std::move(converterProgram), work.path()), choice, 60},
-                  reporter)
+        : preview(
+              ReaderSetup{std::move(readerProgram), Converter(std::move(converterProgram), work.path()), choice, 60},
+              reporter)
     { }
 
     // Previews path and returns its rows, or a marker row when no answer came.
@@ -118,7 +119,8 @@ private Q_SLOTS:
         // Reasons beyond a password name the whole path, as the run's closing message does.
         QTest::newRow("not a document, no extension")
             << u"README"_s << u"junk"_s << QString() << u"/README  - damaged or not a PDF file."_s;
-        QTest::newRow("missing file") << u"gone.pdf"_s << u"missing"_s << QString() << u"/gone.pdf  - file not found."_s;
+        QTest::newRow("missing file") << u"gone.pdf"_s << u"missing"_s << QString()
+                                      << u"/gone.pdf  - file not found."_s;
     }
     void unreadableFileGivesOneRow()
     {

@@ -14,8 +14,8 @@ StandInReader::StandInReader(Fault fault)
     const QByteArray firstPage = R"(printf 'P\010\000\000\000\001\000\000\000\001\000\000\000')";
     const QByteArray takeRequestHeader = "dd bs=1 count=5 status=none >/dev/null";
     const QByteArray faultLine = fault == Fault::HangOnFirstPage ? "exec sleep 600" : "kill -SEGV $$";
-    const QByteArray script = "#!/bin/sh\n" + hello + "\n" + takeRequestHeader + "\n" + readable + "\n" + firstPage +
-        "\n" + faultLine + "\n";
+    const QByteArray script =
+        "#!/bin/sh\n" + hello + "\n" + takeRequestHeader + "\n" + readable + "\n" + firstPage + "\n" + faultLine + "\n";
     const QString path = m_folder.filePath(u"reader"_s);
     if (writeFile(path, script) && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         m_program = path;

@@ -113,8 +113,8 @@ bool writeTextPdf(const QString& path, const QList<QStringList>& pages, const QB
         const int contentObject = pdf.add(PdfBuilder::stream(QByteArray(), content));
         pageObjects.append(pdf.add("<< /Type /Page /Parent " + QByteArray::number(pageTree) + " 0 R /MediaBox " +
                                    mediaBox(height) + (cropBox.isEmpty() ? QByteArray() : " /CropBox " + cropBox) +
-                                   " /Resources << /Font << /F1 " + QByteArray::number(font) +
-                                   " 0 R >> >> /Contents " + QByteArray::number(contentObject) + " 0 R >>"));
+                                   " /Resources << /Font << /F1 " + QByteArray::number(font) + " 0 R >> >> /Contents " +
+                                   QByteArray::number(contentObject) + " 0 R >>"));
     }
     pdf.set(pageTree, pageList(pageObjects));
     pdf.set(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(pageTree) + " 0 R >>");
