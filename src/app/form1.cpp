@@ -302,8 +302,9 @@ void Form1::Form_Load()
     const std::array<std::pair<QTreeView*, TextListModel*>, 3> lists{
         {{ListView1, m_fileList}, {ListView2, m_results}, {ListView3, m_preview}}};
     int line = 128;
-    for (const auto& [view, model] : lists) {
-        trap.step(line, [&] { view->setModel(model); });
+    for (const auto& entry : lists) {
+        QTreeView* view = entry.first;
+        trap.step(line, [&] { view->setModel(entry.second); });
         trap.step(line + 2, [&] { view->header()->resizeSection(0, px(ColumnWidthTwips)); });
         line += 4;
     }
@@ -663,9 +664,9 @@ void Form1::PushButton4_Click()
             return rows;
         },
         [this](const QStringList& rows) {
-            ErrorTrap trap(Location::PushButton4_Click, m_reporter);
-            trap.step(128, [&] { m_fileList->appendRows(rows); });
-            trap.step(132, [&] { endBusy(); });
+            ErrorTrap doneTrap(Location::PushButton4_Click, m_reporter);
+            doneTrap.step(128, [&] { m_fileList->appendRows(rows); });
+            doneTrap.step(132, [&] { endBusy(); });
         });
 }
 
