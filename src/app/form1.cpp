@@ -267,7 +267,7 @@ void Form1::connectHandlers()
     connect(m_filePreview, &FilePreview::finished, this,
             [this](const QString&, const QStringList& rows) { showPreview(rows); });
     for (int i = 0; i < Settings::PhoneLengthCount; ++i)
-        connect(Check1[i], &QCheckBox::stateChanged, this, [this, i] { Check1_Click(i); });
+        connect(Check1[i], &QCheckBox::clicked, this, [this, i] { Check1_Click(i); });
 
     connect(m_run, &ExtractionRun::fileStarted, this, &Form1::onFileStarted);
     connect(m_run, &ExtractionRun::numbersFound, m_results, &TextListModel::appendRows);
@@ -370,8 +370,12 @@ void Form1::setBoxValue(int index, int value)
     static constexpr std::array<Qt::CheckState, 3> States{Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked};
     if (value < 0 || value > 2)
         throw Failure(u"Invalid property value"_s);
-    // A changed state reaches Check1_Click, which stores it, just as a click would.
-    Check1[index]->setCheckState(States[value]);
+    QCheckBox* box = Check1[index];
+    if (box->checkState() == States[value])
+        return;
+    box->setCheckState(States[value]);
+    // Setting a box from code sends no click, yet the new state is stored just as a click would store it.
+    Check1_Click(index);
 }
 
 void Form1::Check1_Click(int index)
