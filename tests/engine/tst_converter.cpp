@@ -1,7 +1,7 @@
 #include "conversionfolders.h"
 #include "converter.h"
+#include "errorreport.h"
 #include "fakeconverter.h"
-#include "recordingreporter.h"
 #include "testfiles.h"
 #include "testpdfs.h"
 #include "textreading.h"

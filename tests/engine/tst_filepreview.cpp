@@ -1,7 +1,7 @@
 #include "conversionfolders.h"
+#include "errorreport.h"
 #include "fakeconverter.h"
 #include "filepreview.h"
-#include "recordingreporter.h"
 #include "testfiles.h"
 #include "testpdfs.h"
 

@@ -1,7 +1,7 @@
 #include "textreading.h"
 
+#include "errorreport.h"
 #include "locations.h"
-#include "recordingreporter.h"
 
 #include <QDir>
 #include <QFile>

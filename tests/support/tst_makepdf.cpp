@@ -1,5 +1,5 @@
 #include "converter.h"
-#include "recordingreporter.h"
+#include "errorreport.h"
 #include "textreading.h"
 
 #include <QFile>
