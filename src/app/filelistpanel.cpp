@@ -110,9 +110,9 @@ void FileListPanel::PushButton4_Click()
             return rows;
         },
         [this](const QStringList& rows) {
-            ErrorTrap trap(Location::PushButton4_Click, m_reporter);
-            trap.step(128, [&] { m_rows.appendRows(rows); });
-            trap.step(132, [&] { m_busy.end(); });
+            ErrorTrap doneTrap(Location::PushButton4_Click, m_reporter);
+            doneTrap.step(128, [&] { m_rows.appendRows(rows); });
+            doneTrap.step(132, [&] { m_busy.end(); });
         });
 }
 
