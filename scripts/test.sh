@@ -9,6 +9,8 @@ werror=OFF
 [[ -n "${CI:-}" ]] && werror=ON
 
 scripts/install-deps.sh --test
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDIALGLEANER_WERROR="$werror" "$@"
+# The tests run with the C library's buffer checks and the C++ library's own assertions.
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDIALGLEANER_WERROR="$werror" \
+    -DDIALGLEANER_HARDEN=ON "$@"
 cmake --build "$build_dir"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
