@@ -66,7 +66,6 @@ public:
     TextListModel& preview() { return *m_preview; }
     const PhoneLengths& phoneLengths() const { return m_phoneLengths; }
     ExtractionRun& extractionRun();
-    ErrorReporter& errorReporter() { return m_reporter; }
     Settings& settings() { return m_settings; }
     // The hand pointer read from "HAND-M.CUR" at start-up, when that file was there and readable.
     const std::optional<QCursor>& handCursor() const { return m_handCursor; }
