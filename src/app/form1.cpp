@@ -176,7 +176,7 @@ void Form1::connectHandlers()
 {
     connect(PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
     for (int i = 0; i < PhoneLengthRange::Count; ++i)
-        connect(Check1[i], &QCheckBox::stateChanged, this, [this, i] { Check1_Click(i); });
+        connect(Check1[i], &QCheckBox::clicked, this, [this, i] { Check1_Click(i); });
     connect(m_fileListPanel->controls().ListView1, &QTreeView::clicked, m_previewPanel.get(),
             &PreviewPanel::ListView1_Click);
 }
@@ -226,8 +226,9 @@ void Form1::Form_Load()
          {m_resultsPanel->controls().ListView2, m_results},
          {m_previewPanel->ListView3(), m_preview}}};
     int line = 128;
-    for (const auto& [view, model] : lists) {
-        trap.step(line, [&] { view->setModel(model); });
+    for (const auto& entry : lists) {
+        QTreeView* view = entry.first;
+        trap.step(line, [&] { view->setModel(entry.second); });
         trap.step(line + 2, [&] { view->header()->resizeSection(0, px(ColumnWidthTwips)); });
         line += 4;
     }
@@ -294,8 +295,12 @@ void Form1::setBoxValue(int index, int value)
     static constexpr std::array<Qt::CheckState, 3> States{Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked};
     if (value < 0 || value > 2)
         throw Failure(u"Invalid property value"_s);
-    // A changed state reaches Check1_Click, which stores it, just as a click would.
-    Check1[index]->setCheckState(States[value]);
+    QCheckBox* box = Check1[index];
+    if (box->checkState() == States[value])
+        return;
+    box->setCheckState(States[value]);
+    // Setting a box from code sends no click, yet the new state is stored just as a click would store it.
+    Check1_Click(index);
 }
 
 void Form1::Check1_Click(int index)
