@@ -1,6 +1,7 @@
 #include "extractionrun.h"
 
 #include "errorreport.h"
+#include "filenames.h"
 #include "phonescanner.h"
 #include "textreading.h"
 
@@ -83,6 +84,8 @@ QString reasonText(UnreadableReason reason)
             return u"  - password protected or text is protected."_s;
         case UnreadableReason::InvalidPassword:
             return u"  - invalid password or no password protected."_s;
+        case UnreadableReason::NameNotCarried:
+            return u"  - the file name is not valid UTF-8; rename it to read it."_s;
     }
     return {};
 }
@@ -93,7 +96,7 @@ QString finalMessage(const QList<UnreadableFile>& unreadable, bool stopped, int 
     if (!unreadable.isEmpty()) {
         message += u"\r\nThe following files could not be read:"_s;
         for (const UnreadableFile& file : unreadable)
-            message += u"\r\n"_s + file.path + reasonText(file.reason);
+            message += u"\r\n"_s + displayFileName(file.path) + reasonText(file.reason);
     }
     if (stopped)
         message += u"\r\n"_s + stoppedLine(filesDone, filesTotal);
@@ -246,6 +249,9 @@ void ExtractionRun::Impl::onConverted(int index, const ConversionResult& result)
         });
         watcher->setFuture(QtConcurrent::run(scanExtractedText, result.text->path(), wanted,
                                              std::shared_ptr<const std::atomic<bool>>(cancelled)));
+    } else if (result.outcome == ConversionOutcome::NameNotCarried) {
+        entry.reason = UnreadableReason::NameNotCarried;
+        entry.state = State::Ready;
     } else {
         // Whatever kept the converter from writing text (protection, a wrong password, not a document, not a
         // regular file, a crash), the user can only act on it the same way.

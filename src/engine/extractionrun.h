@@ -17,6 +17,7 @@ enum class UnreadableReason {
     TextUnreadable, // R1: the converter wrote text, but it holds no readable characters (a scanned image)
     Protected, // R2: no text, and no password was given
     InvalidPassword, // R3: no text although a password was given
+    NameNotCarried, // the name is not valid UTF-8 and could not be handed to the converter
 };
 
 struct UnreadableFile

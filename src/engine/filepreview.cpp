@@ -1,5 +1,6 @@
 #include "filepreview.h"
 
+#include "filenames.h"
 #include "pathutils.h"
 #include "textreading.h"
 
@@ -35,6 +36,7 @@ QStringList rowsOf(const QString& filePath, const ConversionResult& result, Erro
         case ConversionOutcome::NoTextWritten:
             return {cannotBeRead(filePath, u"password protected."_s)};
         case ConversionOutcome::NotARegularFile:
+        case ConversionOutcome::NameNotCarried:
         case ConversionOutcome::FailedToStart:
         case ConversionOutcome::Crashed:
             // Calling a missing file or a missing converter "password protected" would send the user the wrong way.
@@ -61,7 +63,7 @@ FilePreview::~FilePreview()
 
 QString FilePreview::displayName(const QString& filePath)
 {
-    return StripExtension(FileNameOf(filePath));
+    return displayFileName(StripExtension(FileNameOf(filePath)));
 }
 
 void FilePreview::start(const QString& filePath, const QString& password)
