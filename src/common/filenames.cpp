@@ -79,7 +79,7 @@ QString decodeFileName(const QByteArray& bytes)
     while (i < bytes.size()) {
         const unsigned char byte = static_cast<unsigned char>(bytes[i]);
         if (byte < 0x80) {
-            path.append(QChar(byte));
+            path.append(QChar(static_cast<char16_t>(byte)));
             ++i;
             continue;
         }
