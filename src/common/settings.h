@@ -43,6 +43,10 @@ public:
     void setLoads(const QString& loads);
     QString snapshot() const;
     void setSnapshot(const QString& snapshot);
+    // "Converter": "pdftotext" sends every document through pdftotext; anything else, or nothing, means the
+    // program's own reader.
+    QString converter() const;
+    bool usePdftotext() const;
 
     // The phone-length boxes as a start of the window sets them. The window and the command line both read them
     // through phoneLengthStates(), so they always agree on the lengths.

@@ -12,12 +12,15 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +32,7 @@ const QByteArray R1 =
     "and not proper PDF text.";
 const QByteArray R2 = "  - password protected or text is protected.";
 const QByteArray R3 = "  - invalid password or no password protected.";
+const QByteArray NotFound = "  - file not found.";
 
 } // namespace
 
@@ -142,8 +146,9 @@ private Q_SLOTS:
         QCOMPARE(f.run({u"-l7"_s, missing, f.path(u"folder//"_s), locked, good}), 1);
         QCOMPARE(f.out.data(), "8552880\n");
         QCOMPARE(f.err.data(),
-                 QFile::encodeName(missing) + R2 + '\n' + QFile::encodeName(f.path(u"folder/scan.pdf"_s)) + R1 + '\n' +
-                     QFile::encodeName(locked) + R2 + '\n');
+                 QFile::encodeName(missing) + "  - file not found.\n" +
+                     QFile::encodeName(f.path(u"folder/scan.pdf"_s)) + R1 + '\n' + QFile::encodeName(locked) + R2 +
+                     '\n');
     }
 
     void formats_data()
@@ -362,10 +367,27 @@ private Q_SLOTS:
             << QByteArray("dialgleaner-cli: Cannot write /nonexistent/numbers.txt: No such file or directory\n");
         QTest::newRow("a folder") << u"/tmp"_s << false << 3 << QByteArray()
                                   << QByteArray("dialgleaner-cli: Cannot write /tmp: Is a directory\n");
-        // A full disk is only met when writing, at the end.
-        QTest::newRow("full device") << u"/dev/full"_s << true << 3 << QByteArray()
-                                     << QByteArray(
-                                            "dialgleaner-cli: Cannot write /dev/full: No space left on device\n");
+    }
+
+    // A pipe (or a device) named as the output is written as a redirection would write it, never replaced. A
+    // system device is no target for this test: replacing one by mistake, as root, would break the machine.
+    void outputToAPipeIsWrittenIntoIt()
+    {
+        ToolFixture f;
+        const QString file = f.textPdf(u"a.pdf"_s, {u"855-2880"_s});
+        QTemporaryDir folder;
+        const QByteArray pipe = encodeFileName(folder.filePath(u"pipe"_s));
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+        const int reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+        const auto closeReader = qScopeGuard([&] { ::close(reader); });
+
+        QCOMPARE(f.run({u"-l7"_s, u"--format=csv"_s, u"-o"_s, decodeFileName(pipe), file}), 0);
+        QByteArray received(64, '\0');
+        const ssize_t size = ::read(reader, received.data(), static_cast<size_t>(received.size()));
+        QCOMPARE(received.left(size < 0 ? 0 : size), "8552880\r\n");
+        struct stat st;
+        QVERIFY(::stat(pipe.constData(), &st) == 0 && S_ISFIFO(st.st_mode));
     }
 
     void outputTargetIsCheckedBeforeTheRun()
@@ -380,7 +402,7 @@ private Q_SLOTS:
         // The missing file is reported only when the run goes.
         QCOMPARE(f.run({u"-l7"_s, u"-o"_s, output, file, f.path(u"missing.pdf"_s)}), status);
         QCOMPARE(f.out.data(), out);
-        const QByteArray missing = encodeFileName(f.path(u"missing.pdf"_s)) + R2 + '\n';
+        const QByteArray missing = encodeFileName(f.path(u"missing.pdf"_s)) + NotFound + '\n';
         QCOMPARE(f.err.data(), (runs ? missing : QByteArray()) + err);
         QVERIFY(!QFile::exists(u"-"_s));
     }
@@ -402,7 +424,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, shown);
         ToolFixture f;
         QCOMPARE(f.run({u"-l7"_s, f.path(name)}), 1);
-        QCOMPARE(f.err.data(), encodeFileName(f.docs.path()) + '/' + shown + R2 + '\n');
+        QCOMPARE(f.err.data(), encodeFileName(f.docs.path()) + '/' + shown + NotFound + '\n');
         QCOMPARE(f.err.data().count('\n'), 1);
     }
 
@@ -446,8 +468,15 @@ private Q_SLOTS:
                      erase);
     }
 
+    void interruptStopsConvertersAndRemovesTheirFiles_data()
+    {
+        QTest::addColumn<QString>("converter");
+        QTest::newRow("reader workers") << u"reader"_s;
+        QTest::newRow("pdftotext") << u"pdftotext"_s;
+    }
     void interruptStopsConvertersAndRemovesTheirFiles()
     {
+        QFETCH(QString, converter);
         QTemporaryDir temp;
         const QByteArray savedTemp = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(temp.path()));
@@ -456,18 +485,18 @@ private Q_SLOTS:
             QList<QStringList> pages(400);
             for (int i = 0; i < 400 * 50; ++i)
                 pages[i / 50] << u"Line %1 of a long document: call 855-2880"_s.arg(i);
-            QStringList arguments{u"-l7"_s, u"-j2"_s};
+            QStringList arguments{u"-l7"_s, u"-j2"_s, u"--converter"_s, converter};
             for (int i = 0; i < 4; ++i) {
                 arguments << f.path(u"big%1.pdf"_s.arg(i));
                 QVERIFY(writeTextPdf(arguments.last(), pages));
             }
             QSignalSpy finished(&f.tool, &CommandLineTool::finished);
             QVERIFY(!f.tool.start(QStringList{u"dialgleaner-cli"_s} + arguments));
-            QTRY_VERIFY_WITH_TIMEOUT(!convertersOfThisProcess().isEmpty(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!readersAndConvertersOfThisProcess().isEmpty(), 60000);
             f.tool.interrupt(SIGINT);
             QVERIFY(finished.wait(60000));
             QCOMPARE(finished.at(0).at(0).toInt(), 128 + SIGINT);
-            QCOMPARE(convertersOfThisProcess(), QStringList());
+            QCOMPARE(readersAndConvertersOfThisProcess(), QStringList());
             QVERIFY(f.err.data().startsWith("dialgleaner-cli: Stopped after "));
         }
         qputenv("TMPDIR", savedTemp);
