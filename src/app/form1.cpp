@@ -270,7 +270,7 @@ void Form1::connectHandlers()
         connect(Check1[i], &QCheckBox::stateChanged, this, [this, i] { Check1_Click(i); });
 
     connect(m_run, &ExtractionRun::fileStarted, this, &Form1::onFileStarted);
-    connect(m_run, &ExtractionRun::numbersFound, m_results, &TextListModel::appendRows);
+    connect(m_run, &ExtractionRun::numbersFoundWithSources, m_results, &TextListModel::appendFound);
     connect(m_run, &ExtractionRun::fileDone, this, &Form1::onFileDone);
     connect(m_run, &ExtractionRun::finished, this, &Form1::onRunFinished);
     connect(stopButton, &QPushButton::clicked, this, &Form1::stopExtracting);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clioptions.h"
+#include "numbersource.h"
 
 #include <QObject>
 #include <QSet>
@@ -54,7 +55,8 @@ Q_SIGNALS:
 
 private:
     QStringList gatherFiles(const QStringList& paths, ErrorReporter& reporter) const;
-    void takeNumbers(const QStringList& numbers);
+    void takeNumbers(const QList<FoundNumber>& found);
+    QByteArray streamedLines(const QList<FoundNumber>& found);
     void showProgress(int done, int total);
     void eraseProgress();
     void finishRun(const RunSummary& summary);
@@ -73,7 +75,8 @@ private:
     std::unique_ptr<PhoneLengths> m_lengths;
     ExtractionRun* m_run = nullptr;
     bool m_streaming = false; // lines go to out as each file is done
-    QStringList m_rows; // kept until the end when not streaming
+    bool m_headingWritten = false; // of a streamed tab-separated output
+    QList<FoundNumber> m_found; // kept until the end when not streaming
     QSet<QString> m_seen; // for --unique
     qsizetype m_progressWidth = 0; // of the counter now shown, 0 when none is
     int m_progressDone = 0;

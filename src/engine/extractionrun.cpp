@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -36,29 +37,94 @@ public:
 
 struct ScanOutcome
 {
-    QStringList numbers;
+    QList<FoundNumber> found;
     bool noText = false;
     QStringList reports;
 };
 
+// Returns what a person reads around a number found at [tokenStart, tokenEnd) of segment: the segment without the
+// blanks at its ends, cut to NumberSource::MaxTextLength characters around the number when it is longer.
+QString sourceText(QStringView segment, qsizetype tokenStart, qsizetype tokenEnd)
+{
+    constexpr qsizetype MaxLength = NumberSource::MaxTextLength;
+    qsizetype from = 0;
+    qsizetype to = segment.size();
+    while (from < to && segment[from].isSpace())
+        ++from;
+    while (to > from && segment[to - 1].isSpace())
+        --to;
+    if (to - from <= MaxLength)
+        return segment.sliced(from, to - from).toString();
+
+    // Keep the line's beginning when the number lies within it; otherwise show some of what leads up to it.
+    if (tokenEnd > from + MaxLength)
+        from = qMax(from, qMin(tokenStart - MaxLength / 4, to - MaxLength));
+    to = from + MaxLength;
+    if (segment[from].isLowSurrogate())
+        ++from;
+    if (segment[to - 1].isHighSurrogate())
+        --to;
+    while (from < to && segment[from].isSpace())
+        ++from;
+    while (to > from && segment[to - 1].isSpace())
+        --to;
+    return segment.sliced(from, to - from).toString();
+}
+
 // Reads, judges and scans one converted text. Runs on a pool thread, so it touches nothing but its arguments.
-ScanOutcome scanExtractedText(const QString& path, LengthTable wanted,
+// Form feeds end pages: what follows one is the first line of the next page, and a line break straight after it
+// does not start another line.
+ScanOutcome scanExtractedText(const QString& file, const QString& textPath, LengthTable wanted,
                               std::shared_ptr<const std::atomic<bool>> cancelled)
 {
     ScanOutcome outcome;
     CollectingReporter reporter;
-    QStringList lines = ReadFileToStringFSOLine(path, reporter);
+    QStringList lines = ReadFileToStringFSOLine(textPath, reporter);
     outcome.noText = NoTextInLines(lines);
+    int page = 1;
+    int lineOnPage = 0;
+    std::vector<qsizetype> pageBreaks; // where, in the line without its form feeds, each new page begins
     for (QString& line : lines) {
         if (cancelled->load(std::memory_order_relaxed))
             break;
-        line.remove(u'\f');
-        const QStringList tokens = ScanPhoneTokens(line);
-        // A token holds digits only (blanks went before it was cut), so its length is its digit count.
-        for (const QString& token : tokens) {
-            const qsizetype length = token.size();
-            if (length <= LongestLength && wanted[static_cast<size_t>(length)])
-                outcome.numbers.append(token);
+        const int firstPage = page;
+        const int firstLine = ++lineOnPage;
+        pageBreaks.clear();
+        if (line.contains(u'\f')) {
+            QString kept;
+            kept.reserve(line.size());
+            for (const QChar c : std::as_const(line)) {
+                if (c == u'\f')
+                    pageBreaks.push_back(kept.size());
+                else
+                    kept.append(c);
+            }
+            page += static_cast<int>(pageBreaks.size());
+            lineOnPage = pageBreaks.back() < kept.size() ? 1 : 0;
+            line = std::move(kept);
+        }
+
+        const QList<PhoneToken> tokens = scanPhoneTokensAt(line);
+        // Tokens of one stretch share its text, so a line of many numbers holds it once.
+        qsizetype textFor = -1;
+        QString text;
+        for (const PhoneToken& token : tokens) {
+            // A token holds digits only (blanks went before it was cut), so its length is its digit count.
+            const qsizetype length = token.digits.size();
+            if (length > LongestLength || !wanted[static_cast<size_t>(length)])
+                continue;
+            // A number belongs to the page its first digit stands on.
+            const auto next = std::upper_bound(pageBreaks.begin(), pageBreaks.end(), token.start);
+            const auto pagesIn = static_cast<int>(next - pageBreaks.begin());
+            const qsizetype from = pagesIn == 0 ? 0 : pageBreaks[static_cast<size_t>(pagesIn - 1)];
+            const qsizetype to = next == pageBreaks.end() ? line.size() : *next;
+            const QStringView stretch = QStringView(line).sliced(from, to - from);
+            if (textFor != from || stretch.size() > NumberSource::MaxTextLength) {
+                text = sourceText(stretch, token.start - from, token.end - from);
+                textFor = from;
+            }
+            outcome.found.append(
+                FoundNumber{token.digits, NumberSource{file, firstPage + pagesIn, pagesIn == 0 ? firstLine : 1, text}});
         }
     }
     outcome.reports = std::move(reporter.reports);
@@ -159,7 +225,7 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
         ConversionJob* job = nullptr;
         // Held here, on the run's thread, while the file is scanned: the converter's file goes when this is reset.
         std::shared_ptr<ExtractedText> text;
-        QStringList numbers;
+        QList<FoundNumber> found;
         std::optional<UnreadableReason> reason;
     };
 
@@ -244,7 +310,7 @@ void ExtractionRun::Impl::onConverted(int index, const ConversionResult& result)
             watcher->deleteLater();
             self->onScanned(index, watcher->result());
         });
-        watcher->setFuture(QtConcurrent::run(scanExtractedText, result.text->path(), wanted,
+        watcher->setFuture(QtConcurrent::run(scanExtractedText, files.at(index), result.text->path(), wanted,
                                              std::shared_ptr<const std::atomic<bool>>(cancelled)));
     } else {
         // Whatever kept the converter from writing text (protection, a wrong password, not a document, not a
@@ -268,7 +334,7 @@ void ExtractionRun::Impl::onScanned(int index, const ScanOutcome& outcome)
         ErrorReporter& reporter = q->m_reporter ? *q->m_reporter : standardErrorReporter();
         for (const QString& report : outcome.reports)
             reporter.showErrorReport(report);
-        entry.numbers = outcome.numbers;
+        entry.found = outcome.found;
         if (outcome.noText)
             entry.reason = UnreadableReason::TextUnreadable;
     }
@@ -287,10 +353,16 @@ void ExtractionRun::Impl::reportReadyFiles()
         ++nextToReport;
         if (entry.reason)
             unreadable.append({path, *entry.reason});
-        const QStringList numbers = std::exchange(entry.numbers, {});
-        numbersFound += numbers.size();
-        if (!numbers.isEmpty())
+        const QList<FoundNumber> found = std::exchange(entry.found, {});
+        numbersFound += found.size();
+        if (!found.isEmpty()) {
+            QStringList numbers;
+            numbers.reserve(found.size());
+            for (const FoundNumber& number : found)
+                numbers.append(number.number);
             Q_EMIT q->numbersFound(numbers);
+            Q_EMIT q->numbersFoundWithSources(found);
+        }
         if (!stopping)
             Q_EMIT q->fileDone(nextToReport, total());
     }

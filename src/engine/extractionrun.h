@@ -1,6 +1,7 @@
 #pragma once
 
 #include "converter.h"
+#include "numbersource.h"
 
 #include <QList>
 #include <QObject>
@@ -94,6 +95,8 @@ Q_SIGNALS:
     void fileStarted(int index, int total, const QString& path);
     // Numbers of one file, in order; emitted in file order.
     void numbersFound(const QStringList& numbers);
+    // The same numbers with where each was found; emitted right after numbersFound().
+    void numbersFoundWithSources(const QList<FoundNumber>& found);
     void fileDone(int done, int total);
     void finished(const RunSummary& summary);
 

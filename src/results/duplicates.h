@@ -1,5 +1,7 @@
 #pragma once
 
+#include "numbersource.h"
+
 #include <QStringList>
 
 class TextListModel;
@@ -8,5 +10,15 @@ class TextListModel;
 // kept, order unchanged.
 QStringList withoutDuplicates(const QStringList& rows);
 
-// Removes the repeated rows of list in one step.
+struct MergedRows
+{
+    QStringList rows;
+    QList<RowSource> sources;
+};
+
+// Returns the rows withoutDuplicates() keeps, each with the first occurrence's source and with the occurrences and
+// files of its repeats added to it. sources holds one per row (missing ones count as unknown).
+MergedRows mergeRepeats(const QStringList& rows, const QList<RowSource>& sources);
+
+// Removes the repeated rows of list in one step; each kept row counts the occurrences and files of those removed.
 void RemoveDuplicateItems(TextListModel& list);

@@ -48,6 +48,8 @@ public:
             batches << found;
             numbers << found;
         });
+        QObject::connect(&run, &ExtractionRun::numbersFoundWithSources, &run,
+                         [this](const QList<FoundNumber>& batch) { found << batch; });
         QObject::connect(&run, &ExtractionRun::fileDone, &run, [this](int done, int total) {
             doneCounts << done;
             QCOMPARE(total, static_cast<int>(files.size()));
@@ -89,6 +91,13 @@ public:
             qWarning("converter output left behind");
             return false;
         }
+        QStringList sourced;
+        for (const FoundNumber& number : std::as_const(found))
+            sourced << number.number;
+        if (sourced != numbers) {
+            qWarning("the numbers with sources differ from the numbers");
+            return false;
+        }
         return true;
     }
 
@@ -101,6 +110,7 @@ public:
     QStringList files;
     QList<QStringList> batches;
     QStringList numbers;
+    QList<FoundNumber> found;
     QList<int> doneCounts;
     RunSummary summary;
     int finishedCount = 0;
@@ -215,6 +225,52 @@ private Q_SLOTS:
         QCOMPARE(f.numbers, QStringList(4, u"8552880"_s));
         QCOMPARE(f.summary.message, u"Done."_s);
         QVERIFY(f.summary.unreadable.isEmpty());
+    }
+
+    // Each number knows the file, the page it was drawn on and its line there, and that line's text.
+    void numbersKnowThePageAndLineTheyWereDrawnOn()
+    {
+        RunFixture f;
+        const QString pdf = f.textPdf(u"report.pdf"_s,
+                                      {{u"Annual report"_s, u"Call (212) 555-0147 today"_s},
+                                       {u"Branch 855-2880"_s, u"no number here"_s, u"Fax 355.650.5551 or 855 2881"_s},
+                                       {},
+                                       {u"Contact"_s, u"Desk 2125550148"_s}});
+        QVERIFY(f.runOver({pdf}));
+        QCOMPARE(f.found,
+                 (QList<FoundNumber>{
+                     {u"2125550147"_s, {pdf, 1, 2, u"Call (212) 555-0147 today"_s}},
+                     {u"8552880"_s, {pdf, 2, 1, u"Branch 855-2880"_s}},
+                     {u"3556505551"_s, {pdf, 2, 3, u"Fax 355.650.5551 or 855 2881"_s}},
+                     {u"8552881"_s, {pdf, 2, 3, u"Fax 355.650.5551 or 855 2881"_s}},
+                     {u"2125550148"_s, {pdf, 4, 2, u"Desk 2125550148"_s}},
+                 }));
+    }
+
+    void formFeedsInPlainTextCountPages()
+    {
+        RunFixture f;
+        const QString longLine = QString(300, u'x') + u" 2125550149 "_s + QString(50, u'y');
+        const QString txt = f.input(u"notes.txt"_s);
+        QVERIFY(writeFile(txt,
+                          u"First 8552880\n"
+                          "\fSecond page 2125550147\n"
+                          "\f\n" // the line break after a form feed starts no line of its own
+                          "Third page, first line\n"
+                          "   \t3556505551  \n"
+                          "end of page three\f2125550148 begins page four\n"_s.toUtf8() +
+                              longLine.toUtf8() + "\r\n\f"));
+        QVERIFY(f.runOver({txt}));
+        QCOMPARE(f.found,
+                 (QList<FoundNumber>{
+                     {u"8552880"_s, {txt, 1, 1, u"First 8552880"_s}},
+                     {u"2125550147"_s, {txt, 2, 1, u"Second page 2125550147"_s}},
+                     {u"3556505551"_s, {txt, 3, 2, u"3556505551"_s}},
+                     {u"2125550148"_s, {txt, 4, 1, u"2125550148 begins page four"_s}},
+                     {u"2125550149"_s, {txt, 4, 2, longLine.mid(162, 200)}},
+                 }));
+        // A long line keeps the stretch around its number.
+        QVERIFY(f.found.last().source.text.contains(u" 2125550149 "_s));
     }
 
     void anEmptyListFinishesAtOnce()
