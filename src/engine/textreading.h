@@ -14,3 +14,8 @@ bool NoTextInLines(const QStringList& lines);
 
 // Reads the file at path and judges it with NoTextInLines.
 bool NoTextPDF(const QString& path, ErrorReporter& reporter);
+
+// Returns the lines of one page (counted from 1) of a converted text, numbered as a run numbers a number's line: a
+// form feed ends a page, what follows it is the next page's first line, and a line break straight after it starts
+// no line of its own. A page past the end gives no lines.
+QStringList linesOfPage(const QStringList& lines, int page);

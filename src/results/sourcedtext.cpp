@@ -55,7 +55,7 @@ void appendJsonString(QByteArray& out, const QString& text)
 
 // A field of the tab-separated forms: a line break (CR LF, CR or LF) or a tab becomes one blank, so every record
 // stays one line of the same number of fields.
-QByteArray tabField(const QString& text)
+QString oneLineField(const QString& text)
 {
     QString field = text;
     field.replace(u"\r\n"_s, u" "_s);
@@ -63,8 +63,38 @@ QByteArray tabField(const QString& text)
         if (c == u'\t' || c == u'\n' || c == u'\r')
             c = u' ';
     }
-    return field.toUtf8();
+    return field;
 }
+
+QByteArray tabField(const QString& text)
+{
+    return oneLineField(text).toUtf8();
+}
+
+QString csvField(const QString& text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(u"\""_s, u"\"\""_s);
+    return u'"' + quoted + u'"';
+}
+
+QString plural(qsizetype count, const QString& one, const QString& many)
+{
+    return QString::number(count) + u' ' + (count == 1 ? one : many);
+}
+
+// The fields of one results row in the window's forms with sources.
+QStringList rowFields(const QString& number, const RowSource& source)
+{
+    const NumberSource& first = source.first;
+    if (!first.isKnown())
+        return {number, QString(), QString(), QString(), QString()};
+    return {number, displayFileName(first.file), QString::number(first.page), QString::number(first.line), first.text};
+}
+
+const QStringList SourceHeadings{u"Number"_s, u"File"_s, u"Page"_s, u"Line"_s, u"Text"_s};
 
 } // namespace
 
@@ -124,4 +154,43 @@ QByteArray countsText(const QList<FoundNumber>& found)
             QByteArray::number(source.first.page) + '\n';
     }
     return text;
+}
+
+QString sourceToolTip(const RowSource& source)
+{
+    const NumberSource& first = source.first;
+    if (!first.isKnown())
+        return {};
+    QString tip =
+        u"Found in %1, page %2, line %3:\n"_s.arg(displayFileName(first.file)).arg(first.page).arg(first.line) +
+        first.text;
+    if (source.occurrences > 1) {
+        tip += u"\nAlso found "_s + plural(source.occurrences - 1, u"more time"_s, u"more times"_s) + u", in "_s +
+            plural(source.fileCount(), u"file"_s, u"files"_s) + u" in all."_s;
+    }
+    return tip;
+}
+
+QString sourcesClipboardText(const QStringList& rows, const QList<RowSource>& sources)
+{
+    QString text = SourceHeadings.join(u'\t') + u"\r\n"_s;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QStringList fields = rowFields(rows.at(i), sources.value(i));
+        for (QString& field : fields)
+            field = oneLineField(field);
+        text += fields.join(u'\t') + u"\r\n"_s;
+    }
+    return text;
+}
+
+QByteArray sourcesCommaDelimitedText(const QStringList& rows, const QList<RowSource>& sources)
+{
+    QString text = SourceHeadings.join(u',') + u"\r\n"_s;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QStringList fields = rowFields(rows.at(i), sources.value(i));
+        for (QString& field : fields)
+            field = csvField(field);
+        text += fields.join(u',') + u"\r\n"_s;
+    }
+    return text.toUtf8();
 }

@@ -21,3 +21,19 @@ QByteArray tabSeparatedLine(const FoundNumber& found);
 // Returns one line per distinct number, in order of first appearance, under a heading: the number, how often it
 // occurred, in how many files, and the file and page of its first occurrence.
 QByteArray countsText(const QList<FoundNumber>& found);
+
+// The window's forms, over the results list's rows and the sources they carry (one per row).
+
+// Returns the tooltip of a results row: "Found in FILE, page P, line L:" and the line's text on the next line, then,
+// for a row that repeats were merged into, how many more times and in how many files the number occurred. Empty
+// for a row that no run produced.
+QString sourceToolTip(const RowSource& source);
+
+// Returns the text "Copy With Sources" places on the clipboard: a heading row (Number, File, Page, Line, Text), then
+// one row per result, fields separated by tabs (tabs and line breaks inside a field become single spaces), CR LF
+// after every row.
+QString sourcesClipboardText(const QStringList& rows, const QList<RowSource>& sources);
+
+// Returns the bytes "Save With Sources..." writes: UTF-8, comma-delimited with the same heading and fields, a field
+// that holds a comma, a double quote or a line break quoted as RFC 4180 says, CR LF after every row.
+QByteArray sourcesCommaDelimitedText(const QStringList& rows, const QList<RowSource>& sources);

@@ -1,7 +1,9 @@
 #include "conversionfolders.h"
 #include "converterprocesses.h"
 #include "extractionrun.h"
+#include "recordingreporter.h"
 #include "testpdfs.h"
+#include "textreading.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -49,7 +51,7 @@ public:
             numbers << found;
         });
         QObject::connect(&run, &ExtractionRun::numbersFoundWithSources, &run,
-                         [this](const QList<FoundNumber>& batch) { found << batch; });
+                         [this](const QList<FoundNumber>& batch) { withSources << batch; });
         QObject::connect(&run, &ExtractionRun::fileDone, &run, [this](int done, int total) {
             doneCounts << done;
             QCOMPARE(total, static_cast<int>(files.size()));
@@ -92,7 +94,7 @@ public:
             return false;
         }
         QStringList sourced;
-        for (const FoundNumber& number : std::as_const(found))
+        for (const FoundNumber& number : std::as_const(withSources))
             sourced << number.number;
         if (sourced != numbers) {
             qWarning("the numbers with sources differ from the numbers");
@@ -110,7 +112,7 @@ public:
     QStringList files;
     QList<QStringList> batches;
     QStringList numbers;
-    QList<FoundNumber> found;
+    QList<FoundNumber> withSources;
     QList<int> doneCounts;
     RunSummary summary;
     int finishedCount = 0;
@@ -237,7 +239,7 @@ private Q_SLOTS:
                                        {},
                                        {u"Contact"_s, u"Desk 2125550148"_s}});
         QVERIFY(f.runOver({pdf}));
-        QCOMPARE(f.found,
+        QCOMPARE(f.withSources,
                  (QList<FoundNumber>{
                      {u"2125550147"_s, {pdf, 1, 2, u"Call (212) 555-0147 today"_s}},
                      {u"8552880"_s, {pdf, 2, 1, u"Branch 855-2880"_s}},
@@ -261,7 +263,7 @@ private Q_SLOTS:
                           "end of page three\f2125550148 begins page four\n"_s.toUtf8() +
                               longLine.toUtf8() + "\r\n\f"));
         QVERIFY(f.runOver({txt}));
-        QCOMPARE(f.found,
+        QCOMPARE(f.withSources,
                  (QList<FoundNumber>{
                      {u"8552880"_s, {txt, 1, 1, u"First 8552880"_s}},
                      {u"2125550147"_s, {txt, 2, 1, u"Second page 2125550147"_s}},
@@ -270,7 +272,15 @@ private Q_SLOTS:
                      {u"2125550149"_s, {txt, 4, 2, longLine.mid(162, 200)}},
                  }));
         // A long line keeps the stretch around its number.
-        QVERIFY(f.found.last().source.text.contains(u" 2125550149 "_s));
+        QVERIFY(f.withSources.last().source.text.contains(u" 2125550149 "_s));
+
+        // The page's lines, as the preview shows them, hold each line where its number was found.
+        RecordingReporter reporter;
+        const QStringList lines = ReadFileToStringFSOLine(txt, reporter);
+        for (const FoundNumber& number : std::as_const(f.withSources)) {
+            const NumberSource& at = number.source;
+            QVERIFY(linesOfPage(lines, at.page).value(at.line - 1).contains(at.text));
+        }
     }
 
     void anEmptyListFinishesAtOnce()

@@ -84,6 +84,47 @@ private Q_SLOTS:
                             "3556505551\t2\t1\t/a.pdf\t1\n"));
         QCOMPARE(countsText({}), QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\n"));
     }
+
+    void toolTipsSayWhereAndHowOften_data()
+    {
+        QTest::addColumn<RowSource>("source");
+        QTest::addColumn<QString>("tip");
+        const NumberSource first{u"/docs/a.pdf"_s, 3, 12, u"Call (212) 555-0147 today"_s};
+        const QString where = u"Found in /docs/a.pdf, page 3, line 12:\nCall (212) 555-0147 today"_s;
+        QTest::newRow("found once") << RowSource{first, 1, {}} << where;
+        QTest::newRow("repeats in the same file")
+            << RowSource{first, 2, {}} << where + u"\nAlso found 1 more time, in 1 file in all."_s;
+        QTest::newRow("repeats in other files") << RowSource{first, 5, {u"/docs/b.pdf"_s, u"/docs/c.txt"_s}}
+                                                << where + u"\nAlso found 4 more times, in 3 files in all."_s;
+        QTest::newRow("a row no run produced") << RowSource{} << QString();
+    }
+    void toolTipsSayWhereAndHowOften()
+    {
+        QFETCH(RowSource, source);
+        QFETCH(QString, tip);
+        QCOMPARE(sourceToolTip(source), tip);
+    }
+
+    void windowFormsWithSources()
+    {
+        const QStringList rows{u"2125550147"_s, u"8552880"_s, u"12345"_s};
+        const QList<RowSource> sources{
+            RowSource{{u"/docs/a, b.pdf"_s, 3, 12, u"Call \"Sam\", (212) 555-0147"_s}, 1, {}},
+            RowSource{{u"/docs/Müller.txt"_s, 1, 2, u"Tel.\t855-2880"_s}, 3, {u"/docs/x.pdf"_s}},
+        };
+        QCOMPARE(sourcesClipboardText(rows, sources),
+                 u"Number\tFile\tPage\tLine\tText\r\n"
+                 "2125550147\t/docs/a, b.pdf\t3\t12\tCall \"Sam\", (212) 555-0147\r\n"
+                 "8552880\t/docs/Müller.txt\t1\t2\tTel. 855-2880\r\n"
+                 "12345\t\t\t\t\r\n"_s);
+        QCOMPARE(sourcesCommaDelimitedText(rows, sources),
+                 QByteArray("Number,File,Page,Line,Text\r\n"
+                            "2125550147,\"/docs/a, b.pdf\",3,12,\"Call \"\"Sam\"\", (212) 555-0147\"\r\n"
+                            "8552880,/docs/M\xc3\xbcller.txt,1,2,Tel.\t855-2880\r\n"
+                            "12345,,,,\r\n"));
+        QCOMPARE(sourcesClipboardText({}, {}), u"Number\tFile\tPage\tLine\tText\r\n"_s);
+        QCOMPARE(sourcesCommaDelimitedText({}, {}), QByteArray("Number,File,Page,Line,Text\r\n"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSourcedText)
