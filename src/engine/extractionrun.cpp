@@ -71,21 +71,18 @@ QString sourceText(QStringView segment, qsizetype tokenStart, qsizetype tokenEnd
     return segment.sliced(from, to - from).toString();
 }
 
-// Reads, judges and scans one converted text. Runs on a pool thread, so it touches nothing but its arguments.
-// Form feeds end pages: what follows one is the first line of the next page, and a line break straight after it
-// does not start another line.
-ScanOutcome scanExtractedText(const QString& file, const QString& textPath, LengthTable wanted,
-                              std::shared_ptr<const std::atomic<bool>> cancelled)
+// Returns the numbers of a wanted length in the lines of one document, each with its source. Form feeds end pages:
+// what follows one is the first line of the next page, and a line break straight after it does not start another
+// line.
+QList<FoundNumber> numbersInLines(const QString& file, QStringList lines, LengthTable wanted,
+                                  const std::atomic<bool>& cancelled)
 {
-    ScanOutcome outcome;
-    CollectingReporter reporter;
-    QStringList lines = ReadFileToStringFSOLine(textPath, reporter);
-    outcome.noText = NoTextInLines(lines);
+    QList<FoundNumber> found;
     int page = 1;
     int lineOnPage = 0;
     std::vector<qsizetype> pageBreaks; // where, in the line without its form feeds, each new page begins
     for (QString& line : lines) {
-        if (cancelled->load(std::memory_order_relaxed))
+        if (cancelled.load(std::memory_order_relaxed))
             break;
         const int firstPage = page;
         const int firstLine = ++lineOnPage;
@@ -123,10 +120,22 @@ ScanOutcome scanExtractedText(const QString& file, const QString& textPath, Leng
                 text = sourceText(stretch, token.start - from, token.end - from);
                 textFor = from;
             }
-            outcome.found.append(
+            found.append(
                 FoundNumber{token.digits, NumberSource{file, firstPage + pagesIn, pagesIn == 0 ? firstLine : 1, text}});
         }
     }
+    return found;
+}
+
+// Reads, judges and scans one converted text. Runs on a pool thread, so it touches nothing but its arguments.
+ScanOutcome scanExtractedText(const QString& file, const QString& textPath, LengthTable wanted,
+                              std::shared_ptr<const std::atomic<bool>> cancelled)
+{
+    ScanOutcome outcome;
+    CollectingReporter reporter;
+    QStringList lines = ReadFileToStringFSOLine(textPath, reporter);
+    outcome.noText = NoTextInLines(lines);
+    outcome.found = numbersInLines(file, std::move(lines), wanted, *cancelled);
     outcome.reports = std::move(reporter.reports);
     return outcome;
 }
