@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libpoppler-cpp-dev
     poppler-utils fonts-liberation
 )
 if [[ "${1:-}" == "--test" ]]; then

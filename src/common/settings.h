@@ -41,6 +41,10 @@ public:
     void setLoads(const QString& loads);
     QString snapshot() const;
     void setSnapshot(const QString& snapshot);
+    // "Converter": "pdftotext" sends every document through pdftotext; anything else, or nothing, means the
+    // program's own reader.
+    QString converter() const;
+    bool usePdftotext() const;
 
     // Returns the digit counts ticked in the window (state 1), or 10 and 11 when the window never ran.
     QList<int> tickedPhoneLengths() const;

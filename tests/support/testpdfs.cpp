@@ -95,7 +95,7 @@ QByteArray pageList(const QList<int>& pages)
 
 } // namespace
 
-bool writeTextPdf(const QString& path, const QList<QStringList>& pages)
+bool writeTextPdf(const QString& path, const QList<QStringList>& pages, const QByteArray& cropBox)
 {
     PdfBuilder pdf;
     const int catalog = pdf.reserve();
@@ -112,8 +112,9 @@ bool writeTextPdf(const QString& path, const QList<QStringList>& pages)
         content += "ET";
         const int contentObject = pdf.add(PdfBuilder::stream(QByteArray(), content));
         pageObjects.append(pdf.add("<< /Type /Page /Parent " + QByteArray::number(pageTree) + " 0 R /MediaBox " +
-                                   mediaBox(height) + " /Resources << /Font << /F1 " + QByteArray::number(font) +
-                                   " 0 R >> >> /Contents " + QByteArray::number(contentObject) + " 0 R >>"));
+                                   mediaBox(height) + (cropBox.isEmpty() ? QByteArray() : " /CropBox " + cropBox) +
+                                   " /Resources << /Font << /F1 " + QByteArray::number(font) + " 0 R >> >> /Contents " +
+                                   QByteArray::number(contentObject) + " 0 R >>"));
     }
     pdf.set(pageTree, pageList(pageObjects));
     pdf.set(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(pageTree) + " 0 R >>");
@@ -143,6 +144,15 @@ bool writeImagePdf(const QString& path, int pageCount)
                                    " 0 R >>"));
     }
     pdf.set(pageTree, pageList(pageObjects));
+    pdf.set(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(pageTree) + " 0 R >>");
+    return writeFile(path, pdf.document(catalog));
+}
+
+bool writePagelessPdf(const QString& path)
+{
+    PdfBuilder pdf;
+    const int catalog = pdf.reserve();
+    const int pageTree = pdf.add(pageList({}));
     pdf.set(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(pageTree) + " 0 R >>");
     return writeFile(path, pdf.document(catalog));
 }
