@@ -137,6 +137,7 @@ Form1::Form1(Setup setup, QWidget* parent)
     m_run = new ExtractionRun(*m_runReader, m_phoneLengths, this);
     m_run->setPasswordProvider([this](const QString& path) { return askPassword(path); });
     m_run->setErrorReporter(&m_reporter);
+    m_run->setTextCache(&m_textCache);
     m_filePreview = new FilePreview(readers, m_reporter, this);
 
     createControls();

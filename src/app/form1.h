@@ -121,6 +121,7 @@ private:
     DialogErrorReporter m_reporter;
     Converter m_converter;
     DocumentReader* m_runReader = nullptr;
+    TextCache m_textCache; // texts of this window's runs, for the next run over the same files
     PhoneLengths m_phoneLengths;
     ExtractionRun* m_run = nullptr;
     FilePreview* m_filePreview = nullptr;

@@ -65,6 +65,7 @@ DocumentReader::~DocumentReader()
 ReadJob* DocumentReader::start(const ReadRequest& request, QObject* parent)
 {
     auto* job = new ReadJob(*this, request, parent);
+    ++m_requestCount;
     m_jobs.removeAll(nullptr);
     m_jobs.append(job);
     job->begin();

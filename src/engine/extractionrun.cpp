@@ -4,6 +4,7 @@
 #include "phonescanner.h"
 #include "textreading.h"
 
+#include <QFile>
 #include <QFutureWatcher>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -37,6 +38,7 @@ public:
 
 struct ScanOutcome
 {
+    QByteArray text; // the document's text, when it is to be kept and was read from a file
     QList<FoundNumber> found;
     bool noText = false;
     QStringList reports;
@@ -127,13 +129,26 @@ QList<FoundNumber> numbersInLines(const QString& file, QStringList lines, Length
     return found;
 }
 
-// Judges and scans one document's text. Runs on a pool thread, so it touches nothing but its arguments.
-ScanOutcome scanExtractedText(const QString& file, const ReadResult& text, LengthTable wanted,
+// Judges and scans one document's text. Runs on a pool thread, so it touches nothing but its arguments. keepText:
+// hand back the text of a file too, so that it can be kept.
+ScanOutcome scanExtractedText(const QString& file, const ReadResult& text, LengthTable wanted, bool keepText,
                               std::shared_ptr<const std::atomic<bool>> cancelled)
 {
     ScanOutcome outcome;
     CollectingReporter reporter;
-    QStringList lines = text.lines(reporter);
+    QStringList lines;
+    if (keepText && text.file) {
+        QFile textFile(text.file->path());
+        if (textFile.open(QIODevice::ReadOnly)) {
+            outcome.text = textFile.readAll();
+            if (textFile.error() == QFileDevice::NoError)
+                lines = TextToLines(outcome.text);
+            else
+                outcome.text.clear();
+        }
+    }
+    if (outcome.text.isEmpty())
+        lines = text.lines(reporter);
     outcome.noText = NoTextInLines(lines);
     outcome.found = numbersInLines(file, std::move(lines), wanted, *cancelled);
     outcome.reports = std::move(reporter.reports);
@@ -201,6 +216,7 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
         ReadJob* job = nullptr;
         // Held here, on the run's thread, while the file is scanned: pdftotext's file goes when this is reset.
         std::shared_ptr<ExtractedText> textFile;
+        std::optional<TextCache::Key> cacheKey; // set while the text read is to be kept
         QList<FoundNumber> found;
         std::optional<UnreadableReason> reason;
         QString detail;
@@ -256,8 +272,23 @@ void ExtractionRun::Impl::startFiles()
 
         Entry& entry = entries[static_cast<size_t>(index)];
         entry.state = State::Reading;
-        entry.job = q->m_reader.start(request, q);
         ++reading;
+        if (q->m_cache) {
+            entry.cacheKey = TextCache::keyOf(path, request.password);
+            const std::optional<QByteArray> kept = entry.cacheKey ? q->m_cache->find(*entry.cacheKey) : std::nullopt;
+            if (kept) {
+                entry.cacheKey.reset();
+                ReadResult result;
+                result.status = ReadResult::Status::Text;
+                result.text = *kept;
+                // Answered from the event loop, as a reader answers, so the order of signals stays the same.
+                QMetaObject::invokeMethod(
+                    q, [self = shared_from_this(), index, result] { self->onRead(index, result); },
+                    Qt::QueuedConnection);
+                continue;
+            }
+        }
+        entry.job = q->m_reader.start(request, q);
         QObject::connect(entry.job, &ReadJob::pageStarted, q, [run = q, index](int page, int pageCount) {
             Q_EMIT run->pageStarted(index, page, pageCount);
         });
@@ -279,6 +310,10 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
     } else if (result.status == ReadResult::Status::Text) {
         entry.state = State::Scanning;
         entry.textFile = result.file;
+        if (entry.cacheKey && !result.file) {
+            q->m_cache->insert(*entry.cacheKey, result.text);
+            entry.cacheKey.reset();
+        }
         ++scanning;
         LengthTable wanted{};
         for (int length = ShortestLength; length <= LongestLength; ++length)
@@ -289,6 +324,7 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
             self->onScanned(index, watcher->result());
         });
         watcher->setFuture(QtConcurrent::run(scanExtractedText, files.at(index), result, wanted,
+                                             entry.cacheKey.has_value(),
                                              std::shared_ptr<const std::atomic<bool>>(cancelled)));
     } else {
         entry.reason = result.reason;
@@ -312,6 +348,8 @@ void ExtractionRun::Impl::onScanned(int index, const ScanOutcome& outcome)
         for (const QString& report : outcome.reports)
             reporter.showErrorReport(report);
         entry.found = outcome.found;
+        if (entry.cacheKey && !outcome.text.isEmpty())
+            q->m_cache->insert(*entry.cacheKey, outcome.text);
         if (outcome.noText)
             entry.reason = UnreadableReason::TextUnreadable;
     }

@@ -6,6 +6,7 @@
 #include "standinreader.h"
 #include "testfiles.h"
 #include "testpdfs.h"
+#include "textcache.h"
 #include "textreading.h"
 
 #include <sys/stat.h>
@@ -436,6 +437,48 @@ private Q_SLOTS:
             const NumberSource& at = number.source;
             QVERIFY(linesOfPage(lines, at.page).value(at.line - 1).contains(at.text));
         }
+    }
+
+    // Ticking another length and starting again must not read any unchanged document a second time.
+    void aSecondRunOverUnchangedFilesReadsNoneOfThemAgain()
+    {
+        RunFixture f;
+        TextCache cache;
+        f.run.setTextCache(&cache);
+        const QString pdf = f.textPdf(u"a.pdf"_s, {{u"Call 855-2880"_s}, {u"Desk 2125550147"_s}});
+        const QString txt = f.input(u"b.txt"_s);
+        QVERIFY(writeFile(txt, "Fax 355.650.5551\n"));
+        const QStringList files{pdf, txt};
+        QVERIFY(f.runOver(files));
+        QCOMPARE(f.reader.requestCount(), 2);
+        const QList<FoundNumber> first = f.withSources;
+        QCOMPARE(first.size(), 3);
+
+        const auto again = [&f](const QStringList& list) {
+            f.finishedCount = 0;
+            f.numbers.clear();
+            f.withSources.clear();
+            f.doneCounts.clear();
+            return f.runOver(list);
+        };
+        QVERIFY(again(files));
+        QCOMPARE(f.reader.requestCount(), 2);
+        QCOMPARE(f.withSources, first);
+        QCOMPARE(f.doneCounts, (QList<int>{1, 2}));
+        QCOMPARE(f.summary.message, u"Done."_s);
+
+        // Another length needs no reading either; a changed file is read again, and only that one.
+        f.lengths.set({7});
+        QVERIFY(writeFile(txt, "Fax 355.650.5551 or 555-1234\n"));
+        f.takeSnapshot();
+        QVERIFY(again(files));
+        QCOMPARE(f.reader.requestCount(), 3);
+        QCOMPARE(f.numbers, (QStringList{u"8552880"_s, u"5551234"_s}));
+
+        // Another password is another reading.
+        f.run.setPasswordProvider([](const QString&) { return std::optional<QString>(u"secret"_s); });
+        QVERIFY(again({pdf}));
+        QCOMPARE(f.reader.requestCount(), 4);
     }
 
     void anEmptyListFinishesAtOnce()
