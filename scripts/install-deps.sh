@@ -8,7 +8,7 @@ packages=(
     poppler-utils fonts-liberation
 )
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(qpdf clang-format xvfb xauth clang desktop-file-utils ccache)
+    packages+=(qpdf clang-format xvfb xauth clang desktop-file-utils ccache parallel)
 fi
 if [[ "${1:-}" == "--bench" ]]; then
     packages+=(qpdf pdfgrep time)

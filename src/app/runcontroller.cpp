@@ -35,6 +35,7 @@ RunController::RunController(QWidget* parent, QStatusBar* statusBar, const Conve
 {
     m_run->setPasswordProvider([&password](const QString& path) { return password.ask(path); });
     m_run->setErrorReporter(&reporter);
+    m_run->setTextCache(&m_textCache);
 
     m_progressLabel->setObjectName(u"progressLabel"_s);
     m_progressBar->setObjectName(u"progressBar"_s);
@@ -52,7 +53,7 @@ RunController::RunController(QWidget* parent, QStatusBar* statusBar, const Conve
 
     connect(m_startButton, &QPushButton::clicked, this, &RunController::PushButton7_Click);
     connect(m_run, &ExtractionRun::fileStarted, this, &RunController::onFileStarted);
-    connect(m_run, &ExtractionRun::numbersFound, &results, &TextListModel::appendRows);
+    connect(m_run, &ExtractionRun::numbersFoundWithSources, &results, &TextListModel::appendFound);
     connect(m_run, &ExtractionRun::fileDone, this, &RunController::onFileDone);
     connect(m_run, &ExtractionRun::finished, this, &RunController::onRunFinished);
     connect(m_stopButton, &QPushButton::clicked, this, &RunController::stopExtracting);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "textcache.h"
+
 #include <QObject>
 #include <QString>
 
@@ -60,6 +62,8 @@ private:
     const TextListModel& m_files;
     BusyState& m_busy;
     ErrorReporter& m_reporter;
+    // Texts of this window's runs, so a second run over unchanged files reads none of them again.
+    TextCache m_textCache;
     ExtractionRun* m_run;
     bool m_quiet = false;
 

@@ -73,8 +73,14 @@ CliOptions CliOptions::parse(const QStringList& arguments)
             options.format = OutputFormat::CommaDelimited;
         else if (format == u"text"_s)
             options.format = OutputFormat::Text;
+        else if (format == u"jsonl"_s)
+            options.format = OutputFormat::JsonLines;
+        else if (format == u"tsv"_s)
+            options.format = OutputFormat::TabSeparated;
+        else if (format == u"counts"_s)
+            options.format = OutputFormat::Counts;
         else
-            return usageError(u"Unknown format \""_s + format + u"\": use lines, csv or text."_s);
+            return usageError(u"Unknown format \""_s + format + u"\": use lines, csv, text, jsonl, tsv or counts."_s);
     }
 
     if (parser.isSet(jobsOption)) {
@@ -125,10 +131,14 @@ A PATH that is a folder stands for every file in it and in all folders below it.
 Options:
   -l, --lengths LIST     Comma-separated digit counts, each %1 to %2, that a number may have.
                          Default: the lengths ticked in Dialgleaner's window (10 and 11 at first).
-  -u, --unique           Keep only the first of each repeated number.
+  -u, --unique           Keep only the first of each repeated number, with where it was first found.
       --format FORMAT    lines (default): one number per line;
                          csv: the comma-delimited file the window saves;
-                         text: the padded text file the window saves.
+                         text: the padded text file the window saves;
+                         jsonl: one JSON object per number with its file, page, line and text;
+                         tsv: a heading, then number, file, page, line and text, tab-separated;
+                         counts: a heading, then per distinct number its occurrences, files,
+                         first file and first page, tab-separated.
   -o, --output FILE      Write to FILE instead of standard output ("-" is standard output). FILE is
                          replaced only once the whole output is written, and may not be a file that
                          is read.

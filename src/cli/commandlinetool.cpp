@@ -10,6 +10,7 @@
 #include "filenames.h"
 #include "pathutils.h"
 #include "settings.h"
+#include "sourcedtext.h"
 #include "writers.h"
 
 #include <QDir>
@@ -254,7 +255,10 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
 
     m_lengths = std::make_unique<PhoneLengths>();
     m_lengths->set(m_options.lengths ? *m_options.lengths : Settings().tickedPhoneLengths());
-    m_streaming = m_options.format == OutputFormat::Lines && m_options.outputFile.isEmpty();
+    // Formats of one line per number reach a pipe as each file is done; the others need the whole run.
+    m_streaming = m_options.outputFile.isEmpty() &&
+        (m_options.format == OutputFormat::Lines || m_options.format == OutputFormat::JsonLines ||
+         m_options.format == OutputFormat::TabSeparated);
 
     m_reader = new DocumentReader(
         ReaderSetup{
@@ -269,7 +273,7 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
     m_run->setErrorReporter(m_reporter.get());
     if (password)
         m_run->setPasswordProvider([password](const QString&) { return password; });
-    connect(m_run, &ExtractionRun::numbersFound, this, &CommandLineTool::takeNumbers);
+    connect(m_run, &ExtractionRun::numbersFoundWithSources, this, &CommandLineTool::takeNumbers);
     connect(m_run, &ExtractionRun::fileDone, this, &CommandLineTool::showProgress);
     connect(m_run, &ExtractionRun::finished, this, &CommandLineTool::finishRun);
     if (!m_run->start(files)) {
@@ -288,20 +292,24 @@ void CommandLineTool::interrupt(int signalNumber)
     m_run->stop();
 }
 
-void CommandLineTool::takeNumbers(const QStringList& numbers)
+void CommandLineTool::takeNumbers(const QList<FoundNumber>& found)
 {
-    QByteArray lines;
-    if (m_streaming)
-        lines.reserve(numbers.size() * 12);
-    const QStringList kept = m_options.unique ? m_unique.newRows(numbers) : numbers;
-    for (const QString& number : kept) {
-        if (m_streaming) {
-            appendNumberLine(lines, number);
-        } else {
-            m_rows.append(number);
+    QList<FoundNumber> kept;
+    // Counts are of every occurrence, so --unique changes nothing there.
+    if (m_options.unique && m_options.format != OutputFormat::Counts) {
+        for (const FoundNumber& number : found) {
+            if (m_unique.isNew(number.number))
+                kept.append(number);
         }
+    } else {
+        kept = found;
     }
-    if (!m_streaming || lines.isEmpty())
+    if (!m_streaming) {
+        m_found.append(kept);
+        return;
+    }
+    const QByteArray lines = streamedLines(kept);
+    if (lines.isEmpty())
         return;
     // Standard output may be the same terminal: the numbers must not land behind the counter.
     const qsizetype progressWidth = m_progressWidth;
@@ -310,6 +318,36 @@ void CommandLineTool::takeNumbers(const QStringList& numbers)
         m_run->stop();
     if (progressWidth > 0)
         showProgress(m_progressDone, m_progressTotal);
+}
+
+// Returns the lines of found in a format of one line per number, led by the heading the first time one is due.
+QByteArray CommandLineTool::streamedLines(const QList<FoundNumber>& found)
+{
+    QByteArray lines;
+    if (m_options.format == OutputFormat::TabSeparated && !m_headingWritten) {
+        m_headingWritten = true;
+        lines = tabSeparatedHeading();
+    }
+    if (m_options.format == OutputFormat::Lines)
+        lines.reserve(found.size() * 12);
+    for (const FoundNumber& number : found) {
+        switch (m_options.format) {
+            case OutputFormat::Lines:
+                appendNumberLine(lines, number.number);
+                break;
+            case OutputFormat::JsonLines:
+                lines += jsonLine(number);
+                break;
+            case OutputFormat::TabSeparated:
+                lines += tabSeparatedLine(number);
+                break;
+            case OutputFormat::CommaDelimited:
+            case OutputFormat::Text:
+            case OutputFormat::Counts:
+                break;
+        }
+    }
+    return lines;
 }
 
 void CommandLineTool::showProgress(int done, int total)
@@ -360,21 +398,33 @@ void CommandLineTool::finishRun(const RunSummary& summary)
 
 bool CommandLineTool::writeOutput()
 {
-    if (m_streaming)
-        return true;
-
     QByteArray bytes;
-    switch (m_options.format) {
-        case OutputFormat::Lines:
-            for (const QString& row : std::as_const(m_rows))
-                appendNumberLine(bytes, row);
-            break;
-        case OutputFormat::CommaDelimited:
-            bytes = commaDelimitedText(m_rows);
-            break;
-        case OutputFormat::Text:
-            bytes = properlySpacedText(u"Results"_s, m_rows);
-            break;
+    if (m_streaming) {
+        // Only a heading with no line under it is still due.
+        bytes = streamedLines({});
+    } else {
+        QStringList rows;
+        if (m_options.format == OutputFormat::CommaDelimited || m_options.format == OutputFormat::Text) {
+            rows.reserve(m_found.size());
+            for (const FoundNumber& number : std::as_const(m_found))
+                rows.append(number.number);
+        }
+        switch (m_options.format) {
+            case OutputFormat::CommaDelimited:
+                bytes = commaDelimitedText(rows);
+                break;
+            case OutputFormat::Text:
+                bytes = properlySpacedText(u"Results"_s, rows);
+                break;
+            case OutputFormat::Counts:
+                bytes = countsText(m_found);
+                break;
+            case OutputFormat::Lines:
+            case OutputFormat::JsonLines:
+            case OutputFormat::TabSeparated:
+                bytes = streamedLines(m_found);
+                break;
+        }
     }
 
     if (m_options.outputFile.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "clioptions.h"
 #include "duplicates.h"
+#include "numbersource.h"
 
 #include <QObject>
 #include <QStringList>
@@ -55,7 +56,8 @@ Q_SIGNALS:
     void finished(int exitStatus);
 
 private:
-    void takeNumbers(const QStringList& numbers);
+    void takeNumbers(const QList<FoundNumber>& found);
+    QByteArray streamedLines(const QList<FoundNumber>& found);
     void showProgress(int done, int total);
     void eraseProgress();
     void finishRun(const RunSummary& summary);
@@ -75,7 +77,8 @@ private:
     std::unique_ptr<PhoneLengths> m_lengths;
     ExtractionRun* m_run = nullptr;
     bool m_streaming = false; // lines go to out as each file is done
-    QStringList m_rows; // kept until the end when not streaming
+    bool m_headingWritten = false; // of a streamed tab-separated output
+    QList<FoundNumber> m_found; // kept until the end when not streaming
     DuplicateFilter m_unique;
     qsizetype m_progressWidth = 0; // of the counter now shown, 0 when none is
     int m_progressDone = 0;

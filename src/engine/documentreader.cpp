@@ -66,6 +66,7 @@ DocumentReader::~DocumentReader()
 ReadJob* DocumentReader::start(const ReadRequest& request, QObject* parent)
 {
     auto* job = new ReadJob(*this, request, parent);
+    ++m_requestCount;
     m_jobs.removeAll(nullptr);
     m_jobs.append(job);
     job->begin();
@@ -150,7 +151,10 @@ void ReadJob::begin()
     if (plainText) {
         ReadResult result;
         result.status = ReadResult::Status::Text;
-        result.file = std::make_shared<ExtractedText>(QFileInfo(m_request.filePath).absoluteFilePath(), false);
+        // Made absolute by hand: QFileInfo would pass the name through text and lose bytes that are not UTF-8.
+        const QString& path = m_request.filePath;
+        result.file = std::make_shared<ExtractedText>(
+            QDir::isAbsolutePath(path) ? path : QDir::cleanPath(QDir::currentPath() + u'/' + path), false);
         return complete(std::move(result));
     }
     if (converterReads)

@@ -87,6 +87,9 @@ public:
     // Cancels every job and ends every worker.
     void stopAll();
 
+    // Returns how many documents were asked for since this reader was made.
+    qint64 requestCount() const { return m_requestCount; }
+
 private:
     friend class ReadJob;
     ReaderWorker* takeWorker();
@@ -96,6 +99,7 @@ private:
     ReaderSetup m_setup;
     QList<ReaderWorker*> m_idle;
     QList<QPointer<ReadJob>> m_jobs;
+    qint64 m_requestCount = 0;
 };
 
 // One document being read.

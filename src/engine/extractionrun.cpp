@@ -6,12 +6,17 @@
 #include "phonescanner.h"
 #include "textreading.h"
 
+#include <QFile>
 #include <QFutureWatcher>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <array>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -25,31 +30,123 @@ using LengthTable = std::array<bool, LongestLength + 1>;
 
 struct ScanOutcome
 {
-    QStringList numbers;
+    QByteArray text; // the document's text, when it is to be kept and was read from a file
+    QList<FoundNumber> found;
     bool noText = false;
     QStringList reports;
 };
 
-// Judges and scans one document's text. Runs on a pool thread, so it touches nothing but its arguments.
-ScanOutcome scanExtractedText(const ReadResult& text, LengthTable wanted,
+// Returns what a person reads around a number found at [tokenStart, tokenEnd) of segment: the segment without the
+// blanks at its ends, cut to NumberSource::MaxTextLength characters around the number when it is longer.
+QString sourceText(QStringView segment, qsizetype tokenStart, qsizetype tokenEnd)
+{
+    constexpr qsizetype MaxLength = NumberSource::MaxTextLength;
+    qsizetype from = 0;
+    qsizetype to = segment.size();
+    while (from < to && segment[from].isSpace())
+        ++from;
+    while (to > from && segment[to - 1].isSpace())
+        --to;
+    if (to - from <= MaxLength)
+        return segment.sliced(from, to - from).toString();
+
+    // Keep the line's beginning when the number lies within it; otherwise show some of what leads up to it.
+    if (tokenEnd > from + MaxLength)
+        from = qMax(from, qMin(tokenStart - MaxLength / 4, to - MaxLength));
+    to = from + MaxLength;
+    if (segment[from].isLowSurrogate())
+        ++from;
+    if (segment[to - 1].isHighSurrogate())
+        --to;
+    while (from < to && segment[from].isSpace())
+        ++from;
+    while (to > from && segment[to - 1].isSpace())
+        --to;
+    return segment.sliced(from, to - from).toString();
+}
+
+// Returns the numbers of a wanted length in the lines of one document, each with its source. Form feeds end pages:
+// what follows one is the first line of the next page, and a line break straight after it does not start another
+// line.
+QList<FoundNumber> numbersInLines(const QString& file, QStringList lines, LengthTable wanted,
+                                  const std::atomic<bool>& cancelled)
+{
+    QList<FoundNumber> found;
+    int page = 1;
+    int lineOnPage = 0;
+    std::vector<qsizetype> pageBreaks; // where, in the line without its form feeds, each new page begins
+    for (QString& line : lines) {
+        if (cancelled.load(std::memory_order_relaxed))
+            break;
+        const int firstPage = page;
+        const int firstLine = ++lineOnPage;
+        pageBreaks.clear();
+        if (line.contains(u'\f')) {
+            QString kept;
+            kept.reserve(line.size());
+            for (const QChar c : std::as_const(line)) {
+                if (c == u'\f')
+                    pageBreaks.push_back(kept.size());
+                else
+                    kept.append(c);
+            }
+            page += static_cast<int>(pageBreaks.size());
+            lineOnPage = pageBreaks.back() < kept.size() ? 1 : 0;
+            line = std::move(kept);
+        }
+
+        const QList<PhoneToken> tokens = scanPhoneTokensAt(line);
+        // Tokens of one stretch share its text, so a line of many numbers holds it once.
+        qsizetype textFor = -1;
+        QString text;
+        for (const PhoneToken& token : tokens) {
+            // A token holds digits only (blanks went before it was cut), so its length is its digit count.
+            const qsizetype length = token.digits.size();
+            if (length > LongestLength || !wanted[static_cast<size_t>(length)])
+                continue;
+            // A number belongs to the page its first digit stands on.
+            const auto next = std::upper_bound(pageBreaks.begin(), pageBreaks.end(), token.start);
+            const auto pagesIn = static_cast<int>(next - pageBreaks.begin());
+            const qsizetype from = pagesIn == 0 ? 0 : pageBreaks[static_cast<size_t>(pagesIn - 1)];
+            const qsizetype to = next == pageBreaks.end() ? line.size() : *next;
+            const QStringView stretch = QStringView(line).sliced(from, to - from);
+            if (textFor != from || stretch.size() > NumberSource::MaxTextLength) {
+                text = sourceText(stretch, token.start - from, token.end - from);
+                textFor = from;
+            }
+            found.append(
+                FoundNumber{token.digits, NumberSource{file, firstPage + pagesIn, pagesIn == 0 ? firstLine : 1, text}});
+        }
+    }
+    return found;
+}
+
+// Judges and scans one document's text. Runs on a pool thread, so it touches nothing but its arguments. keepText:
+// hand back the text of a file too, so that it can be kept.
+ScanOutcome scanExtractedText(const QString& file, const ReadResult& text, LengthTable wanted, bool keepText,
                               std::shared_ptr<const std::atomic<bool>> cancelled)
 {
     ScanOutcome outcome;
     RecordingReporter reporter;
-    QStringList lines = text.lines(reporter);
-    outcome.noText = NoTextInLines(lines);
-    for (QString& line : lines) {
-        if (cancelled->load(std::memory_order_relaxed))
-            break;
-        line.remove(u'\f');
-        const QStringList tokens = ScanPhoneTokens(line);
-        // A token holds digits only (blanks went before it was cut), so its length is its digit count.
-        for (const QString& token : tokens) {
-            const qsizetype length = token.size();
-            if (length <= LongestLength && wanted[static_cast<size_t>(length)])
-                outcome.numbers.append(token);
+    QStringList lines;
+    if (keepText && text.file) {
+        // QFile would take the name as text; the bytes on disk are what must be opened.
+        const int fd = ::open(encodeFileName(text.file->path()).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        QFile textFile;
+        if (fd >= 0 && !textFile.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            ::close(fd);
+        if (textFile.isOpen()) {
+            outcome.text = textFile.readAll();
+            if (textFile.error() == QFileDevice::NoError)
+                lines = TextToLines(outcome.text);
+            else
+                outcome.text.clear();
         }
     }
+    if (outcome.text.isEmpty())
+        lines = text.lines(reporter);
+    outcome.noText = NoTextInLines(lines);
+    outcome.found = numbersInLines(file, std::move(lines), wanted, *cancelled);
     outcome.reports = std::move(reporter.reports);
     return outcome;
 }
@@ -115,7 +212,8 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
         ReadJob* job = nullptr;
         // Held here, on the run's thread, while the file is scanned: pdftotext's file goes when this is reset.
         std::shared_ptr<ExtractedText> textFile;
-        QStringList numbers;
+        std::optional<TextCache::Key> cacheKey; // set while the text read is to be kept
+        QList<FoundNumber> found;
         std::optional<UnreadableReason> reason;
         QString detail;
     };
@@ -170,8 +268,23 @@ void ExtractionRun::Impl::startFiles()
 
         Entry& entry = entries[static_cast<size_t>(index)];
         entry.state = State::Reading;
-        entry.job = q->m_reader.start(request, q);
         ++reading;
+        if (q->m_cache) {
+            entry.cacheKey = TextCache::keyOf(path, request.password);
+            const std::optional<QByteArray> kept = entry.cacheKey ? q->m_cache->find(*entry.cacheKey) : std::nullopt;
+            if (kept) {
+                entry.cacheKey.reset();
+                ReadResult result;
+                result.status = ReadResult::Status::Text;
+                result.text = *kept;
+                // Answered from the event loop, as a reader answers, so the order of signals stays the same.
+                QMetaObject::invokeMethod(
+                    q, [self = shared_from_this(), index, result] { self->onRead(index, result); },
+                    Qt::QueuedConnection);
+                continue;
+            }
+        }
+        entry.job = q->m_reader.start(request, q);
         QObject::connect(entry.job, &ReadJob::pageStarted, q, [run = q, index](int page, int pageCount) {
             Q_EMIT run->pageStarted(index, page, pageCount);
         });
@@ -193,6 +306,10 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
     } else if (result.status == ReadResult::Status::Text) {
         entry.state = State::Scanning;
         entry.textFile = result.file;
+        if (entry.cacheKey && !result.file) {
+            q->m_cache->insert(*entry.cacheKey, result.text);
+            entry.cacheKey.reset();
+        }
         ++scanning;
         LengthTable wanted{};
         for (int length = ShortestLength; length <= LongestLength; ++length)
@@ -202,8 +319,9 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
             watcher->deleteLater();
             self->onScanned(index, watcher->result());
         });
-        watcher->setFuture(
-            QtConcurrent::run(scanExtractedText, result, wanted, std::shared_ptr<const std::atomic<bool>>(cancelled)));
+        watcher->setFuture(QtConcurrent::run(scanExtractedText, files.at(index), result, wanted,
+                                             entry.cacheKey.has_value(),
+                                             std::shared_ptr<const std::atomic<bool>>(cancelled)));
     } else {
         entry.reason = result.reason;
         entry.detail = result.detail;
@@ -225,7 +343,9 @@ void ExtractionRun::Impl::onScanned(int index, const ScanOutcome& outcome)
         ErrorReporter& reporter = q->m_reporter ? *q->m_reporter : standardErrorReporter();
         for (const QString& report : outcome.reports)
             reporter.showErrorReport(report);
-        entry.numbers = outcome.numbers;
+        entry.found = outcome.found;
+        if (entry.cacheKey && !outcome.text.isEmpty())
+            q->m_cache->insert(*entry.cacheKey, outcome.text);
         if (outcome.noText)
             entry.reason = UnreadableReason::TextUnreadable;
     }
@@ -244,10 +364,16 @@ void ExtractionRun::Impl::reportReadyFiles()
         ++nextToReport;
         if (entry.reason)
             unreadable.append({path, *entry.reason, entry.detail});
-        const QStringList numbers = std::exchange(entry.numbers, {});
-        numbersFound += numbers.size();
-        if (!numbers.isEmpty())
+        const QList<FoundNumber> found = std::exchange(entry.found, {});
+        numbersFound += found.size();
+        if (!found.isEmpty()) {
+            QStringList numbers;
+            numbers.reserve(found.size());
+            for (const FoundNumber& number : found)
+                numbers.append(number.number);
             Q_EMIT q->numbersFound(numbers);
+            Q_EMIT q->numbersFoundWithSources(found);
+        }
         if (!stopping)
             Q_EMIT q->fileDone(nextToReport, total());
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "documentreader.h"
+#include "numbersource.h"
+#include "textcache.h"
 #include "unreadablereasons.h"
 
 #include <QList>
@@ -59,6 +61,9 @@ public:
     void setPasswordProvider(PasswordProvider provider);
     // Where failures to read a converted text go; standard error when none is set. Must outlive the run.
     void setErrorReporter(ErrorReporter* reporter);
+    // Where texts read are kept for later runs, and looked up before a file is read; none when null. Must outlive
+    // the run.
+    void setTextCache(TextCache* cache) { m_cache = cache; }
 
     bool isRunning() const { return m_running; }
 
@@ -76,6 +81,8 @@ Q_SIGNALS:
     void pageStarted(int index, int page, int pageCount);
     // Numbers of one file, in order; emitted in file order.
     void numbersFound(const QStringList& numbers);
+    // The same numbers with where each was found; emitted right after numbersFound().
+    void numbersFoundWithSources(const QList<FoundNumber>& found);
     void fileDone(int done, int total);
     void finished(const RunSummary& summary);
 
@@ -87,5 +94,6 @@ private:
     int m_jobs = 0;
     PasswordProvider m_passwordProvider;
     ErrorReporter* m_reporter = nullptr;
+    TextCache* m_cache = nullptr;
     std::shared_ptr<Impl> m_impl; // shared: a signal handler may start the next run while this one unwinds
 };

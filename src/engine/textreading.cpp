@@ -100,3 +100,28 @@ bool NoTextInLines(const QStringList& lines)
     }
     return noText;
 }
+
+QStringList linesOfPage(const QStringList& lines, int page)
+{
+    QStringList pageLines;
+    int current = 1;
+    for (const QString& line : lines) {
+        if (current > page)
+            break;
+        if (!line.contains(u'\f')) {
+            if (current == page)
+                pageLines.append(line);
+            continue;
+        }
+        const QStringList parts = line.split(u'\f');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const QString& part = parts.at(i);
+            current += i > 0 ? 1 : 0;
+            // Nothing before the first form feed is no line; nothing after the last one leaves the next line first.
+            const bool isLine = !part.isEmpty() || (i > 0 && i < parts.size() - 1);
+            if (current == page && isLine)
+                pageLines.append(part);
+        }
+    }
+    return pageLines;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "numbersource.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,8 @@ class DuplicateFilter final
 public:
     // Returns the rows of batch not seen in it or in an earlier batch, in order.
     QStringList newRows(const QStringList& batch);
+    // Returns true the first time row is met.
+    bool isNew(const QString& row);
 
 private:
     QSet<QString> m_seen;
@@ -22,5 +26,15 @@ private:
 // kept, order unchanged.
 QStringList withoutDuplicates(const QStringList& rows);
 
-// Removes the repeated rows of list in one step.
+struct MergedRows
+{
+    QStringList rows;
+    QList<RowSource> sources;
+};
+
+// Returns the rows withoutDuplicates() keeps, each with the first occurrence's source and with the occurrences and
+// files of its repeats added to it. sources holds one per row (missing ones count as unknown).
+MergedRows mergeRepeats(const QStringList& rows, const QList<RowSource>& sources);
+
+// Removes the repeated rows of list in one step; each kept row counts the occurrences and files of those removed.
 void RemoveDuplicateItems(TextListModel& list);

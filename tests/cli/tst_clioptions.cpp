@@ -72,7 +72,8 @@ private Q_SLOTS:
         QTest::newRow("empty length") << u"-l 10,,11 a"_s << u"The length \"\" is not a number."_s;
         QTest::newRow("missing length list") << u"a -l"_s << u"Missing value after '-l'."_s;
         QTest::newRow("unknown option") << u"--password secret a"_s << u"Unknown option 'password'."_s;
-        QTest::newRow("unknown format") << u"--format xml a"_s << u"Unknown format \"xml\": use lines, csv or text."_s;
+        QTest::newRow("unknown format") << u"--format xml a"_s
+                                        << u"Unknown format \"xml\": use lines, csv, text, jsonl, tsv or counts."_s;
         QTest::newRow("no path") << u"-u"_s << u"No PATH given."_s;
         QTest::newRow("zero jobs") << u"-j 0 a"_s << u"The number of jobs must be a whole number of at least 1."_s;
         QTest::newRow("jobs not a number")

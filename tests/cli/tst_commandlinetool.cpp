@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,6 +184,105 @@ private Q_SLOTS:
         QCOMPARE(f.run(options + QStringList{u"-l"_s, u"7,10"_s, file}), 0);
         QCOMPARE(f.out.data(), output);
         QCOMPARE(f.err.data(), QByteArray());
+    }
+
+    void formatsWithSources_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("output"); // %A and %B stand for the two files' paths
+
+        const QByteArray json1 =
+            "{\"number\":\"8552880\",\"file\":\"%A\",\"page\":1,\"line\":1,\"text\":\"Call 855-2880\"}"
+            "\n";
+        const QByteArray json2 =
+            "{\"number\":\"3556505551\",\"file\":\"%A\",\"page\":2,\"line\":1,\"text\":\"Fax 355.650.5551\"}"
+            "\n";
+        const QByteArray json3 =
+            "{\"number\":\"8552880\",\"file\":\"%A\",\"page\":2,\"line\":2,\"text\":\"again 855-2880\"}"
+            "\n";
+        const QByteArray json4 =
+            "{\"number\":\"8552880\",\"file\":\"%B\",\"page\":1,\"line\":1,\"text\":\"Desk \\\"855-2880\\\"\\tnow\"}"
+            "\n";
+        const QByteArray json5 =
+            "{\"number\":\"2125550147\",\"file\":\"%B\",\"page\":2,\"line\":1,\"text\":\"Page two 2125550147\"}"
+            "\n";
+        const QByteArray tsv = "number\tfile\tpage\tline\ttext\n"
+                               "8552880\t%A\t1\t1\tCall 855-2880\n"
+                               "3556505551\t%A\t2\t1\tFax 355.650.5551\n"
+                               "8552880\t%A\t2\t2\tagain 855-2880\n"
+                               "8552880\t%B\t1\t1\tDesk \"855-2880\" now\n"
+                               "2125550147\t%B\t2\t1\tPage two 2125550147\n";
+        const QByteArray counts = "number\toccurrences\tfiles\tfirst_file\tfirst_page\n"
+                                  "8552880\t3\t2\t%A\t1\n"
+                                  "3556505551\t1\t1\t%A\t2\n"
+                                  "2125550147\t1\t1\t%B\t2\n";
+
+        QTest::newRow("jsonl") << QStringList{u"--format"_s, u"jsonl"_s} << json1 + json2 + json3 + json4 + json5;
+        QTest::newRow("jsonl, unique keeps the first source")
+            << QStringList{u"-u"_s, u"--format=jsonl"_s} << json1 + json2 + json5;
+        QTest::newRow("tsv") << QStringList{u"--format"_s, u"tsv"_s} << tsv;
+        QTest::newRow("tsv, unique") << QStringList{u"--format"_s, u"tsv"_s, u"-u"_s}
+                                     << QByteArray("number\tfile\tpage\tline\ttext\n"
+                                                   "8552880\t%A\t1\t1\tCall 855-2880\n"
+                                                   "3556505551\t%A\t2\t1\tFax 355.650.5551\n"
+                                                   "2125550147\t%B\t2\t1\tPage two 2125550147\n");
+        QTest::newRow("counts") << QStringList{u"--format"_s, u"counts"_s} << counts;
+        QTest::newRow("counts, unique counts every occurrence all the same")
+            << QStringList{u"--format"_s, u"counts"_s, u"-u"_s} << counts;
+        QTest::newRow("jsonl, nothing found")
+            << QStringList{u"--format"_s, u"jsonl"_s, u"-l"_s, u"19"_s} << QByteArray();
+        QTest::newRow("tsv, nothing found")
+            << QStringList{u"--format"_s, u"tsv"_s, u"-l"_s, u"19"_s} << QByteArray("number\tfile\tpage\tline\ttext\n");
+        QTest::newRow("counts, nothing found") << QStringList{u"--format"_s, u"counts"_s, u"-l"_s, u"19"_s}
+                                               << QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\n");
+    }
+
+    // Standard output gets the lines as each file is done, an output file gets them at the end: the same bytes.
+    void formatsWithSources()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, output);
+        const QStringList lengths = options.contains(u"-l"_s) ? QStringList() : QStringList{u"-l"_s, u"7,10"_s};
+        for (const bool toFile : {false, true}) {
+            ToolFixture f;
+            const QString a = f.path(u"a.pdf"_s);
+            QVERIFY(writeTextPdf(a, {{u"Call 855-2880"_s}, {u"Fax 355.650.5551"_s, u"again 855-2880"_s}}));
+            const QString b = f.path(u"b b.txt"_s);
+            QVERIFY(writeFile(b, "Desk \"855-2880\"\tnow\n\fPage two 2125550147\n"));
+            QTemporaryDir saved;
+            const QString target = saved.filePath(u"out"_s);
+            const QStringList outputOption = toFile ? QStringList{u"-o"_s, target} : QStringList();
+
+            QCOMPARE(f.run(options + lengths + outputOption + QStringList{a, b}), 0);
+            QByteArray expected = output;
+            expected.replace("%A", a.toUtf8()).replace("%B", b.toUtf8());
+            QCOMPARE(toFile ? readFile(target) : f.out.data(), expected);
+            QCOMPARE(f.err.data(), QByteArray());
+        }
+    }
+
+    void aNameThatIsNotUtf8KeepsItsBytesInTheOutput()
+    {
+        ToolFixture f;
+        const QByteArray nameBytes = QFile::encodeName(f.path(u"old"_s)) + "/caf\xe9.txt";
+        const QString name = decodeFileName(nameBytes);
+        if (encodeFileName(name) != nameBytes)
+            QSKIP("file names that are not valid UTF-8 cannot be carried yet");
+        {
+            // Written by its bytes: QFile would take the name as text.
+            QVERIFY(QDir().mkpath(f.path(u"old"_s)));
+            std::ofstream file(nameBytes.constData(), std::ios::binary);
+            file << "Tel. 855-2880\n";
+            QVERIFY(file.good());
+        }
+        const QByteArray shown = QFile::encodeName(f.path(u"old"_s)) + "/caf\xef\xbf\xbd.txt";
+
+        // The temporary folder removes its files by name as text, which cannot reach this one.
+        const auto removeFile = qScopeGuard([&] { ::unlink(nameBytes.constData()); });
+        QCOMPARE(f.run({u"-l7"_s, u"--format"_s, u"jsonl"_s, f.path(u"old"_s)}), 0);
+        QCOMPARE(f.out.data(),
+                 "{\"number\":\"8552880\",\"file\":\"" + shown + "\",\"file_bytes\":\"" + nameBytes.toBase64() +
+                     "\",\"page\":1,\"line\":1,\"text\":\"Tel. 855-2880\"}" + '\n');
     }
 
     void passwordFile_data()

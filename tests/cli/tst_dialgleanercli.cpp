@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -143,8 +145,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("firstLine");
         QTest::newRow("length") << QStringList{u"-l"_s, u"21"_s, m_readable}
                                 << QByteArray("dialgleaner-cli: The length 21 is outside 5 to 20.");
-        QTest::newRow("format") << QStringList{u"--format"_s, u"xml"_s, m_readable}
-                                << QByteArray("dialgleaner-cli: Unknown format \"xml\": use lines, csv or text.");
+        QTest::newRow("format")
+            << QStringList{u"--format"_s, u"xml"_s, m_readable}
+            << QByteArray("dialgleaner-cli: Unknown format \"xml\": use lines, csv, text, jsonl, tsv or counts.");
         QTest::newRow("password on the command line") << QStringList{u"--password"_s, u"secret"_s, m_readable}
                                                       << QByteArray("dialgleaner-cli: Unknown option 'password'.");
         QTest::newRow("no path") << QStringList() << QByteArray("dialgleaner-cli: No PATH given.");
@@ -287,6 +290,59 @@ private Q_SLOTS:
         QCOMPARE(cli.process.exitCode(), 0);
         // Every document was opened with the password, the cropped one too.
         QCOMPARE(cli.process.readAllStandardOutput(), QByteArray("8552880\n8552881\n"));
+    }
+
+    // The README's recipe for an archive too large for one machine: GNU parallel hands shards of the file list to
+    // one dialgleaner-cli each (here two, both on this machine) and keeps their output in list order.
+    void shardsRunThroughGnuParallelMergeToWhatOneRunPrints()
+    {
+        const QString parallel = QStandardPaths::findExecutable(u"parallel"_s);
+        if (parallel.isEmpty())
+            QSKIP("GNU parallel is not installed (scripts/install-deps.sh --test installs it)");
+        QTemporaryDir archive;
+        QStringList files;
+        for (int i = 0; i < 4; ++i) {
+            const QString pdf = archive.filePath(u"box %1/report %1.pdf"_s.arg(i));
+            QVERIFY(QDir().mkpath(QFileInfo(pdf).path()));
+            QVERIFY(writeTextPdf(pdf, {{u"Office 855-2880"_s}, {u"Direct (212) 555-01%1%1"_s.arg(i)}}));
+            const QString txt = archive.filePath(u"box %1/Notizen über \"%1\".txt"_s.arg(i));
+            QVERIFY(writeFile(txt, u"Fax 355.650.555%1\n\fand again 855-2880\n"_s.arg(i).toUtf8()));
+            files << pdf << txt;
+        }
+        QByteArray list;
+        for (const QString& file : std::as_const(files))
+            list += QFile::encodeName(file) + '\0';
+        const QString listFile = archive.filePath(u"files.list"_s);
+        QVERIFY(writeFile(listFile, list));
+
+        CliProcess single;
+        const QStringList options{u"--format"_s, u"jsonl"_s, u"-l"_s, u"7,10"_s};
+        QCOMPARE(single.run(options + files), 0);
+        QCOMPARE(single.out.count('\n'), 16);
+
+        CliProcess sharded;
+        QTemporaryDir logs;
+        const QString jobLog = logs.filePath(u"jobs"_s);
+        sharded.process.setProgram(parallel);
+        QCOMPARE(
+            sharded.run(QStringList{u"--sshlogin"_s, u"2/:"_s, u"--keep-order"_s, u"-0"_s, u"-N"_s, u"4"_s, u"-a"_s,
+                                    listFile, u"--joblog"_s, jobLog, u"-q"_s, QStringLiteral(DIALGLEANER_CLI_PATH)} +
+                        options),
+            0);
+        QCOMPARE(readFile(jobLog).count('\n'), 3); // a heading and the two shards
+        QCOMPARE(sharded.out, single.out);
+
+        // Keeping each number's first line of the merged output gives what --unique gives in one run.
+        CliProcess unique;
+        QCOMPARE(unique.run(options + QStringList{u"-u"_s} + files), 0);
+        QProcess awk;
+        awk.start(u"awk"_s, {u"-F\""_s, u"!seen[$4]++"_s});
+        QVERIFY(awk.waitForStarted());
+        awk.write(sharded.out);
+        awk.closeWriteChannel();
+        QVERIFY(awk.waitForFinished());
+        QCOMPARE(awk.readAllStandardOutput(), unique.out);
+        QCOMPARE(unique.out.count('\n'), 9);
     }
 
 private:

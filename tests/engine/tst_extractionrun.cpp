@@ -1,10 +1,13 @@
 #include "conversionfolders.h"
 #include "converterprocesses.h"
 #include "enforcedpermissions.h"
+#include "errorreport.h"
 #include "extractionrun.h"
 #include "standinreader.h"
 #include "testfiles.h"
 #include "testpdfs.h"
+#include "textcache.h"
+#include "textreading.h"
 
 #include <sys/stat.h>
 
@@ -56,6 +59,8 @@ public:
             batches << found;
             numbers << found;
         });
+        QObject::connect(&run, &ExtractionRun::numbersFoundWithSources, &run,
+                         [this](const QList<FoundNumber>& batch) { withSources << batch; });
         QObject::connect(&run, &ExtractionRun::fileDone, &run, [this](int done, int total) {
             doneCounts << done;
             QCOMPARE(total, static_cast<int>(files.size()));
@@ -97,6 +102,13 @@ public:
             qWarning("converter output left behind");
             return false;
         }
+        QStringList sourced;
+        for (const FoundNumber& number : std::as_const(withSources))
+            sourced << number.number;
+        if (sourced != numbers) {
+            qWarning("the numbers with sources differ from the numbers");
+            return false;
+        }
         return true;
     }
 
@@ -110,6 +122,7 @@ public:
     QStringList files;
     QList<QStringList> batches;
     QStringList numbers;
+    QList<FoundNumber> withSources;
     QList<int> doneCounts;
     RunSummary summary;
     int finishedCount = 0;
@@ -370,6 +383,102 @@ private Q_SLOTS:
         QCOMPARE(f.numbers, QStringList(4, u"8552880"_s));
         QCOMPARE(f.summary.message, u"Done."_s);
         QVERIFY(f.summary.unreadable.isEmpty());
+    }
+
+    // Each number knows the file, the page it was drawn on and its line there, and that line's text.
+    void numbersKnowThePageAndLineTheyWereDrawnOn()
+    {
+        RunFixture f;
+        const QString pdf = f.textPdf(u"report.pdf"_s,
+                                      {{u"Annual report"_s, u"Call (212) 555-0147 today"_s},
+                                       {u"Branch 855-2880"_s, u"no number here"_s, u"Fax 355.650.5551 or 855 2881"_s},
+                                       {},
+                                       {u"Contact"_s, u"Desk 2125550148"_s}});
+        QVERIFY(f.runOver({pdf}));
+        QCOMPARE(f.withSources,
+                 (QList<FoundNumber>{
+                     {u"2125550147"_s, {pdf, 1, 2, u"Call (212) 555-0147 today"_s}},
+                     {u"8552880"_s, {pdf, 2, 1, u"Branch 855-2880"_s}},
+                     {u"3556505551"_s, {pdf, 2, 3, u"Fax 355.650.5551 or 855 2881"_s}},
+                     {u"8552881"_s, {pdf, 2, 3, u"Fax 355.650.5551 or 855 2881"_s}},
+                     {u"2125550148"_s, {pdf, 4, 2, u"Desk 2125550148"_s}},
+                 }));
+    }
+
+    void formFeedsInPlainTextCountPages()
+    {
+        RunFixture f;
+        const QString longLine = QString(300, u'x') + u" 2125550149 "_s + QString(50, u'y');
+        const QString txt = f.input(u"notes.txt"_s);
+        QVERIFY(writeFile(txt,
+                          u"First 8552880\n"
+                          "\fSecond page 2125550147\n"
+                          "\f\n" // the line break after a form feed starts no line of its own
+                          "Third page, first line\n"
+                          "   \t3556505551  \n"
+                          "end of page three\f2125550148 begins page four\n"_s.toUtf8() +
+                              longLine.toUtf8() + "\r\n\f"));
+        QVERIFY(f.runOver({txt}));
+        QCOMPARE(f.withSources,
+                 (QList<FoundNumber>{
+                     {u"8552880"_s, {txt, 1, 1, u"First 8552880"_s}},
+                     {u"2125550147"_s, {txt, 2, 1, u"Second page 2125550147"_s}},
+                     {u"3556505551"_s, {txt, 3, 2, u"3556505551"_s}},
+                     {u"2125550148"_s, {txt, 4, 1, u"2125550148 begins page four"_s}},
+                     {u"2125550149"_s, {txt, 4, 2, longLine.mid(162, 200)}},
+                 }));
+        // A long line keeps the stretch around its number.
+        QVERIFY(f.withSources.last().source.text.contains(u" 2125550149 "_s));
+
+        // The page's lines, as the preview shows them, hold each line where its number was found.
+        RecordingReporter reporter;
+        const QStringList lines = ReadFileToStringFSOLine(txt, reporter);
+        for (const FoundNumber& number : std::as_const(f.withSources)) {
+            const NumberSource& at = number.source;
+            QVERIFY(linesOfPage(lines, at.page).value(at.line - 1).contains(at.text));
+        }
+    }
+
+    // Ticking another length and starting again must not read any unchanged document a second time.
+    void aSecondRunOverUnchangedFilesReadsNoneOfThemAgain()
+    {
+        RunFixture f;
+        TextCache cache;
+        f.run.setTextCache(&cache);
+        const QString pdf = f.textPdf(u"a.pdf"_s, {{u"Call 855-2880"_s}, {u"Desk 2125550147"_s}});
+        const QString txt = f.input(u"b.txt"_s);
+        QVERIFY(writeFile(txt, "Fax 355.650.5551\n"));
+        const QStringList files{pdf, txt};
+        QVERIFY(f.runOver(files));
+        QCOMPARE(f.reader.requestCount(), 2);
+        const QList<FoundNumber> first = f.withSources;
+        QCOMPARE(first.size(), 3);
+
+        const auto again = [&f](const QStringList& list) {
+            f.finishedCount = 0;
+            f.numbers.clear();
+            f.withSources.clear();
+            f.doneCounts.clear();
+            return f.runOver(list);
+        };
+        QVERIFY(again(files));
+        QCOMPARE(f.reader.requestCount(), 2);
+        QCOMPARE(f.withSources, first);
+        QCOMPARE(f.doneCounts, (QList<int>{1, 2}));
+        QCOMPARE(f.summary.message, u"Done."_s);
+
+        // Another length needs no reading either; a changed file is read again, and only that one.
+        f.lengths.set({7});
+        QVERIFY(writeFile(txt, "Fax 355.650.5551 or 555-1234\n"));
+        f.takeSnapshot();
+        QVERIFY(again(files));
+        QCOMPARE(f.reader.requestCount(), 3);
+        QCOMPARE(f.numbers, (QStringList{u"8552880"_s, u"5551234"_s}));
+
+        // Another password is another reading.
+        f.run.setPasswordProvider([](const QString&) { return std::optional<QString>(u"secret"_s); });
+        QVERIFY(again({pdf}));
+        QCOMPARE(f.reader.requestCount(), 4);
     }
 
     void anEmptyListFinishesAtOnce()

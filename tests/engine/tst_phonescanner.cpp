@@ -40,6 +40,32 @@ private Q_SLOTS:
         QFETCH(QString, line);
         QFETCH(QStringList, tokens);
         QCOMPARE(ScanPhoneTokens(line), tokens);
+
+        QStringList placed;
+        for (const PhoneToken& token : scanPhoneTokensAt(line))
+            placed.append(token.digits);
+        QCOMPARE(placed, tokens);
+    }
+
+    void tokensKnowWhereTheyStand_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QList<qsizetype>>("places"); // start and end of each token in turn
+
+        QTest::newRow("number inside a sentence") << u"Call (212) 555-0147 today"_s << QList<qsizetype>{5, 19};
+        QTest::newRow("inner blanks belong to the token, outer ones do not")
+            << u"  12 34  x"_s << QList<qsizetype>{2, 7};
+        QTest::newRow("two tokens") << u"a1b22"_s << QList<qsizetype>{1, 2, 3, 5};
+        QTest::newRow("punctuation alone") << u"a - b"_s << QList<qsizetype>{2, 3};
+    }
+    void tokensKnowWhereTheyStand()
+    {
+        QFETCH(QString, line);
+        QFETCH(QList<qsizetype>, places);
+        QList<qsizetype> found;
+        for (const PhoneToken& token : scanPhoneTokensAt(line))
+            found << token.start << token.end;
+        QCOMPARE(found, places);
     }
 };
 

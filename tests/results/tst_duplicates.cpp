@@ -81,6 +81,51 @@ private Q_SLOTS:
         QCOMPARE(removed.size(), 0);
     }
 
+    // The kept row keeps where the number was first found and learns how often and in how many files it occurred.
+    void removeDuplicateItemsCountsWhatItRemoves()
+    {
+        const auto at = [](const char* file, int page) {
+            return NumberSource{QString::fromUtf8(file), page, 2, u"line"_s};
+        };
+        TextListModel list(u"Results"_s);
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        list.appendFound({{u"3556505551"_s, at("/a.pdf", 1)},
+                          {u"8552880"_s, at("/a.pdf", 2)},
+                          {u"3556505551"_s, at("/a.pdf", 5)},
+                          {u"3556505551"_s, at("/b.pdf", 1)},
+                          {u"8552880"_s, at("/a.pdf", 7)}});
+
+        RemoveDuplicateItems(list);
+
+        QCOMPARE(list.rows(), (QStringList{u"3556505551"_s, u"8552880"_s}));
+        QCOMPARE(list.rowSource(0), (RowSource{at("/a.pdf", 1), 3, {u"/b.pdf"_s}}));
+        QCOMPARE(list.rowSource(0).fileCount(), 2);
+        QCOMPARE(list.rowSource(1), (RowSource{at("/a.pdf", 2), 2, {}}));
+        QCOMPARE(list.rowSource(1).fileCount(), 1);
+
+        // A later run's repeats add to the counts already made, files counted once.
+        list.appendFound({{u"8552880"_s, at("/c.pdf", 1)}, {u"3556505551"_s, at("/b.pdf", 9)}});
+        list.appendFound({{u"8552880"_s, at("/c.pdf", 4)}});
+        RemoveDuplicateItems(list);
+        QCOMPARE(list.rowSource(0), (RowSource{at("/a.pdf", 1), 4, {u"/b.pdf"_s}}));
+        QCOMPARE(list.rowSource(1), (RowSource{at("/a.pdf", 2), 4, {u"/c.pdf"_s}}));
+    }
+
+    void mergeRepeatsKeepsTheSurvivorsOfWithoutDuplicates()
+    {
+        QStringList rows;
+        for (int i = 0; i < 500; ++i)
+            rows.append(QString::number((i * 7919) % 101));
+        const MergedRows merged = mergeRepeats(rows, {});
+        QCOMPARE(merged.rows, withoutDuplicates(rows));
+        qsizetype occurrences = 0;
+        for (const RowSource& source : merged.sources) {
+            occurrences += source.occurrences;
+            QCOMPARE(source.fileCount(), 0);
+        }
+        QCOMPARE(occurrences, rows.size());
+    }
+
     void removeDuplicateItemsLeavesAListWithoutRepeatsAlone()
     {
         TextListModel list(u"Results"_s);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <list>
+#include <optional>
+
+// Keeps the text of documents read in one window, so that a second run over files unchanged since then reads none
+// of them again. A file counts as unchanged while its path, size, modification time and the password given for it
+// are the same. Bounded: once the texts held pass the limit, the least recently used go first.
+class TextCache final
+{
+public:
+    static constexpr qint64 DefaultLimit = 256LL * 1024 * 1024;
+
+    struct Key
+    {
+        QString path;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        QByteArray passwordHash; // never the password itself
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+
+    explicit TextCache(qint64 limitBytes = DefaultLimit);
+
+    // Returns the key of the file at path as it is now, nullopt when it is not a regular file.
+    static std::optional<Key> keyOf(const QString& path, const QString& password);
+
+    // Returns the text kept for key and marks it as the most recently used.
+    std::optional<QByteArray> find(const Key& key);
+    // Keeps text for key, dropping the least recently used texts to stay within the limit. A text larger than the
+    // limit is not kept.
+    void insert(const Key& key, const QByteArray& text);
+    void clear();
+
+    qint64 bytesHeld() const { return m_bytes; }
+    qsizetype count() const { return static_cast<qsizetype>(m_entries.size()); }
+
+private:
+    struct Entry
+    {
+        Key key;
+        QByteArray text;
+    };
+    using Entries = std::list<Entry>; // most recently used first
+
+    qint64 m_limit;
+    qint64 m_bytes = 0;
+    Entries m_entries;
+    QHash<QString, Entries::iterator> m_byPath; // one text per path: a newer key replaces the older
+};

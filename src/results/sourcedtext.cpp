@@ -1,0 +1,196 @@
+#include "sourcedtext.h"
+
+#include "duplicates.h"
+#include "filenames.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Invalid sequences decode to the replacement character, so only valid UTF-8 comes back as the same bytes.
+bool isValidUtf8(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+void appendJsonString(QByteArray& out, const QString& text)
+{
+    static constexpr char Hex[] = "0123456789abcdef";
+    out.append('"');
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+            case '"':
+                out.append("\\\"");
+                break;
+            case '\\':
+                out.append("\\\\");
+                break;
+            case '\n':
+                out.append("\\n");
+                break;
+            case '\r':
+                out.append("\\r");
+                break;
+            case '\t':
+                out.append("\\t");
+                break;
+            case '\b':
+                out.append("\\b");
+                break;
+            case '\f':
+                out.append("\\f");
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    out.append("\\u00");
+                    out.append(Hex[(c >> 4) & 0xf]);
+                    out.append(Hex[c & 0xf]);
+                } else {
+                    out.append(c);
+                }
+        }
+    }
+    out.append('"');
+}
+
+// A field of the tab-separated forms: a line break (CR LF, CR or LF) or a tab becomes one blank, so every record
+// stays one line of the same number of fields.
+QString oneLineField(const QString& text)
+{
+    QString field = text;
+    field.replace(u"\r\n"_s, u" "_s);
+    for (QChar& c : field) {
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            c = u' ';
+    }
+    return field;
+}
+
+QByteArray tabField(const QString& text)
+{
+    return oneLineField(text).toUtf8();
+}
+
+QString csvField(const QString& text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(u"\""_s, u"\"\""_s);
+    return u'"' + quoted + u'"';
+}
+
+QString plural(qsizetype count, const QString& one, const QString& many)
+{
+    return QString::number(count) + u' ' + (count == 1 ? one : many);
+}
+
+// The fields of one results row in the window's forms with sources.
+QStringList rowFields(const QString& number, const RowSource& source)
+{
+    const NumberSource& first = source.first;
+    if (!first.isKnown())
+        return {number, QString(), QString(), QString(), QString()};
+    return {number, displayFileName(first.file), QString::number(first.page), QString::number(first.line), first.text};
+}
+
+const QStringList SourceHeadings{u"Number"_s, u"File"_s, u"Page"_s, u"Line"_s, u"Text"_s};
+
+} // namespace
+
+QByteArray jsonLine(const FoundNumber& found)
+{
+    QByteArray line;
+    line.reserve(96 + found.source.file.size() + found.source.text.size());
+    line.append("{\"number\":");
+    appendJsonString(line, found.number);
+    line.append(",\"file\":");
+    appendJsonString(line, displayFileName(found.source.file));
+    const QByteArray nameBytes = encodeFileName(found.source.file);
+    if (!isValidUtf8(nameBytes)) {
+        line.append(",\"file_bytes\":\"");
+        line.append(nameBytes.toBase64());
+        line.append('"');
+    }
+    line.append(",\"page\":");
+    line.append(QByteArray::number(found.source.page));
+    line.append(",\"line\":");
+    line.append(QByteArray::number(found.source.line));
+    line.append(",\"text\":");
+    appendJsonString(line, found.source.text);
+    line.append("}\n");
+    return line;
+}
+
+QByteArray tabSeparatedHeading()
+{
+    return "number\tfile\tpage\tline\ttext\n";
+}
+
+QByteArray tabSeparatedLine(const FoundNumber& found)
+{
+    return tabField(found.number) + '\t' + tabField(displayFileName(found.source.file)) + '\t' +
+        QByteArray::number(found.source.page) + '\t' + QByteArray::number(found.source.line) + '\t' +
+        tabField(found.source.text) + '\n';
+}
+
+QByteArray countsText(const QList<FoundNumber>& found)
+{
+    QStringList numbers;
+    QList<RowSource> sources;
+    numbers.reserve(found.size());
+    sources.reserve(found.size());
+    for (const FoundNumber& number : found) {
+        numbers.append(number.number);
+        sources.append(RowSource{number.source, 1, {}});
+    }
+    const MergedRows merged = mergeRepeats(numbers, sources);
+
+    QByteArray text = "number\toccurrences\tfiles\tfirst_file\tfirst_page\n";
+    for (qsizetype i = 0; i < merged.rows.size(); ++i) {
+        const RowSource& source = merged.sources.at(i);
+        text += tabField(merged.rows.at(i)) + '\t' + QByteArray::number(source.occurrences) + '\t' +
+            QByteArray::number(source.fileCount()) + '\t' + tabField(displayFileName(source.first.file)) + '\t' +
+            QByteArray::number(source.first.page) + '\n';
+    }
+    return text;
+}
+
+QString sourceToolTip(const RowSource& source)
+{
+    const NumberSource& first = source.first;
+    if (!first.isKnown())
+        return {};
+    QString tip =
+        u"Found in %1, page %2, line %3:\n"_s.arg(displayFileName(first.file)).arg(first.page).arg(first.line) +
+        first.text;
+    if (source.occurrences > 1) {
+        tip += u"\nAlso found "_s + plural(source.occurrences - 1, u"more time"_s, u"more times"_s) + u", in "_s +
+            plural(source.fileCount(), u"file"_s, u"files"_s) + u" in all."_s;
+    }
+    return tip;
+}
+
+QString sourcesClipboardText(const QStringList& rows, const QList<RowSource>& sources)
+{
+    QString text = SourceHeadings.join(u'\t') + u"\r\n"_s;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QStringList fields = rowFields(rows.at(i), sources.value(i));
+        for (QString& field : fields)
+            field = oneLineField(field);
+        text += fields.join(u'\t') + u"\r\n"_s;
+    }
+    return text;
+}
+
+QByteArray sourcesCommaDelimitedText(const QStringList& rows, const QList<RowSource>& sources)
+{
+    QString text = SourceHeadings.join(u',') + u"\r\n"_s;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QStringList fields = rowFields(rows.at(i), sources.value(i));
+        for (QString& field : fields)
+            field = csvField(field);
+        text += fields.join(u',') + u"\r\n"_s;
+    }
+    return text.toUtf8();
+}

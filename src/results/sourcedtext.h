@@ -1,0 +1,39 @@
+#pragma once
+
+#include "numbersource.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+// Output that joins each number back to where it was found, for pipelines: every line is valid UTF-8 and ends with
+// a line feed. A file name that is not valid UTF-8 is written with the replacement character in its place.
+
+// Returns one JSON object and a line feed: number, file, page, line and text, in that order. For a name that is not
+// valid UTF-8, "file_bytes" follows "file" with the name's bytes in base64.
+QByteArray jsonLine(const FoundNumber& found);
+
+// The tab-separated form: a heading line, then one line per number. Tabs and line breaks inside a field become
+// single spaces.
+QByteArray tabSeparatedHeading();
+QByteArray tabSeparatedLine(const FoundNumber& found);
+
+// Returns one line per distinct number, in order of first appearance, under a heading: the number, how often it
+// occurred, in how many files, and the file and page of its first occurrence.
+QByteArray countsText(const QList<FoundNumber>& found);
+
+// The window's forms, over the results list's rows and the sources they carry (one per row).
+
+// Returns the tooltip of a results row: "Found in FILE, page P, line L:" and the line's text on the next line, then,
+// for a row that repeats were merged into, how many more times and in how many files the number occurred. Empty
+// for a row that no run produced.
+QString sourceToolTip(const RowSource& source);
+
+// Returns the text "Copy With Sources" places on the clipboard: a heading row (Number, File, Page, Line, Text), then
+// one row per result, fields separated by tabs (tabs and line breaks inside a field become single spaces), CR LF
+// after every row.
+QString sourcesClipboardText(const QStringList& rows, const QList<RowSource>& sources);
+
+// Returns the bytes "Save With Sources..." writes: UTF-8, comma-delimited with the same heading and fields, a field
+// that holds a comma, a double quote or a line break quoted as RFC 4180 says, CR LF after every row.
+QByteArray sourcesCommaDelimitedText(const QStringList& rows, const QList<RowSource>& sources);
