@@ -34,6 +34,7 @@ const QString SampleList = u"Sample phone list.pdf"_s;
 const QString SampleReport = u"Multi-page report.pdf"_s;
 const QString SampleScan = u"Scanned page (image only).pdf"_s;
 const QString SampleProtected = u"Password protected (password 1234).pdf"_s;
+const QString SampleBlank = u"Blank scanned page (unreadable).pdf"_s;
 const QString R1 = u"  - text unreadable. Please view the file yourself to see if it is really a scanned image of text "
                    "and not proper PDF text."_s;
 const QString R2 = u"  - password protected or text is protected."_s;
@@ -108,7 +109,7 @@ private Q_SLOTS:
     {
         m_window.emplace();
         QVERIFY(QDir(m_window->dataFolder()).mkdir(u"Samples"_s));
-        for (const QString& name : {SampleList, SampleReport, SampleScan, SampleProtected})
+        for (const QString& name : {SampleList, SampleReport, SampleScan, SampleProtected, SampleBlank})
             QVERIFY(QFile::copy(QStringLiteral(DIALGLEANER_SAMPLES_DIR) + u'/' + name, samplePath(name)));
     }
 
@@ -449,7 +450,7 @@ private Q_SLOTS:
         Form1& form = m_window->start();
         m_window->click(u"PushButton11"_s);
         const QStringList files = form.fileList().rows();
-        QCOMPARE(files.size(), 4);
+        QCOMPARE(files.size(), 5);
         const FolderSnapshot before = FolderSnapshot::take(m_window->dataFolder());
         form.results().appendRow(u"12345"_s);
 
@@ -462,7 +463,7 @@ private Q_SLOTS:
         QVERIFY(started.wait());
         const int index = started.constLast().at(0).toInt();
         QCOMPARE(m_window->control<QLabel>(u"progressLabel"_s)->text(),
-                 u"Extracting %1 of 4: %2"_s.arg(index + 1).arg(QFileInfo(files[index]).fileName()));
+                 u"Extracting %1 of 5: %2"_s.arg(index + 1).arg(QFileInfo(files[index]).fileName()));
 
         QTRY_VERIFY_WITH_TIMEOUT(!requestsOf(Dialogs::Kind::Message).isEmpty(), 60000);
         const Dialogs::Request closing = requestsOf(Dialogs::Kind::Message).constLast();
@@ -472,7 +473,7 @@ private Q_SLOTS:
             const QString name = QFileInfo(file).fileName();
             if (name == SampleProtected)
                 expected += u"\r\n"_s + file + R2;
-            else if (name == SampleScan)
+            else if (name == SampleScan || name == SampleBlank)
                 expected += u"\r\n"_s + file + R1;
             else
                 numbers += numbersOf(name);
@@ -485,7 +486,7 @@ private Q_SLOTS:
         QVERIFY(!form.isBusy());
         QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
         QVERIFY(!m_window->control<QWidget>(u"stopButton"_s)->isVisible());
-        QCOMPARE(m_window->control<QProgressBar>(u"progressBar"_s)->value(), 4);
+        QCOMPARE(m_window->control<QProgressBar>(u"progressBar"_s)->value(), 5);
         QVERIFY2(FolderSnapshot::take(m_window->dataFolder()) == before,
                  qPrintable(FolderSnapshot::take(m_window->dataFolder()).differencesFrom(before)));
         QVERIFY(warningTexts().isEmpty());
@@ -642,14 +643,14 @@ private Q_SLOTS:
         m_window->click(u"PushButton11"_s);
         QStringList loaded = form.fileList().rows();
         QStringList expected{samplePath(SampleList), samplePath(SampleReport), samplePath(SampleScan),
-                             samplePath(SampleProtected)};
+                             samplePath(SampleProtected), samplePath(SampleBlank)};
         std::sort(loaded.begin(), loaded.end());
         std::sort(expected.begin(), expected.end());
         QCOMPARE(loaded, expected);
 
         Dialogs::queueQuestionAnswer(true);
         m_window->click(u"PushButton11"_s);
-        QCOMPARE(form.fileList().count(), 4);
+        QCOMPARE(form.fileList().count(), 5);
         const QList<Dialogs::Request> asked = requestsOf(Dialogs::Kind::Question);
         QCOMPARE(asked.size(), 2);
         for (const Dialogs::Request& request : asked) {
@@ -673,10 +674,11 @@ private Q_SLOTS:
         form.fileList().appendRow(samplePath(SampleList));
         m_window->click(u"PushButton11"_s);
         const QStringList rows = form.fileList().rows();
-        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.count(samplePath(SampleList)), 1);
         QVERIFY(rows.contains(samplePath(SampleReport)));
         QVERIFY(rows.contains(samplePath(SampleProtected)));
+        QVERIFY(rows.contains(samplePath(SampleBlank)));
     }
 
     void closingStopsARunWithoutAMessage()
