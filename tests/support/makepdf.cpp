@@ -1,7 +1,8 @@
 // Writes test PDFs from the command line, for the benchmark and the sample generator:
 //   dlg_makepdf text OUT.pdf LINES-FILE   (UTF-8 lines; a form feed starts a new page)
 //   dlg_makepdf image OUT.pdf N
-//   dlg_makepdf scan OUT.pdf LINES-FILE [--dpi N] [--noise SHARE] [--skew DEGREES] [--ink GREY] [--seed N]
+//   dlg_makepdf scan OUT.pdf LINES-FILE [--dpi N] [--noise SHARE] [--skew DEGREES] [--ink GREY] [--size POINTS]
+//                                       [--seed N]
 //     (pages that are only a picture of the lines, as a scanner makes them)
 #include "scannedpages.h"
 #include "testpdfs.h"
@@ -21,7 +22,7 @@ int usage()
     std::fputs("usage: dlg_makepdf text OUT.pdf LINES-FILE\n"
                "       dlg_makepdf image OUT.pdf PAGES\n"
                "       dlg_makepdf scan OUT.pdf LINES-FILE [--dpi N] [--noise SHARE] [--skew DEGREES] [--ink GREY] "
-               "[--seed N]\n",
+               "[--size POINTS] [--seed N]\n",
                stderr);
     return 2;
 }
@@ -67,6 +68,8 @@ bool readLook(const QStringList& options, ScanLook& look)
             look.skewDegrees = value;
         else if (name == u"--ink"_s && value >= 0 && value <= 255)
             look.ink = int(value);
+        else if (name == u"--size"_s && value >= 6 && value <= 72)
+            look.pointSize = int(value);
         else if (name == u"--seed"_s && value >= 0)
             look.seed = quint32(value);
         else
