@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace poppler {
 class page;
@@ -32,6 +33,11 @@ public:
         // UTF-8, shaped like pdftotext's text of one page: each line ends in "\n", the page ends in a form feed.
         std::string text;
     };
+
+    // Returns true when a page's text (UTF-8) holds no readable text by the rule that makes a whole file unreadable:
+    // at most five printable characters and at least one that is not (a page's form feed is one). Such a page is
+    // worth recognising.
+    static bool holdsNoText(std::string_view pageText);
 
     // Returns the text of a recognised page shaped as Result::text: blank lines and trailing blanks dropped, any
     // control character that would split lines or pages made a blank, dashes that look like "-" made "-".

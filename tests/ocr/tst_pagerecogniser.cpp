@@ -128,6 +128,37 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(PageRecogniser::pageTextOf(recognised.toStdString())), pageText);
     }
 
+    void pagesWithoutTextAreJudgedAsWholeFilesAre_data()
+    {
+        QTest::addColumn<QString>("pageText");
+        QTest::addColumn<bool>("noText");
+        QTest::newRow("form feed alone") << u"\f"_s << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("page number stamped on a scan") << u"12\n\f"_s << true;
+        QTest::newRow("five letters") << u"Hello\n\f"_s << true;
+        QTest::newRow("six letters") << u"Hello!\n\f"_s << false;
+        QTest::newRow("six letters over two lines") << u"abc\r\ndef\n\f"_s << false;
+        QTest::newRow("lone carriage return is a character") << u"ab\rc\n"_s << true;
+        QTest::newRow("carriage return of a line break is not") << u"ab\r\n"_s << false;
+        QTest::newRow("blanks count") << u"     \n \f"_s << false;
+        QTest::newRow("control characters") << u"\t\u0085\u009f\n"_s << true;
+        QTest::newRow("letters beyond ASCII") << u"Äöü€𝄞é\f"_s << false;
+        QTest::newRow("only line breaks") << u"\n\n\r\n"_s << false;
+    }
+    void pagesWithoutTextAreJudgedAsWholeFilesAre()
+    {
+        QFETCH(QString, pageText);
+        QFETCH(bool, noText);
+        // Split as a text file is read: at line feeds, each dropping the carriage return just before it.
+        QStringList lines = pageText.split(u'\n');
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i].endsWith(u'\r'))
+                lines[i].chop(1);
+        }
+        QCOMPARE(NoTextInLines(lines), noText);
+        QCOMPARE(PageRecogniser::holdsNoText(pageText.toStdString()), noText);
+    }
+
     void askingToStopEndsThePage()
     {
         const QString pdf = scannedPdf(u"stop.pdf"_s, QStringList(40, u"Line of text with 555-0132 in it"_s));
