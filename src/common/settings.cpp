@@ -12,6 +12,7 @@ const QString ExtensionKey = u"Extension"_s;
 const QString LastFolderKey = u"LastFolder"_s;
 const QString LoadsKey = u"Loads"_s;
 const QString SnapshotKey = u"Snapshot"_s;
+const QString ReadScannedPagesKey = u"ReadScannedPages"_s;
 } // namespace
 
 Settings::Settings()
@@ -73,6 +74,16 @@ QString Settings::lastFolder() const
 void Settings::setLastFolder(const QString& folder)
 {
     setValue(LastFolderKey, folder);
+}
+
+bool Settings::readScannedPages() const
+{
+    return value(ReadScannedPagesKey, u"1"_s) != u"0"_s;
+}
+
+void Settings::setReadScannedPages(bool read)
+{
+    setValue(ReadScannedPagesKey, read ? u"1"_s : u"0"_s);
 }
 
 QString Settings::loads() const

@@ -41,6 +41,9 @@ public:
     void setLoads(const QString& loads);
     QString snapshot() const;
     void setSnapshot(const QString& snapshot);
+    // "ReadScannedPages": "1" or "0". Absent (a first start) reads as ticked; so does any value but "0".
+    bool readScannedPages() const;
+    void setReadScannedPages(bool read);
 
     // Returns the digit counts ticked in the window (state 1), or 10 and 11 when the window never ran.
     QList<int> tickedPhoneLengths() const;
