@@ -15,9 +15,7 @@
 namespace {
 
 constexpr double RenderDpi = 300;
-// A page drawn bigger than this would take more memory than a reader may use; such a page (a poster, a plan) is
-// drawn at a lower resolution instead.
-constexpr double MaximumPixels = 40e6;
+constexpr double MaximumPixels = 25e6; // A3 still gets its full 300 dpi
 constexpr double MaximumSide = 30000;
 
 // Unicode hyphens and dashes that recognition returns for a printed "-", in UTF-8.
@@ -49,17 +47,6 @@ std::string cleanLine(std::string_view line)
 bool askToStop(void* shouldStop, int /*words*/)
 {
     return (*static_cast<const std::function<bool()>*>(shouldStop))();
-}
-
-double renderDpiFor(const poppler::page& page)
-{
-    const poppler::rectf box = page.page_rect(poppler::crop_box);
-    const double widthInches = std::max(box.width(), 1.0) / 72;
-    const double heightInches = std::max(box.height(), 1.0) / 72;
-    double dpi = RenderDpi;
-    dpi = std::min(dpi, std::sqrt(MaximumPixels / (widthInches * heightInches)));
-    dpi = std::min(dpi, MaximumSide / std::max(widthInches, heightInches));
-    return dpi;
 }
 
 // Returns the code point that starts at text[i] and moves i past it; a broken sequence gives U+FFFD, one byte on.
@@ -101,6 +88,17 @@ bool PageRecogniser::holdsNoText(std::string_view pageText)
             return false;
     }
     return unprintable;
+}
+
+double PageRecogniser::resolutionFor(const poppler::page& page)
+{
+    const poppler::rectf box = page.page_rect(poppler::crop_box);
+    const double widthInches = std::max(box.width(), 1.0) / 72;
+    const double heightInches = std::max(box.height(), 1.0) / 72;
+    double dpi = RenderDpi;
+    dpi = std::min(dpi, std::sqrt(MaximumPixels / (widthInches * heightInches)));
+    dpi = std::min(dpi, MaximumSide / std::max(widthInches, heightInches));
+    return dpi;
 }
 
 std::string PageRecogniser::pageTextOf(const std::string& recognised)
@@ -146,7 +144,7 @@ PageRecogniser::Result PageRecogniser::recognise(const poppler::page& page, cons
     if (!m_ready)
         return {Outcome::NotReady, {}};
 
-    const double dpi = renderDpiFor(page);
+    const double dpi = resolutionFor(page);
     poppler::page_renderer renderer;
     renderer.set_image_format(poppler::image::format_gray8);
     renderer.set_render_hint(poppler::page_renderer::antialiasing);

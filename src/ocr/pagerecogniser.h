@@ -34,6 +34,10 @@ public:
         std::string text;
     };
 
+    // Returns the resolution page is drawn at for recognition: 300 dpi, or less for a page so big (a poster, a plan)
+    // that its picture would take more memory than a reader may use.
+    static double resolutionFor(const poppler::page& page);
+
     // Returns true when a page's text (UTF-8) holds no readable text by the rule that makes a whole file unreadable:
     // at most five printable characters and at least one that is not (a page's form feed is one). Such a page is
     // worth recognising.

@@ -109,6 +109,31 @@ private Q_SLOTS:
         QVERIFY(NoTextInLines(QString::fromStdString(result.text).split(u'\n')));
     }
 
+    void posterSizedPageIsDrawnSmallerNotRefused()
+    {
+        // A 100 x 100 inch page would take 900 million pixels at 300 dpi, far beyond a reader's memory.
+        const GreyPicture poster{300, 300, 3, QByteArray(300 * 300, char(255))};
+        const QString pdf = m_folder.filePath(u"poster.pdf"_s);
+        QVERIFY(writePdf(pdf, {{{}, poster}}));
+
+        const std::unique_ptr<poppler::document> document(
+            poppler::document::load_from_file(QFile::encodeName(pdf).toStdString()));
+        QVERIFY(document);
+        const std::unique_ptr<poppler::page> page(document->create_page(0));
+        const double dpi = PageRecogniser::resolutionFor(*page);
+        QVERIFY2(dpi * dpi * 100 * 100 <= 25.01e6 && dpi > 40, QByteArray::number(dpi).constData());
+
+        const PageRecogniser::Result result = m_recogniser->recognise(*page);
+        QCOMPARE(result.outcome, PageRecogniser::Outcome::Recognised);
+        QCOMPARE(result.text, std::string("\f"));
+
+        // An ordinary page keeps the full resolution.
+        const std::unique_ptr<poppler::document> letter(poppler::document::load_from_file(
+            QFile::encodeName(scannedPdf(u"letter.pdf"_s, {u"x"_s}, ScanLook{100})).toStdString()));
+        QVERIFY(letter);
+        QCOMPARE(PageRecogniser::resolutionFor(*std::unique_ptr<poppler::page>(letter->create_page(0))), 300.0);
+    }
+
     void recognisedTextIsShapedLikePageText_data()
     {
         QTest::addColumn<QString>("recognised");
