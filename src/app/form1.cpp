@@ -267,7 +267,7 @@ void Form1::connectHandlers()
     connect(m_filePreview, &FilePreview::finished, this,
             [this](const QString&, const QStringList& rows) { showPreview(rows); });
     for (int i = 0; i < Settings::PhoneLengthCount; ++i)
-        connect(Check1[i], &QCheckBox::stateChanged, this, [this, i] { Check1_Click(i); });
+        connect(Check1[i], &QCheckBox::clicked, this, [this, i] { Check1_Click(i); });
 
     connect(m_run, &ExtractionRun::fileStarted, this, &Form1::onFileStarted);
     connect(m_run, &ExtractionRun::numbersFound, m_results, &TextListModel::appendRows);
@@ -302,8 +302,9 @@ void Form1::Form_Load()
     const std::array<std::pair<QTreeView*, TextListModel*>, 3> lists{
         {{ListView1, m_fileList}, {ListView2, m_results}, {ListView3, m_preview}}};
     int line = 128;
-    for (const auto& [view, model] : lists) {
-        trap.step(line, [&] { view->setModel(model); });
+    for (const auto& entry : lists) {
+        QTreeView* view = entry.first;
+        trap.step(line, [&] { view->setModel(entry.second); });
         trap.step(line + 2, [&] { view->header()->resizeSection(0, px(ColumnWidthTwips)); });
         line += 4;
     }
@@ -369,8 +370,12 @@ void Form1::setBoxValue(int index, int value)
     static constexpr std::array<Qt::CheckState, 3> States{Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked};
     if (value < 0 || value > 2)
         throw Failure(u"Invalid property value"_s);
-    // A changed state reaches Check1_Click, which stores it, just as a click would.
-    Check1[index]->setCheckState(States[value]);
+    QCheckBox* box = Check1[index];
+    if (box->checkState() == States[value])
+        return;
+    box->setCheckState(States[value]);
+    // Setting a box from code sends no click, yet the new state is stored just as a click would store it.
+    Check1_Click(index);
 }
 
 void Form1::Check1_Click(int index)
@@ -663,9 +668,9 @@ void Form1::PushButton4_Click()
             return rows;
         },
         [this](const QStringList& rows) {
-            ErrorTrap trap(Location::PushButton4_Click, m_reporter);
-            trap.step(128, [&] { m_fileList->appendRows(rows); });
-            trap.step(132, [&] { endBusy(); });
+            ErrorTrap doneTrap(Location::PushButton4_Click, m_reporter);
+            doneTrap.step(128, [&] { m_fileList->appendRows(rows); });
+            doneTrap.step(132, [&] { endBusy(); });
         });
 }
 
