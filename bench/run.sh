@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Times dialgleaner-cli against a bare sequential pdftotext loop and against pdfgrep on made-up corpora, and prints
-# the times and their ratios, the duplicate-removal time for 1,000,000 rows and the CLI's peak memory for 1,000
-# files. Takes a few minutes. Not a test: the figures depend on the machine and on what else runs on it.
+# Times dialgleaner-cli against a bare sequential pdftotext loop, pdfgrep and an in-process poppler probe on
+# made-up corpora, and prints the times and their ratios, the duplicate-removal time for 1,000,000 rows and the
+# CLI's peak memory for 1,000 files. Takes a few minutes. Not a test: the figures depend on the machine and on what else runs on it.
 #
 #   bench/run.sh [BUILD-DIR]      BUILD-DIR defaults to build-bench (a Release build, configured when missing)
 #   BENCH_REPEAT=N                runs per measurement, the best one counts (default 3)
@@ -21,8 +21,10 @@ echo "== building ($build)"
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIALGLEANER_BUILD_TESTS=ON >/dev/null
 fi
-cmake --build "$build" -j2 --target dialgleaner-cli dlg_makepdf dlg_bench_dedup >/dev/null
+cmake --build "$build" -j2 --target dialgleaner-cli dialgleaner-reader dlg_makepdf dlg_bench_dedup dlg_bench_probe \
+    >/dev/null
 cli="$build/bin/dialgleaner-cli"
+probe="$build/bin/dlg_bench_probe"
 makepdf="$build/bin/dlg_makepdf"
 dedup="$build/bin/dlg_bench_dedup"
 
@@ -72,6 +74,8 @@ fi
 # The peers, as commands /usr/bin/time can run.
 bare_loop=(bash -c 'work=$(mktemp -d); for f in "$1"/*.pdf; do pdftotext -enc UTF-8 "$f" "$work/out.txt"; done; rm -rf "$work"' _)
 pdfgrep_peer=(bash -c 'pdfgrep -h -o -e "\(?[0-9]{3}\)?[ .-]?[0-9]{3}[.-][0-9]{4}" "$1"/*.pdf' _)
+# The same work as ours: every token of digits and phone punctuation.
+pdfgrep_tokens=(bash -c 'pdfgrep -h -o -e "[0-9(){}.\-]+" "$1"/*.pdf' _)
 
 # Prints "wall cpu" in seconds for the best (by wall time) of $repeat runs of a command whose output is thrown away;
 # cpu is user plus system time of the command and its children, which other work on the machine skews less.
@@ -94,27 +98,33 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "== times: best of $repeat runs, $(nproc) cores; load average now $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "   (a shared machine: other work skews wall times; cpu = user + system seconds, children included)"
-printf '%-38s %8s %8s %14s %12s %10s\n' command wall cpu "wall/bare loop" "wall/pdfgrep" "cpu/bare"
+printf '%-44s %8s %8s %10s %12s %10s %10s\n' command wall cpu "/bare loop" "/pdfgrep tok" "/probe" "cpu/bare"
 for corpus in small large; do
     folder="$out/$corpus"
     read -r w_bare c_bare < <(best_time "${bare_loop[@]}" "$folder")
     read -r w_grep c_grep < <(best_time "${pdfgrep_peer[@]}" "$folder")
+    read -r w_tok c_tok < <(best_time "${pdfgrep_tokens[@]}" "$folder")
+    read -r w_probe c_probe < <(best_time "$probe" "$folder")
+    read -r w_old c_old < <(best_time "$cli" --converter pdftotext -l "$lengths" "$folder")
     read -r w_j1 c_j1 < <(best_time "$cli" -j1 -l "$lengths" "$folder")
     read -r w_jn c_jn < <(best_time "$cli" -l "$lengths" "$folder")
-    for row in "bare pdftotext loop:$w_bare:$c_bare" "pdfgrep:$w_grep:$c_grep" "dialgleaner-cli -j1:$w_j1:$c_j1" \
+    for row in "bare pdftotext loop:$w_bare:$c_bare" "pdfgrep (phone pattern):$w_grep:$c_grep" \
+        "pdfgrep (token pattern):$w_tok:$c_tok" "poppler probe (all cores):$w_probe:$c_probe" \
+        "dialgleaner-cli --converter pdftotext:$w_old:$c_old" "dialgleaner-cli -j1:$w_j1:$c_j1" \
         "dialgleaner-cli (default jobs):$w_jn:$c_jn"; do
         IFS=: read -r name wall cpu <<<"$row"
-        printf '%-38s %8s %8s %14s %12s %10s\n' "$corpus: $name" "$wall" "$cpu" "$(ratio "$wall" "$w_bare")" \
-            "$(ratio "$wall" "$w_grep")" "$(ratio "$cpu" "$c_bare")"
+        printf '%-44s %8s %8s %10s %12s %10s %10s\n' "$corpus: $name" "$wall" "$cpu" "$(ratio "$wall" "$w_bare")" \
+            "$(ratio "$wall" "$w_tok")" "$(ratio "$wall" "$w_probe")" "$(ratio "$cpu" "$c_bare")"
     done
 done
-echo "goals: -j1 within 1.05x of the bare loop; default jobs clearly below it on 2 cores"
+echo "goals: default jobs at most 0.35x pdfgrep (token pattern) and at most 1.3x the probe; -j1 at most 0.25x the"
+echo "       bare loop"
 
 echo "== duplicate removal (goal: under 1 s)"
 "$dedup" 1000000
 
 echo "== peak memory for 1,000 files (goal: under 150 MB)"
-for format in lines csv; do
+for format in lines csv text; do
     kb=$( { /usr/bin/time -v "$cli" -l "$lengths" --format "$format" "$out/thousand" >/dev/null; } 2>&1 |
         awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
     awk -v kb="$kb" -v f="$format" 'BEGIN { printf "--format %-5s %.1f MB\n", f, kb / 1024 }'

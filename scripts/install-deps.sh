@@ -4,9 +4,9 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libpoppler-cpp-dev
     poppler-utils fonts-liberation
-    libpoppler-cpp-dev libtesseract-dev tesseract-ocr-eng
+    libtesseract-dev tesseract-ocr-eng
 )
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(qpdf clang-format xvfb xauth)

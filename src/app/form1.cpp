@@ -127,10 +127,17 @@ Form1::Form1(Setup setup, QWidget* parent)
     setObjectName(u"Form1"_s);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    m_run = new ExtractionRun(m_converter, m_phoneLengths, this);
+    const ReaderSetup readers{
+        .workerProgram = m_setup.readerProgram,
+        .converter = m_converter,
+        .choice = m_settings.usePdftotext() ? ReaderChoice::Pdftotext : ReaderChoice::Workers,
+        .pageTimeoutSeconds = 60,
+    };
+    m_runReader = new DocumentReader(readers, this);
+    m_run = new ExtractionRun(*m_runReader, m_phoneLengths, this);
     m_run->setPasswordProvider([this](const QString& path) { return askPassword(path); });
     m_run->setErrorReporter(&m_reporter);
-    m_filePreview = new FilePreview(m_converter, m_reporter, this);
+    m_filePreview = new FilePreview(readers, m_reporter, this);
 
     createControls();
     createStatusBar();
@@ -142,10 +149,11 @@ Form1::Form1(Setup setup, QWidget* parent)
 
 Form1::~Form1()
 {
-    // The run refers to the converter and the length set, which are members: end it while they still exist.
+    // The run refers to its reader and the length set: end it while they still exist.
     m_closing = true;
     delete m_run;
     delete m_filePreview;
+    delete m_runReader;
 }
 
 void Form1::createControls()

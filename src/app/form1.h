@@ -2,6 +2,7 @@
 
 #include "converter.h"
 #include "dialogerrorreporter.h"
+#include "documentreader.h"
 #include "extractionrun.h"
 #include "settings.h"
 
@@ -35,6 +36,7 @@ public:
     struct Setup
     {
         QString converterProgram; // "" when none was found
+        QString readerProgram; // the dialgleaner-reader worker; "" when none was found
         QString workFolder; // private folder (mode 0700) for converter output; "" when none could be made
         QStringList dataFolders; // where "Samples", "HAND-M.CUR" and "x/o.cjs" are looked for, in order
         std::function<int()> drawPercent; // returns 1 to 100; unset means a random draw
@@ -118,6 +120,7 @@ private:
     Settings m_settings;
     DialogErrorReporter m_reporter;
     Converter m_converter;
+    DocumentReader* m_runReader = nullptr;
     PhoneLengths m_phoneLengths;
     ExtractionRun* m_run = nullptr;
     FilePreview* m_filePreview = nullptr;

@@ -27,6 +27,7 @@ int main(int argc, char** argv)
 
     Form1 window(Form1::Setup{
         .converterProgram = Converter::locate(),
+        .readerProgram = DocumentReader::locateWorker(),
         .workFolder = workFolder.isValid() ? workFolder.path() : QString(),
         .dataFolders = defaultDataFolders(),
         .drawPercent = {},

@@ -27,13 +27,15 @@ CliOptions CliOptions::parse(const QStringList& arguments)
     const QCommandLineOption outputOption({u"o"_s, u"output"_s}, QString(), u"FILE"_s);
     const QCommandLineOption passwordFileOption(u"password-file"_s, QString(), u"FILE"_s);
     const QCommandLineOption jobsOption({u"j"_s, u"jobs"_s}, QString(), u"N"_s);
+    const QCommandLineOption converterOption(u"converter"_s, QString(), u"NAME"_s);
+    const QCommandLineOption pageTimeoutOption(u"page-timeout"_s, QString(), u"SECONDS"_s);
     const QCommandLineOption helpOption(QStringList{u"h"_s, u"help"_s});
     const QCommandLineOption versionOption(u"version"_s);
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     parser.addOptions({lengthsOption, uniqueOption, formatOption, outputOption, passwordFileOption, jobsOption,
-                       helpOption, versionOption});
+                       converterOption, pageTimeoutOption, helpOption, versionOption});
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
 
@@ -81,6 +83,21 @@ CliOptions CliOptions::parse(const QStringList& arguments)
             return usageError(u"The number of jobs must be a whole number of at least 1."_s);
     }
 
+    if (parser.isSet(converterOption)) {
+        const QString converter = parser.value(converterOption);
+        if (converter == u"pdftotext"_s)
+            options.usePdftotext = true;
+        else if (converter != u"reader"_s)
+            return usageError(u"Unknown converter \""_s + converter + u"\": use reader or pdftotext."_s);
+    }
+
+    if (parser.isSet(pageTimeoutOption)) {
+        bool isNumber = false;
+        options.pageTimeoutSeconds = parser.value(pageTimeoutOption).trimmed().toInt(&isNumber);
+        if (!isNumber || options.pageTimeoutSeconds < 1)
+            return usageError(u"The page time limit must be a whole number of seconds, at least 1."_s);
+    }
+
     options.unique = parser.isSet(uniqueOption);
     options.outputFile = parser.value(outputOption);
     options.passwordFile = parser.value(passwordFileOption);
@@ -111,7 +128,11 @@ Options:
   -o, --output FILE      Write to FILE instead of standard output.
       --password-file FILE
                          The first line of FILE is the password for every protected PDF file.
-  -j, --jobs N           Conversions at once. Default: one per processor core.
+  -j, --jobs N           Documents read at once. Default: one per processor core.
+      --converter NAME   reader (default): Dialgleaner's own reader;
+                         pdftotext: every document through pdftotext.
+      --page-timeout SECONDS
+                         Give up on a document when no page is read within SECONDS. Default: 60.
   -h, --help             Show this help.
       --version          Show the version.
 

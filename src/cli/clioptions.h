@@ -31,6 +31,8 @@ struct CliOptions
     QString outputFile; // empty: standard output
     QString passwordFile; // empty: no password
     int jobs = 0; // 0: one per core
+    bool usePdftotext = false; // --converter pdftotext: every document through pdftotext
+    int pageTimeoutSeconds = 60;
 
     // Parses arguments, the program name first.
     static CliOptions parse(const QStringList& arguments);

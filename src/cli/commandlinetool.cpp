@@ -2,9 +2,11 @@
 
 #include "buildconfig.h"
 #include "converter.h"
+#include "documentreader.h"
 #include "duplicates.h"
 #include "errorreport.h"
 #include "extractionrun.h"
+#include "filenames.h"
 #include "folderwalk.h"
 #include "pathutils.h"
 #include "settings.h"
@@ -86,6 +88,7 @@ CommandLineTool::~CommandLineTool()
 {
     // The run's converters write into the work folder: they go first.
     delete m_run;
+    delete m_reader;
 }
 
 std::optional<int> CommandLineTool::start(const QStringList& arguments)
@@ -137,7 +140,15 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
     m_lengths->set(m_options.lengths ? *m_options.lengths : Settings().tickedPhoneLengths());
     m_streaming = m_options.format == OutputFormat::Lines && m_options.outputFile.isEmpty();
 
-    m_run = new ExtractionRun(*m_converter, *m_lengths, this);
+    m_reader = new DocumentReader(
+        ReaderSetup{
+            .workerProgram = DocumentReader::locateWorker(),
+            .converter = *m_converter,
+            .choice = m_options.usePdftotext ? ReaderChoice::Pdftotext : ReaderChoice::Workers,
+            .pageTimeoutSeconds = m_options.pageTimeoutSeconds,
+        },
+        this);
+    m_run = new ExtractionRun(*m_reader, *m_lengths, this);
     m_run->setJobs(m_options.jobs);
     m_run->setErrorReporter(m_reporter.get());
     if (password)
@@ -245,7 +256,7 @@ void CommandLineTool::finishRun(const RunSummary& summary)
     }
 
     for (const UnreadableFile& file : summary.unreadable)
-        m_err.write(QFile::encodeName(file.path) + reasonText(file.reason).toUtf8() + '\n');
+        m_err.write(encodeFileName(file.path) + reasonText(file.reason, file.detail).toUtf8() + '\n');
 
     if (!writeOutput()) {
         Q_EMIT finished(CannotRun);

@@ -11,6 +11,7 @@
 #include <optional>
 
 class Converter;
+class DocumentReader;
 class ErrorReporter;
 class ExtractionRun;
 class PhoneLengths;
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<ErrorReporter> m_reporter;
     std::unique_ptr<QTemporaryDir> m_workFolder;
     std::unique_ptr<Converter> m_converter;
+    DocumentReader* m_reader = nullptr;
     std::unique_ptr<PhoneLengths> m_lengths;
     ExtractionRun* m_run = nullptr;
     bool m_streaming = false; // lines go to out as each file is done

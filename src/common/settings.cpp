@@ -12,6 +12,7 @@ const QString ExtensionKey = u"Extension"_s;
 const QString LastFolderKey = u"LastFolder"_s;
 const QString LoadsKey = u"Loads"_s;
 const QString SnapshotKey = u"Snapshot"_s;
+const QString ConverterKey = u"Converter"_s;
 const QString ReadScannedPagesKey = u"ReadScannedPages"_s;
 } // namespace
 
@@ -128,4 +129,14 @@ int Settings::lenientNumber(const QString& text)
     if (!std::isfinite(number) || std::abs(number) > 1e9)
         return 0;
     return static_cast<int>(std::lround(number));
+}
+
+QString Settings::converter() const
+{
+    return value(ConverterKey);
+}
+
+bool Settings::usePdftotext() const
+{
+    return converter() == u"pdftotext"_s;
 }

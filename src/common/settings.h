@@ -41,6 +41,10 @@ public:
     void setLoads(const QString& loads);
     QString snapshot() const;
     void setSnapshot(const QString& snapshot);
+    // "Converter": "pdftotext" sends every document through pdftotext; anything else, or nothing, means the
+    // program's own reader.
+    QString converter() const;
+    bool usePdftotext() const;
     // "ReadScannedPages": "1" or "0". Absent (a first start) reads as ticked; so does any value but "0".
     bool readScannedPages() const;
     void setReadScannedPages(bool read);

@@ -1,7 +1,6 @@
 #include "converter.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -28,6 +27,16 @@ QString notARegularFileMessage(const QFileInfo& info)
 }
 
 } // namespace
+
+QString startFailureMessage(const QProcess& process)
+{
+    // Qt words a failed start as "execvp: <the system's message>".
+    QString message = process.errorString();
+    const qsizetype colon = message.indexOf(u": "_s);
+    if (message.startsWith(u"exec"_s) && colon >= 0)
+        message = message.mid(colon + 2);
+    return message;
+}
 
 ExtractedText::ExtractedText(QString path, bool ownsFile)
     : m_path(std::move(path))
@@ -91,14 +100,14 @@ ConversionJob* Converter::start(const ConversionRequest& request, QObject* paren
         job->complete({ConversionOutcome::NotARegularFile, nullptr, notARegularFileMessage(input)});
         return job;
     }
-    if (isPlainText(request.filePath)) {
+    if (isPlainText(request.filePath) && !request.forceDocument) {
         job->complete({ConversionOutcome::TextWritten, std::make_shared<ExtractedText>(input.absoluteFilePath(), false),
                        QString()});
         return job;
     }
     if (!isAvailable()) {
         job->complete({ConversionOutcome::FailedToStart, nullptr,
-                       u"No text converter was found. Install the package poppler-utils."_s});
+                       u"pdftotext was not found (install the package poppler-utils)"_s});
         return job;
     }
     job->m_outputPath = nextOutputPath();
@@ -118,30 +127,15 @@ ConversionJob* Converter::start(const ConversionRequest& request, QObject* paren
     QObject::connect(process, &QProcess::finished, job, [job](int exitCode, QProcess::ExitStatus status) {
         job->processEnded(exitCode, status == QProcess::CrashExit);
     });
-    QObject::connect(process, &QProcess::errorOccurred, job, [job, program = m_program](QProcess::ProcessError error) {
+    QObject::connect(process, &QProcess::errorOccurred, job, [job, process](QProcess::ProcessError error) {
         // Every other error is followed by finished().
         if (error != QProcess::FailedToStart)
             return;
         job->removeOutput();
-        job->complete({ConversionOutcome::FailedToStart, nullptr,
-                       u"The text converter %1 could not be started."_s.arg(QDir::toNativeSeparators(program))});
+        job->complete({ConversionOutcome::FailedToStart, nullptr, startFailureMessage(*process)});
     });
     process->start(QIODevice::NotOpen);
     return job;
-}
-
-ConversionResult Converter::convertAndWait(const ConversionRequest& request) const
-{
-    ConversionResult result;
-    QEventLoop loop;
-    QPointer<ConversionJob> job = start(request);
-    QObject::connect(job, &ConversionJob::finished, &loop, [&](const ConversionResult& finished) {
-        result = finished;
-        loop.quit();
-    });
-    loop.exec();
-    delete job.data();
-    return result;
 }
 
 ConversionJob::ConversionJob(QObject* parent)

@@ -19,6 +19,7 @@ struct ConversionRequest
     QString filePath;
     QString password; // empty when none was given
     PageRange pages = PageRange::WholeDocument;
+    bool forceDocument = false; // convert even a name ending in ".txt" (its content says it is a PDF)
 };
 
 enum class ConversionOutcome {
@@ -57,6 +58,9 @@ struct ConversionResult
 
 class ConversionJob;
 
+// Returns the system's words for why process could not be started ("No such file or directory").
+QString startFailureMessage(const QProcess& process);
+
 // Turns documents into text with the external pdftotext program. Output goes into a private work folder, never
 // beside the user's document; inputs whose names end in ".txt" (any case) are read as their own text.
 class Converter final
@@ -79,9 +83,6 @@ public:
     // Starts one conversion; the job reports through its finished() signal and deletes itself afterwards unless
     // the caller deletes it first.
     ConversionJob* start(const ConversionRequest& request, QObject* parent = nullptr) const;
-
-    // Converts and waits, keeping window events running meanwhile.
-    ConversionResult convertAndWait(const ConversionRequest& request) const;
 
 private:
     QString nextOutputPath() const;

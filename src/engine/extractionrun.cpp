@@ -41,13 +41,13 @@ struct ScanOutcome
     QStringList reports;
 };
 
-// Reads, judges and scans one converted text. Runs on a pool thread, so it touches nothing but its arguments.
-ScanOutcome scanExtractedText(const QString& path, LengthTable wanted,
+// Judges and scans one document's text. Runs on a pool thread, so it touches nothing but its arguments.
+ScanOutcome scanExtractedText(const ReadResult& text, LengthTable wanted,
                               std::shared_ptr<const std::atomic<bool>> cancelled)
 {
     ScanOutcome outcome;
     CollectingReporter reporter;
-    QStringList lines = ReadFileToStringFSOLine(path, reporter);
+    QStringList lines = text.lines(reporter);
     outcome.noText = NoTextInLines(lines);
     for (QString& line : lines) {
         if (cancelled->load(std::memory_order_relaxed))
@@ -72,38 +72,6 @@ ErrorReporter& standardErrorReporter()
 }
 
 } // namespace
-
-QString reasonText(UnreadableReason reason)
-{
-    switch (reason) {
-        case UnreadableReason::TextUnreadable:
-            return u"  - text unreadable. Please view the file yourself to see if it is really a scanned image of text "
-                   "and not proper PDF text."_s;
-        case UnreadableReason::Protected:
-            return u"  - password protected or text is protected."_s;
-        case UnreadableReason::InvalidPassword:
-            return u"  - invalid password or no password protected."_s;
-    }
-    return {};
-}
-
-QString finalMessage(const QList<UnreadableFile>& unreadable, bool stopped, int filesDone, int filesTotal)
-{
-    QString message = u"Done."_s;
-    if (!unreadable.isEmpty()) {
-        message += u"\r\nThe following files could not be read:"_s;
-        for (const UnreadableFile& file : unreadable)
-            message += u"\r\n"_s + file.path + reasonText(file.reason);
-    }
-    if (stopped)
-        message += u"\r\n"_s + stoppedLine(filesDone, filesTotal);
-    return message;
-}
-
-QString stoppedLine(int filesDone, int filesTotal)
-{
-    return u"Stopped after %1 of %2 %3."_s.arg(filesDone).arg(filesTotal).arg(filesTotal == 1 ? u"file"_s : u"files"_s);
-}
 
 void PhoneLengths::set(const QList<int>& lengths)
 {
@@ -147,7 +115,7 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
 {
     enum class State {
         Waiting,
-        Converting,
+        Reading,
         Scanning,
         Ready,
     };
@@ -155,12 +123,12 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
     struct Entry
     {
         State state = State::Waiting;
-        bool passwordGiven = false;
-        ConversionJob* job = nullptr;
-        // Held here, on the run's thread, while the file is scanned: the converter's file goes when this is reset.
-        std::shared_ptr<ExtractedText> text;
+        ReadJob* job = nullptr;
+        // Held here, on the run's thread, while the file is scanned: pdftotext's file goes when this is reset.
+        std::shared_ptr<ExtractedText> textFile;
         QStringList numbers;
         std::optional<UnreadableReason> reason;
+        QString detail;
     };
 
     explicit Impl(ExtractionRun* run)
@@ -168,7 +136,7 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
     { }
 
     void startFiles();
-    void onConverted(int index, const ConversionResult& result);
+    void onRead(int index, const ReadResult& result);
     void onScanned(int index, const ScanOutcome& outcome);
     void reportReadyFiles();
     void finishIfDone();
@@ -181,7 +149,7 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
     int jobLimit = 1;
     int nextToStart = 0;
     int nextToReport = 0;
-    int converting = 0;
+    int reading = 0;
     int scanning = 0;
     bool active = true; // false once finished() has been emitted
     bool stopping = false;
@@ -197,12 +165,12 @@ void ExtractionRun::Impl::startFiles()
     if (!active || startingFiles)
         return;
     startingFiles = true;
-    while (!stopping && converting < jobLimit && nextToStart < total()) {
+    while (!stopping && reading < jobLimit && nextToStart < total()) {
         const int index = nextToStart++;
         const QString& path = files.at(index);
         Q_EMIT q->fileStarted(index, total(), path);
 
-        ConversionRequest request;
+        ReadRequest request;
         request.filePath = path;
         if (q->m_passwordProvider) {
             const std::optional<QString> answer = q->m_passwordProvider(path);
@@ -212,29 +180,30 @@ void ExtractionRun::Impl::startFiles()
             break;
 
         Entry& entry = entries[static_cast<size_t>(index)];
-        entry.passwordGiven = !request.password.isEmpty();
-        entry.state = State::Converting;
-        entry.job = q->m_converter.start(request, q);
-        ++converting;
-        QObject::connect(
-            entry.job, &ConversionJob::finished, q,
-            [self = shared_from_this(), index](const ConversionResult& result) { self->onConverted(index, result); });
+        entry.state = State::Reading;
+        entry.job = q->m_reader.start(request, q);
+        ++reading;
+        QObject::connect(entry.job, &ReadJob::pageStarted, q, [run = q, index](int page, int pageCount) {
+            Q_EMIT run->pageStarted(index, page, pageCount);
+        });
+        QObject::connect(entry.job, &ReadJob::finished, q,
+                         [self = shared_from_this(), index](const ReadResult& result) { self->onRead(index, result); });
     }
     startingFiles = false;
     finishIfDone();
 }
 
-void ExtractionRun::Impl::onConverted(int index, const ConversionResult& result)
+void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
 {
     Entry& entry = entries[static_cast<size_t>(index)];
     entry.job = nullptr;
-    --converting;
+    --reading;
 
-    if (stopping || result.outcome == ConversionOutcome::Cancelled) {
+    if (stopping || result.status == ReadResult::Status::Cancelled) {
         entry.state = State::Ready;
-    } else if (result.outcome == ConversionOutcome::TextWritten && result.text) {
+    } else if (result.status == ReadResult::Status::Text) {
         entry.state = State::Scanning;
-        entry.text = result.text;
+        entry.textFile = result.file;
         ++scanning;
         LengthTable wanted{};
         for (int length = ShortestLength; length <= LongestLength; ++length)
@@ -244,12 +213,11 @@ void ExtractionRun::Impl::onConverted(int index, const ConversionResult& result)
             watcher->deleteLater();
             self->onScanned(index, watcher->result());
         });
-        watcher->setFuture(QtConcurrent::run(scanExtractedText, result.text->path(), wanted,
-                                             std::shared_ptr<const std::atomic<bool>>(cancelled)));
+        watcher->setFuture(
+            QtConcurrent::run(scanExtractedText, result, wanted, std::shared_ptr<const std::atomic<bool>>(cancelled)));
     } else {
-        // Whatever kept the converter from writing text (protection, a wrong password, not a document, not a
-        // regular file, a crash), the user can only act on it the same way.
-        entry.reason = entry.passwordGiven ? UnreadableReason::InvalidPassword : UnreadableReason::Protected;
+        entry.reason = result.reason;
+        entry.detail = result.detail;
         entry.state = State::Ready;
     }
 
@@ -263,7 +231,7 @@ void ExtractionRun::Impl::onScanned(int index, const ScanOutcome& outcome)
     --scanning;
     Entry& entry = entries[static_cast<size_t>(index)];
     entry.state = State::Ready;
-    entry.text.reset();
+    entry.textFile.reset();
     if (!stopping) {
         ErrorReporter& reporter = q->m_reporter ? *q->m_reporter : standardErrorReporter();
         for (const QString& report : outcome.reports)
@@ -286,7 +254,7 @@ void ExtractionRun::Impl::reportReadyFiles()
         const QString& path = files.at(nextToReport);
         ++nextToReport;
         if (entry.reason)
-            unreadable.append({path, *entry.reason});
+            unreadable.append({path, *entry.reason, entry.detail});
         const QStringList numbers = std::exchange(entry.numbers, {});
         numbersFound += numbers.size();
         if (!numbers.isEmpty())
@@ -299,7 +267,7 @@ void ExtractionRun::Impl::reportReadyFiles()
 
 void ExtractionRun::Impl::finishIfDone()
 {
-    if (!active || startingFiles || reporting || converting > 0 || scanning > 0)
+    if (!active || startingFiles || reporting || reading > 0 || scanning > 0)
         return;
     if (!stopping && nextToReport < total())
         return;
@@ -322,20 +290,14 @@ void ExtractionRun::Impl::stop()
         return;
     stopping = true;
     cancelled->store(true);
-    QList<ConversionJob*> jobs;
-    for (const Entry& entry : entries) {
-        if (entry.job)
-            jobs.append(entry.job);
-    }
-    // Each cancelled job still reports, so finished() waits until no converter is left running.
-    for (ConversionJob* job : jobs)
-        job->cancel();
+    // Every job reports Cancelled, with its worker or converter already ended; idle workers go too.
+    q->m_reader.stopAll();
     finishIfDone();
 }
 
-ExtractionRun::ExtractionRun(const Converter& converter, PhoneLengths& lengths, QObject* parent)
+ExtractionRun::ExtractionRun(DocumentReader& reader, PhoneLengths& lengths, QObject* parent)
     : QObject(parent)
-    , m_converter(converter)
+    , m_reader(reader)
     , m_lengths(lengths)
 { }
 
@@ -362,7 +324,7 @@ void ExtractionRun::setErrorReporter(ErrorReporter* reporter)
 
 bool ExtractionRun::start(const QStringList& files)
 {
-    if (m_running || !m_converter.isAvailable())
+    if (m_running || !m_reader.isAvailable())
         return false;
     m_impl = std::make_shared<Impl>(this);
     m_impl->files = files;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "converter.h"
+#include "documentreader.h"
+#include "unreadablereasons.h"
 
 #include <QList>
 #include <QObject>
@@ -12,31 +13,8 @@
 #include <memory>
 #include <optional>
 
-// Why a file's text could not be read.
-enum class UnreadableReason {
-    TextUnreadable, // R1: the converter wrote text, but it holds no readable characters (a scanned image)
-    Protected, // R2: no text, and no password was given
-    InvalidPassword, // R3: no text although a password was given
-};
-
-struct UnreadableFile
-{
-    QString path;
-    UnreadableReason reason;
-};
-
-// Returns the reason text as it follows the path in the final message, with its two leading blanks.
-QString reasonText(UnreadableReason reason);
-
-// Returns the message a run ends with: "Done." and, when files were unreadable, the list of them. A stopped run
-// adds a last line saying how far it got.
-// Returns the line that says how far a stopped run got, without a line break.
-QString stoppedLine(int filesDone, int filesTotal);
-
-QString finalMessage(const QList<UnreadableFile>& unreadable, bool stopped = false, int filesDone = 0,
-                     int filesTotal = 0);
-
-// The set of digit counts (5 to 20) a wanted number may have. Safe to change from one thread while another reads.
+// The set of digit counts (5 to 20) a wanted number may have. The window may change it during a run; each file is
+// scanned with the set as it stood when that file's text arrived.
 class PhoneLengths final
 {
 public:
@@ -59,39 +37,43 @@ struct RunSummary
     QString message; // finalMessage() of the above
 };
 
-// One extraction over a list of files: converts each, judges and scans its text, and reports the numbers whose
-// digit count is in the chosen set. Numbers always arrive in file, line and token order, whatever the number of
-// conversions running at once. Never blocks the thread it lives in.
 class ErrorReporter;
 
+// One extraction over a list of files: reads each, judges and scans its text, and reports the numbers whose
+// digit count is in the chosen set. Numbers always arrive in file, line and token order, whatever the number of
+// documents read at once. Never blocks the thread it lives in.
 class ExtractionRun final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ExtractionRun)
 
 public:
-    // Asked on this object's thread before a file is converted, in file order; nullopt or "" means no password.
+    // Asked on this object's thread before a file is read, in file order; nullopt or "" means no password.
     using PasswordProvider = std::function<std::optional<QString>(const QString& path)>;
 
-    ExtractionRun(const Converter& converter, PhoneLengths& lengths, QObject* parent = nullptr);
+    // reader: where the documents are read; it and lengths must outlive the run.
+    ExtractionRun(DocumentReader& reader, PhoneLengths& lengths, QObject* parent = nullptr);
     ~ExtractionRun() override;
 
-    void setJobs(int jobs); // conversions at once; 0 means one per core
+    void setJobs(int jobs); // documents read at once; 0 means one per core
     void setPasswordProvider(PasswordProvider provider);
     // Where failures to read a converted text go; standard error when none is set. Must outlive the run.
     void setErrorReporter(ErrorReporter* reporter);
 
     bool isRunning() const { return m_running; }
 
-    // Starts a run over files as they stand now. Returns false, and does nothing, when a run is going or when no
-    // converter is available.
+    // Starts a run over files as they stand now. Returns false, and does nothing, when a run is going or when
+    // documents cannot be read at all.
     bool start(const QStringList& files);
 
-    // Stops the run: running conversions are killed, finished() reports what was done, with stopped set.
+    // Stops the run: every reader and converter is ended at once, finished() reports what was done, with stopped
+    // set.
     void stop();
 
 Q_SIGNALS:
     void fileStarted(int index, int total, const QString& path);
+    // A page of the file at index begins: page of pageCount, counted from 1.
+    void pageStarted(int index, int page, int pageCount);
     // Numbers of one file, in order; emitted in file order.
     void numbersFound(const QStringList& numbers);
     void fileDone(int done, int total);
@@ -99,7 +81,7 @@ Q_SIGNALS:
 
 private:
     struct Impl;
-    const Converter& m_converter;
+    DocumentReader& m_reader;
     PhoneLengths& m_lengths;
     bool m_running = false;
     int m_jobs = 0;

@@ -7,39 +7,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString cannotBeRead(const QString& filePath, const QString& reason)
+QStringList rowsOf(const QString& filePath, const ReadResult& result, ErrorReporter& reporter)
 {
-    return u"The file "_s + FilePreview::displayName(filePath) + u" can not be read by this software - "_s + reason;
-}
-
-// The converter's own words, as the tail of a sentence.
-QString asReason(QString message)
-{
-    if (!message.isEmpty())
-        message[0] = message[0].toLower();
-    return message;
-}
-
-QStringList rowsOf(const QString& filePath, const ConversionResult& result, ErrorReporter& reporter)
-{
-    switch (result.outcome) {
-        case ConversionOutcome::TextWritten: {
-            const QStringList lines = ReadFileToStringFSOLine(result.text->path(), reporter);
+    switch (result.status) {
+        case ReadResult::Status::Text: {
+            const QStringList lines = result.lines(reporter);
             if (NoTextInLines(lines))
-                return {cannotBeRead(filePath,
-                                     u"text unreadable. Please view the file yourself to see if it is really a "
-                                     "scanned image of text and not proper PDF text."_s)};
+                return {previewReasonRow({filePath, UnreadableReason::TextUnreadable, {}})};
             // Lines go in unchanged: the form feed that starts a page shows the user where pages break.
             return lines.mid(0, FilePreview::MaxLines);
         }
-        case ConversionOutcome::NoTextWritten:
-            return {cannotBeRead(filePath, u"password protected."_s)};
-        case ConversionOutcome::NotARegularFile:
-        case ConversionOutcome::FailedToStart:
-        case ConversionOutcome::Crashed:
-            // Calling a missing file or a missing converter "password protected" would send the user the wrong way.
-            return {cannotBeRead(filePath, asReason(result.message))};
-        case ConversionOutcome::Cancelled:
+        case ReadResult::Status::Unreadable:
+            return {previewReasonRow({filePath, result.reason, result.detail})};
+        case ReadResult::Status::Cancelled:
             break;
     }
     return {};
@@ -47,15 +27,15 @@ QStringList rowsOf(const QString& filePath, const ConversionResult& result, Erro
 
 } // namespace
 
-FilePreview::FilePreview(Converter converter, ErrorReporter& reporter, QObject* parent)
+FilePreview::FilePreview(ReaderSetup setup, ErrorReporter& reporter, QObject* parent)
     : QObject(parent)
-    , m_converter(std::move(converter))
+    , m_reader(new DocumentReader(std::move(setup), this))
     , m_reporter(reporter)
 { }
 
 FilePreview::~FilePreview()
 {
-    // Stops the converter and removes its output.
+    // Ends the reader or converter and removes its output.
     delete m_job.data();
 }
 
@@ -66,23 +46,23 @@ QString FilePreview::displayName(const QString& filePath)
 
 void FilePreview::start(const QString& filePath, const QString& password)
 {
+    // The older document may be slow to read: its worker is ended rather than waited for.
     delete m_job.data();
     const quint64 request = ++m_request;
     m_running = true;
-    m_job = m_converter.start({filePath, password, PageRange::FirstHundredPages}, this);
-    connect(m_job, &ConversionJob::finished, this, [this, filePath, request](const ConversionResult& result) {
-        conversionFinished(request, filePath, result);
-    });
+    m_job = m_reader->start({filePath, password, PageRange::FirstHundredPages, false}, this);
+    connect(m_job, &ReadJob::finished, this,
+            [this, filePath, request](const ReadResult& result) { readFinished(request, filePath, result); });
 }
 
-void FilePreview::conversionFinished(quint64 request, const QString& filePath, const ConversionResult& result)
+void FilePreview::readFinished(quint64 request, const QString& filePath, const ReadResult& result)
 {
-    if (request != m_request || result.outcome == ConversionOutcome::Cancelled)
+    if (request != m_request || result.status == ReadResult::Status::Cancelled)
         return;
     m_job.clear();
     QStringList rows = rowsOf(filePath, result, m_reporter);
-    // The job's copy of the result still holds the text file until this returns, so the rows are handed over from
-    // the event loop, unless a newer request came in meanwhile.
+    // The job's copy of the result still holds pdftotext's file until this returns, so the rows are handed over
+    // from the event loop, unless a newer request came in meanwhile.
     QMetaObject::invokeMethod(
         this,
         [this, request, filePath, rows = std::move(rows)] {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "converter.h"
+#include "documentreader.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,7 +10,7 @@
 class ErrorReporter;
 
 // Shows how one listed file reads to the program: the first lines of the text of its first pages, or one row that
-// says why it cannot be read. The conversion runs in the background, so a slow document never freezes the window,
+// says why it cannot be read. The document is read in the background, so a slow one never freezes the window,
 // and only the newest request is ever answered.
 class FilePreview final : public QObject
 {
@@ -20,11 +20,12 @@ class FilePreview final : public QObject
 public:
     static constexpr int MaxLines = 100;
 
-    // reporter receives the reports of a text file that cannot be read.
-    FilePreview(Converter converter, ErrorReporter& reporter, QObject* parent = nullptr);
+    // setup: how documents are read (the preview keeps a reader worker of its own); reporter receives the reports
+    // of a text file that cannot be read.
+    FilePreview(ReaderSetup setup, ErrorReporter& reporter, QObject* parent = nullptr);
     ~FilePreview() override;
 
-    // Starts previewing filePath; password is empty when none was given. A preview still converting is stopped and
+    // Starts previewing filePath; password is empty when none was given. A preview still reading is stopped and
     // never answered.
     void start(const QString& filePath, const QString& password = QString());
 
@@ -39,11 +40,11 @@ Q_SIGNALS:
     void finished(const QString& filePath, const QStringList& rows);
 
 private:
-    void conversionFinished(quint64 request, const QString& filePath, const ConversionResult& result);
+    void readFinished(quint64 request, const QString& filePath, const ReadResult& result);
 
-    Converter m_converter;
+    DocumentReader* m_reader;
     ErrorReporter& m_reporter;
-    QPointer<ConversionJob> m_job;
+    QPointer<ReadJob> m_job;
     quint64 m_request = 0; // the newest request; answers to older ones are dropped
     bool m_running = false;
 };

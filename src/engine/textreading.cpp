@@ -14,25 +14,6 @@ bool isPrintable(char32_t codePoint)
     return codePoint >= 32 && !(codePoint >= 127 && codePoint <= 159);
 }
 
-QStringList splitLines(const QByteArray& content)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    while (start < content.size()) {
-        qsizetype end = content.indexOf('\n', start);
-        const qsizetype next = end < 0 ? content.size() : end + 1;
-        if (end < 0)
-            end = content.size();
-        else if (end > start && content[end - 1] == '\r')
-            --end;
-        lines.append(QString::fromUtf8(content.constData() + start, end - start));
-        start = next;
-    }
-    if (lines.isEmpty())
-        lines.append(QString());
-    return lines;
-}
-
 } // namespace
 
 QStringList ReadFileToStringFSOLine(const QString& path, ErrorReporter& reporter)
@@ -55,9 +36,28 @@ QStringList ReadFileToStringFSOLine(const QString& path, ErrorReporter& reporter
             throw Failure(file.errorString());
     });
     QStringList lines;
-    trap.step(116, [&] { lines = splitLines(content); });
+    trap.step(116, [&] { lines = TextToLines(content); });
     trap.step(120, [&] { file.close(); });
     return lines.isEmpty() ? QStringList{QString()} : lines;
+}
+
+QStringList TextToLines(const QByteArray& content)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    while (start < content.size()) {
+        qsizetype end = content.indexOf('\n', start);
+        const qsizetype next = end < 0 ? content.size() : end + 1;
+        if (end < 0)
+            end = content.size();
+        else if (end > start && content[end - 1] == '\r')
+            --end;
+        lines.append(QString::fromUtf8(content.constData() + start, end - start));
+        start = next;
+    }
+    if (lines.isEmpty())
+        lines.append(QString());
+    return lines;
 }
 
 bool NoTextInLines(const QStringList& lines)
@@ -79,16 +79,5 @@ bool NoTextInLines(const QStringList& lines)
             }
         }
     }
-    return noText;
-}
-
-bool NoTextPDF(const QString& path, ErrorReporter& reporter)
-{
-    ErrorTrap trap(Location::NoTextPDF, reporter);
-    bool noText = false;
-    trap.at(100);
-    QStringList lines;
-    trap.step(102, [&] { lines = ReadFileToStringFSOLine(path, reporter); });
-    trap.step(106, [&] { noText = NoTextInLines(lines); });
     return noText;
 }

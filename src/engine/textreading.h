@@ -8,9 +8,9 @@ class ErrorReporter;
 // that cannot be read is reported through `reporter` and also gives one empty line.
 QStringList ReadFileToStringFSOLine(const QString& path, ErrorReporter& reporter);
 
+// Returns the lines of UTF-8 text, without line breaks, as ReadFileToStringFSOLine gives those of a file.
+QStringList TextToLines(const QByteArray& text);
+
 // Returns true when lines hold no readable text: at most five printable characters in all and at least one
 // non-printable one (the form feeds a scanned page leaves).
 bool NoTextInLines(const QStringList& lines);
-
-// Reads the file at path and judges it with NoTextInLines.
-bool NoTextPDF(const QString& path, ErrorReporter& reporter);

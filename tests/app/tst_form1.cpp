@@ -1,8 +1,10 @@
+#include "converterprocesses.h"
 #include "dialogs.h"
 #include "foldersnapshot.h"
 #include "form1.h"
 #include "settings.h"
 #include "testfiles.h"
+#include "testpdfs.h"
 #include "textlistmodel.h"
 #include "windowfixture.h"
 
@@ -21,7 +23,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <cmath>
@@ -604,6 +608,51 @@ private Q_SLOTS:
         QVERIFY(said[0].text.endsWith(u" of 40 files."_s));
         QVERIFY(form.results().count() < 40 * numbersOf(SampleReport).size());
         QVERIFY(!form.isBusy());
+        QCOMPARE(readersAndConvertersOfThisProcess(), QStringList());
+    }
+
+    void aTypedPasswordNeverReachesACommandLine()
+    {
+        QTemporaryDir docs;
+        const QByteArray secret = "Heron-Lantern-5820";
+        QList<QStringList> pages(20);
+        for (int i = 0; i < 20 * 40; ++i)
+            pages[i / 40] << u"Line %1 of a locked ledger: call 855-2880"_s.arg(i);
+        const QString plain = docs.filePath(u"plain.pdf"_s);
+        QVERIFY(writeTextPdf(plain, pages));
+        // The last one's pages show less than they hold, which would otherwise send it to pdftotext.
+        const QString croppedPlain = docs.filePath(u"cropped-plain.pdf"_s);
+        QVERIFY(writeTextPdf(croppedPlain, {{u"Cropped 855-2881"_s}}, "[0 400 612 792]"));
+        QStringList files;
+        for (int i = 0; i < 7; ++i) {
+            files << docs.filePath(u"locked%1.pdf"_s.arg(i));
+            QCOMPARE(encryptPdf(i < 6 ? plain : croppedPlain, files.last(), QString::fromLatin1(secret), u"owner"_s),
+                     QString());
+        }
+
+        Form1& form = m_window->start();
+        m_window->click(u"Check3"_s);
+        m_window->click(u"Check1_2"_s);
+        QVERIFY(form.phoneLengths().contains(7));
+        form.fileList().appendRows(files);
+        for (int i = 0; i < files.size(); ++i)
+            Dialogs::queueInputAnswer(QString::fromLatin1(secret));
+        QStringList leaks;
+        int polls = 0;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            leaks << commandLinesHolding(secret);
+            ++polls;
+        });
+        poll.start(1);
+        const QString closing = runAndWait();
+        poll.stop();
+
+        QCOMPARE(leaks, QStringList());
+        QVERIFY(polls > 1);
+        QCOMPARE(closing, u"Done."_s);
+        QCOMPARE(form.results().rows().count(u"8552880"_s), 6 * 20 * 40);
+        QCOMPARE(form.results().rows().constLast(), u"8552881"_s);
     }
 
     void removeDuplicatesKeepsTheFirstOfEach()

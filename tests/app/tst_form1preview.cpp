@@ -195,6 +195,8 @@ private Q_SLOTS:
         QVERIFY(writeTextPdf(slow, {{u"slow text"_s}}));
         QVERIFY(writeTextPdf(quick, {{u"quick text"_s}}));
 
+        // The stand-in converter hangs, so the window must send every document through it.
+        Settings().setValue(u"Converter"_s, u"pdftotext"_s);
         Form1& form = m_window->start(converter.program());
         form.fileList().setRows({slow, quick});
         QList<QStringList> shown;

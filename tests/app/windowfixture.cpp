@@ -27,6 +27,7 @@ Form1& WindowFixture::start(const QString& converter, std::function<int()> draw)
     m_form.reset();
     m_form = std::make_unique<Form1>(Form1::Setup{
         .converterProgram = converter,
+        .readerProgram = DocumentReader::locateWorker(),
         .workFolder = m_work.path(),
         .dataFolders = {m_data.path()},
         .drawPercent = std::move(draw),

@@ -26,12 +26,15 @@ private Q_SLOTS:
         QCOMPARE(options.jobs, 0);
         QVERIFY(options.outputFile.isEmpty());
         QVERIFY(options.passwordFile.isEmpty());
+        QVERIFY(!options.usePdftotext);
+        QCOMPARE(options.pageTimeoutSeconds, 60);
     }
 
     void everyOptionIsRead()
     {
         const CliOptions options =
-            parse(u"-l 7,10 -u --format csv -o out.csv --password-file pw -j 3 -- -odd-name.pdf"_s);
+            parse(u"-l 7,10 -u --format csv -o out.csv --password-file pw -j 3 --converter pdftotext --page-timeout 5 "
+                  "-- -odd-name.pdf"_s);
         QCOMPARE(options.action, CliOptions::Action::Run);
         QCOMPARE(*options.lengths, (QList<int>{7, 10}));
         QVERIFY(options.unique);
@@ -39,7 +42,10 @@ private Q_SLOTS:
         QCOMPARE(options.outputFile, u"out.csv"_s);
         QCOMPARE(options.passwordFile, u"pw"_s);
         QCOMPARE(options.jobs, 3);
+        QVERIFY(options.usePdftotext);
+        QCOMPARE(options.pageTimeoutSeconds, 5);
         QCOMPARE(options.paths, QStringList{u"-odd-name.pdf"_s});
+        QVERIFY(!parse(u"--converter reader x"_s).usePdftotext);
 
         const CliOptions compact = parse(u"-ul5,20 -j2 --lengths=6 --format=text x"_s);
         QCOMPARE(*compact.lengths, QList<int>{6});
@@ -71,6 +77,10 @@ private Q_SLOTS:
         QTest::newRow("zero jobs") << u"-j 0 a"_s << u"The number of jobs must be a whole number of at least 1."_s;
         QTest::newRow("jobs not a number")
             << u"-j many a"_s << u"The number of jobs must be a whole number of at least 1."_s;
+        QTest::newRow("unknown converter")
+            << u"--converter xpdf a"_s << u"Unknown converter \"xpdf\": use reader or pdftotext."_s;
+        QTest::newRow("zero page time") << u"--page-timeout 0 a"_s
+                                        << u"The page time limit must be a whole number of seconds, at least 1."_s;
     }
 
     void usageErrors()

@@ -121,8 +121,9 @@ private Q_SLOTS:
         QCOMPARE(f.run({u"-l7"_s, missing, f.path(u"folder//"_s), locked, good}), 1);
         QCOMPARE(f.out.data(), "8552880\n");
         QCOMPARE(f.err.data(),
-                 QFile::encodeName(missing) + R2 + '\n' + QFile::encodeName(f.path(u"folder/scan.pdf"_s)) + R1 + '\n' +
-                     QFile::encodeName(locked) + R2 + '\n');
+                 QFile::encodeName(missing) + "  - file not found.\n" +
+                     QFile::encodeName(f.path(u"folder/scan.pdf"_s)) + R1 + '\n' + QFile::encodeName(locked) + R2 +
+                     '\n');
     }
 
     void formats_data()
@@ -300,8 +301,15 @@ private Q_SLOTS:
                      erase);
     }
 
+    void interruptStopsConvertersAndRemovesTheirFiles_data()
+    {
+        QTest::addColumn<QString>("converter");
+        QTest::newRow("reader workers") << u"reader"_s;
+        QTest::newRow("pdftotext") << u"pdftotext"_s;
+    }
     void interruptStopsConvertersAndRemovesTheirFiles()
     {
+        QFETCH(QString, converter);
         QTemporaryDir temp;
         const QByteArray savedTemp = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(temp.path()));
@@ -310,18 +318,18 @@ private Q_SLOTS:
             QList<QStringList> pages(400);
             for (int i = 0; i < 400 * 50; ++i)
                 pages[i / 50] << u"Line %1 of a long document: call 855-2880"_s.arg(i);
-            QStringList arguments{u"-l7"_s, u"-j2"_s};
+            QStringList arguments{u"-l7"_s, u"-j2"_s, u"--converter"_s, converter};
             for (int i = 0; i < 4; ++i) {
                 arguments << f.path(u"big%1.pdf"_s.arg(i));
                 QVERIFY(writeTextPdf(arguments.last(), pages));
             }
             QSignalSpy finished(&f.tool, &CommandLineTool::finished);
             QVERIFY(!f.tool.start(QStringList{u"dialgleaner-cli"_s} + arguments));
-            QTRY_VERIFY_WITH_TIMEOUT(!convertersOfThisProcess().isEmpty(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!readersAndConvertersOfThisProcess().isEmpty(), 60000);
             f.tool.interrupt(SIGINT);
             QVERIFY(finished.wait(60000));
             QCOMPARE(finished.at(0).at(0).toInt(), 128 + SIGINT);
-            QCOMPARE(convertersOfThisProcess(), QStringList());
+            QCOMPARE(readersAndConvertersOfThisProcess(), QStringList());
             QVERIFY(f.err.data().startsWith("dialgleaner-cli: Stopped after "));
         }
         qputenv("TMPDIR", savedTemp);

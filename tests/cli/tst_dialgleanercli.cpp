@@ -1,4 +1,5 @@
 #include "converter.h"
+#include "converterprocesses.h"
 #include "testfiles.h"
 #include "testpdfs.h"
 
@@ -27,6 +28,22 @@ int convertersWorkingIn(const QString& folder)
             ++count;
     }
     return count;
+}
+
+// Returns the reader workers whose parent is the process parent.
+QList<qint64> readersOf(qint64 parent)
+{
+    QList<qint64> found;
+    QDirIterator it(u"/proc"_s, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString process = it.next();
+        const QByteArray stat = readFile(process + u"/stat"_s);
+        const qsizetype close = stat.lastIndexOf(')');
+        const QList<QByteArray> rest = stat.mid(close + 2).split(' ');
+        if (stat.contains("(dialgleaner-rea)") && rest.size() > 1 && rest.at(1).toLongLong() == parent)
+            found << process.mid(6).toLongLong();
+    }
+    return found;
 }
 
 } // namespace
@@ -100,7 +117,7 @@ private Q_SLOTS:
                                                << QByteArray("Results   \t\r\n3556505551\t\r\n") << QByteArray();
         QTest::newRow("unreadable files")
             << QStringList{u"-l7"_s, missing, m_readable, m_locked} << 1 << QByteArray("8552880\n8552880\n")
-            << QFile::encodeName(missing) + r2 + QFile::encodeName(m_locked) + r2;
+            << QFile::encodeName(missing) + "  - file not found.\n" + QFile::encodeName(m_locked) + r2;
         QTest::newRow("password file") << QStringList{u"-l10"_s, u"--password-file"_s, m_password, m_locked} << 0
                                        << QByteArray("3556505551\n") << QByteArray();
     }
@@ -158,13 +175,17 @@ private Q_SLOTS:
     void signalStopsTheRunCleanly_data()
     {
         QTest::addColumn<int>("signalNumber");
-        QTest::newRow("Ctrl+C") << int(SIGINT);
-        QTest::newRow("terminate") << int(SIGTERM);
+        QTest::addColumn<QString>("converter");
+        QTest::newRow("Ctrl+C") << int(SIGINT) << u"reader"_s;
+        QTest::newRow("terminate") << int(SIGTERM) << u"reader"_s;
+        QTest::newRow("Ctrl+C, pdftotext") << int(SIGINT) << u"pdftotext"_s;
+        QTest::newRow("terminate, pdftotext") << int(SIGTERM) << u"pdftotext"_s;
     }
 
     void signalStopsTheRunCleanly()
     {
         QFETCH(int, signalNumber);
+        QFETCH(QString, converter);
         QTemporaryDir big;
         QList<QStringList> pages(400);
         for (int i = 0; i < 400 * 50; ++i)
@@ -174,18 +195,68 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(big.filePath(u"big0.pdf"_s), big.filePath(u"big%1.pdf"_s.arg(i))));
 
         CliProcess cli;
-        cli.process.setArguments({u"-l7"_s, u"-j2"_s, big.path()});
+        cli.process.setArguments({u"-l7"_s, u"-j2"_s, u"--converter"_s, converter, big.path()});
         cli.process.start();
         QVERIFY(cli.process.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(convertersWorkingIn(big.path()) > 0, 60000);
-        ::kill(static_cast<pid_t>(cli.process.processId()), signalNumber);
+        const qint64 pid = cli.process.processId();
+        QList<qint64> readers;
+        if (converter == u"pdftotext"_s) {
+            QTRY_VERIFY_WITH_TIMEOUT(convertersWorkingIn(big.path()) > 0, 60000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!(readers = readersOf(pid)).isEmpty(), 60000);
+            QCOMPARE(convertersWorkingIn(big.path()), 0);
+        }
+        ::kill(static_cast<pid_t>(pid), signalNumber);
         QVERIFY(cli.process.waitForFinished(60000));
 
         QCOMPARE(cli.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(cli.process.exitCode(), 128 + signalNumber);
         QCOMPARE(convertersWorkingIn(big.path()), 0);
+        for (const qint64 reader : std::as_const(readers))
+            QVERIFY2(::kill(static_cast<pid_t>(reader), 0) != 0, "a reader worker outlived the program");
         QCOMPARE(folderEntries(cli.temp.path()), QStringList());
         QVERIFY(cli.process.readAllStandardError().startsWith("dialgleaner-cli: Stopped after "));
+    }
+
+    void passwordNeverReachesACommandLine()
+    {
+        QTemporaryDir docs;
+        const QByteArray secret = "Quill-Zebra-7391";
+        QList<QStringList> pages(30);
+        for (int i = 0; i < 30 * 40; ++i)
+            pages[i / 40] << u"Line %1 of a locked ledger: call 855-2880"_s.arg(i);
+        const QString plain = docs.filePath(u"plain.pdf"_s);
+        QVERIFY(writeTextPdf(plain, pages));
+        QCOMPARE(encryptPdf(plain, docs.filePath(u"locked0.pdf"_s), QString::fromLatin1(secret), u"owner"_s),
+                 QString());
+        for (int i = 1; i < 8; ++i)
+            QVERIFY(QFile::copy(docs.filePath(u"locked0.pdf"_s), docs.filePath(u"locked%1.pdf"_s.arg(i))));
+        // A document whose pages show less than they hold would otherwise go to pdftotext, password and all.
+        const QString croppedPlain = docs.filePath(u"cropped-plain.pdf"_s);
+        QVERIFY(writeTextPdf(croppedPlain, {{u"Cropped 855-2881"_s}}, "[0 400 612 792]"));
+        QCOMPARE(encryptPdf(croppedPlain, docs.filePath(u"locked9.pdf"_s), QString::fromLatin1(secret), u"owner"_s),
+                 QString());
+        QVERIFY(QFile::remove(plain));
+        QVERIFY(QFile::remove(croppedPlain));
+        const QString passwordFile = m_docs.filePath(u"secret.txt"_s);
+        QVERIFY(writeFile(passwordFile, secret + '\n'));
+
+        CliProcess cli;
+        cli.process.setArguments({u"-l7"_s, u"-u"_s, u"--password-file"_s, passwordFile, docs.path()});
+        QStringList leaks;
+        int polls = 0;
+        cli.process.start();
+        QVERIFY(cli.process.waitForStarted());
+        while (cli.process.state() != QProcess::NotRunning) {
+            leaks << commandLinesHolding(secret);
+            ++polls;
+            cli.process.waitForFinished(1);
+        }
+        QCOMPARE(leaks, QStringList());
+        QVERIFY(polls > 1);
+        QCOMPARE(cli.process.exitCode(), 0);
+        // Every document was opened with the password, the cropped one too.
+        QCOMPARE(cli.process.readAllStandardOutput(), QByteArray("8552880\n8552881\n"));
     }
 
 private:

@@ -1,6 +1,8 @@
 #include "conversionfolders.h"
+#include "conversionwait.h"
 #include "converter.h"
 #include "fakeconverter.h"
+#include "notextpdf.h"
 #include "recordingreporter.h"
 #include "testfiles.h"
 #include "testpdfs.h"
@@ -49,7 +51,7 @@ public:
     ConversionResult convert(const QString& path, const QString& password = QString(),
                              PageRange pages = PageRange::WholeDocument)
     {
-        return converter.convertAndWait({path, password, pages});
+        return convertAndWait(converter, {path, password, pages});
     }
 
     QStringList lines(const ConversionResult& result)

@@ -1,8 +1,14 @@
 #include "conversionfolders.h"
 #include "converterprocesses.h"
+#include "enforcedpermissions.h"
 #include "extractionrun.h"
+#include "standinreader.h"
+#include "testfiles.h"
 #include "testpdfs.h"
 
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -39,9 +45,11 @@ QList<QStringList> pagesOfFiller(int pageCount, const QString& lastLine)
 class RunFixture : public ConversionFolders
 {
 public:
-    RunFixture()
+    explicit RunFixture(ReaderChoice choice = ReaderChoice::Workers,
+                        QString workerProgram = DocumentReader::locateWorker(), int pageTimeoutSeconds = 60)
         : converter(Converter::locate(), work.path())
-        , run(converter, lengths)
+        , reader(ReaderSetup{std::move(workerProgram), converter, choice, pageTimeoutSeconds})
+        , run(reader, lengths)
     {
         lengths.set({7, 10});
         QObject::connect(&run, &ExtractionRun::numbersFound, &run, [this](const QStringList& found) {
@@ -95,6 +103,7 @@ public:
     bool runOver(const QStringList& list) { return begin(list) && waitForEnd(); }
 
     Converter converter;
+    DocumentReader reader;
     PhoneLengths lengths;
     ExtractionRun run;
 
@@ -125,9 +134,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("stopped");
         QTest::addColumn<QString>("message");
 
-        const UnreadableFile a{u"/docs/a.pdf"_s, UnreadableReason::Protected};
-        const UnreadableFile b{u"/docs/scan b.pdf"_s, UnreadableReason::TextUnreadable};
-        const UnreadableFile c{u"/docs/c.pdf"_s, UnreadableReason::InvalidPassword};
+        const UnreadableFile a{u"/docs/a.pdf"_s, UnreadableReason::Protected, {}};
+        const UnreadableFile b{u"/docs/scan b.pdf"_s, UnreadableReason::TextUnreadable, {}};
+        const UnreadableFile c{u"/docs/c.pdf"_s, UnreadableReason::InvalidPassword, {}};
         QTest::newRow("every file read") << QList<UnreadableFile>() << false << u"Done."_s;
         QTest::newRow("one unreadable") << QList<UnreadableFile>{a} << false
                                         << u"Done.\r\nThe following files could not be read:\r\n/docs/a.pdf"_s + R2;
@@ -200,10 +209,156 @@ private Q_SLOTS:
         QCOMPARE(f.summary.numbersFound, 4);
         QCOMPARE(f.summary.message,
                  u"Done.\r\nThe following files could not be read:"_s + u"\r\n"_s + fewCharacters + R1 + u"\r\n"_s +
-                     scanned + R1 + u"\r\n"_s + locked + R2 + u"\r\n"_s + locked + R3 + u"\r\n"_s + corrupt + R2 +
-                     u"\r\n"_s + missing + R3);
+                     scanned + R1 + u"\r\n"_s + locked + R2 + u"\r\n"_s + locked + R3 + u"\r\n"_s + corrupt +
+                     u"  - damaged or not a PDF file."_s + u"\r\n"_s + missing + u"  - file not found."_s);
         QCOMPARE(f.finishedCount, 1);
         QVERIFY(!f.run.isRunning());
+    }
+
+    void eachFailureIsNamedHonestly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("missing") << u"missing"_s << QString() << u"  - file not found."_s;
+        QTest::newRow("missing, with a password") << u"missing"_s << u"any"_s << u"  - file not found."_s;
+        QTest::newRow("folder") << u"folder"_s << QString() << u"  - not a file (a folder, device or pipe)."_s;
+        QTest::newRow("named pipe") << u"fifo"_s << QString() << u"  - not a file (a folder, device or pipe)."_s;
+        QTest::newRow("device") << u"device"_s << QString() << u"  - not a file (a folder, device or pipe)."_s;
+        QTest::newRow("no read permission")
+            << u"unreadable"_s << QString() << u"  - cannot be opened: Permission denied."_s;
+        QTest::newRow("truncated") << u"truncated"_s << QString() << u"  - damaged or not a PDF file."_s;
+        QTest::newRow("not a PDF") << u"junk"_s << QString() << u"  - damaged or not a PDF file."_s;
+        QTest::newRow("no pages") << u"pageless"_s << QString() << u"  - the document has no pages."_s;
+        QTest::newRow("protected, no password") << u"locked"_s << QString() << R2;
+        QTest::newRow("protected, wrong password") << u"locked"_s << u"wrong"_s << R3;
+        QTest::newRow("image only") << u"image"_s << QString() << R1;
+    }
+
+    void eachFailureIsNamedHonestly()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, password);
+        QFETCH(QString, reason);
+
+        RunFixture f;
+        QString path = f.input(u"document.pdf"_s);
+        if (kind == u"folder"_s) {
+            QVERIFY(QDir(f.inputs.path()).mkdir(u"document.pdf"_s));
+        } else if (kind == u"fifo"_s) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == u"device"_s) {
+            path = u"/dev/null"_s;
+        } else if (kind == u"unreadable"_s) {
+            f.textPdf(u"document.pdf"_s, {{u"Call 855-2880"_s}});
+            QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        } else if (kind == u"truncated"_s) {
+            const QString whole = f.textPdf(u"whole.pdf"_s, {{u"Call 855-2880"_s}});
+            QVERIFY(writeFile(path, readFile(whole).left(120)));
+        } else if (kind == u"junk"_s) {
+            QVERIFY(writeFile(path, "Not a document at all, just some words.\n"));
+        } else if (kind == u"pageless"_s) {
+            QVERIFY(writePagelessPdf(path));
+        } else if (kind == u"locked"_s) {
+            const QString plain = f.textPdf(u"plain.pdf"_s, {{u"Call 855-2880"_s}});
+            QCOMPARE(encryptPdf(plain, path, u"open sesame"_s, u"owner"_s), QString());
+        } else if (kind == u"image"_s) {
+            QVERIFY(writeImagePdf(path, 2));
+        }
+        f.run.setPasswordProvider([password](const QString&) { return std::optional<QString>(password); });
+
+        EnforcedPermissions permissions;
+        if (kind == u"unreadable"_s && !permissions.isActive())
+            QSKIP("file permissions cannot be enforced here");
+        QVERIFY(f.runOver({path}));
+        QCOMPARE(f.summary.message, u"Done.\r\nThe following files could not be read:\r\n"_s + path + reason);
+    }
+
+    void aReaderThatFailsCostsOneReport_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("a page never finishes") << int(StandInReader::Fault::HangOnFirstPage)
+                                               << u"  - reading stopped: no page was finished within 1 second."_s;
+        QTest::newRow("the reader crashes") << int(StandInReader::Fault::CrashOnFirstPage)
+                                            << u"  - reading stopped: the reader crashed on this file (it may be "
+                                               "damaged)."_s;
+    }
+
+    void aReaderThatFailsCostsOneReport()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, reason);
+        const StandInReader standIn(static_cast<StandInReader::Fault>(fault));
+        QVERIFY(!standIn.program().isEmpty());
+        RunFixture f(ReaderChoice::Workers, standIn.program(), 1);
+        f.run.setJobs(1);
+        const QString a = f.textPdf(u"a.pdf"_s, {{u"Call 855-2880"_s}});
+        const QString b = f.textPdf(u"b.pdf"_s, {{u"Call 855-2881"_s}});
+        // Each file gets a fresh worker after the one before failed.
+        QVERIFY(f.runOver({a, b}));
+        QCOMPARE(f.summary.message,
+                 u"Done.\r\nThe following files could not be read:\r\n"_s + a + reason + u"\r\n"_s + b + reason);
+        QCOMPARE(readerWorkersOfThisProcess(), QStringList());
+    }
+
+    void aReaderThatCannotStartIsNamed()
+    {
+        QTemporaryDir nowhere;
+        RunFixture f(ReaderChoice::Workers, nowhere.filePath(u"dialgleaner-reader"_s));
+        const QString a = f.textPdf(u"a.pdf"_s, {{u"Call 855-2880"_s}});
+        QVERIFY(f.runOver({a}));
+        QCOMPARE(f.summary.message,
+                 u"Done.\r\nThe following files could not be read:\r\n"_s + a +
+                     u"  - the reader could not be started: No such file or directory."_s);
+    }
+
+    void pagesThatShowLessThanTheyHoldAreReadWhole()
+    {
+        RunFixture f;
+        f.lengths.set({7});
+        // The number sits near the top of the page; the crop box shows only its lower half.
+        const QString path = f.input(u"cropped.pdf"_s);
+        QVERIFY(writeTextPdf(path, {{u"Call 855-2880"_s}, {u"Or 855-2881"_s}}, "[0 0 612 300]"));
+        QVERIFY(f.runOver({path}));
+        QCOMPARE(f.numbers, (QStringList{u"8552880"_s, u"8552881"_s}));
+        QCOMPARE(f.summary.message, u"Done."_s);
+    }
+
+    void aTextFileThatIsAPdfIsReadAsOne()
+    {
+        RunFixture f;
+        f.lengths.set({7});
+        const QString pdf = f.textPdf(u"real.pdf"_s, {{u"Call 855-2880"_s}});
+        const QString disguised = f.input(u"notes.txt"_s);
+        QVERIFY(QFile::copy(pdf, disguised));
+        const QString plain = f.input(u"plain.txt"_s);
+        QVERIFY(writeFile(plain, "Plain text 855-2881\n"));
+        QVERIFY(f.runOver({disguised, plain}));
+        QCOMPARE(f.numbers, (QStringList{u"8552880"_s, u"8552881"_s}));
+        QCOMPARE(f.summary.message, u"Done."_s);
+    }
+
+    void pdftotextReadsEveryDocumentWhenChosen()
+    {
+        RunFixture f(ReaderChoice::Pdftotext);
+        f.lengths.set({7});
+        const QString a = f.textPdf(u"a.pdf"_s, {{u"Call 855-2880"_s}});
+        const QString junk = f.input(u"junk.pdf"_s);
+        QVERIFY(writeFile(junk, "Not a document\n"));
+        const QString missing = f.input(u"missing.pdf"_s);
+        QVERIFY(QDir(f.inputs.path()).mkdir(u"folder.pdf"_s));
+        const QString folder = f.input(u"folder.pdf"_s);
+        QVERIFY(f.runOver({a, junk, missing, folder}));
+        QCOMPARE(f.numbers, QStringList{u"8552880"_s});
+        // pdftotext cannot tell a damaged file from a protected one; a missing file and a folder are still named.
+        QCOMPARE(f.summary.message,
+                 u"Done.\r\nThe following files could not be read:\r\n"_s + junk + R2 + u"\r\n"_s + missing +
+                     u"  - file not found."_s + u"\r\n"_s + folder + u"  - not a file (a folder, device or pipe)."_s);
+        // No reader worker was started: after a run with them, they wait for the next one.
+        QCOMPARE(readerWorkersOfThisProcess(), QStringList());
     }
 
     void readableFilesEndWithDoneAlone()
@@ -289,7 +444,7 @@ private Q_SLOTS:
         QVERIFY(f.summary.filesDone < 4);
         QVERIFY(f.summary.message.startsWith(u"Done."_s));
         QVERIFY(f.summary.message.endsWith(u"Stopped after %1 of 4 files."_s.arg(f.summary.filesDone)));
-        QCOMPARE(convertersOfThisProcess(), QStringList());
+        QCOMPARE(readersAndConvertersOfThisProcess(), QStringList());
         QCOMPARE(f.doneCounts.size(), f.summary.filesDone);
 
         // Nothing more arrives once the run has finished, and a new run can start.
@@ -323,9 +478,10 @@ private Q_SLOTS:
     void withoutAConverterARunDoesNotStart()
     {
         QTemporaryDir work;
-        Converter none(QString(), work.path());
+        DocumentReader reader(
+            ReaderSetup{DocumentReader::locateWorker(), Converter(QString(), work.path()), ReaderChoice::Workers, 60});
         PhoneLengths lengths;
-        ExtractionRun run(none, lengths);
+        ExtractionRun run(reader, lengths);
         QSignalSpy started(&run, &ExtractionRun::fileStarted);
         QSignalSpy finished(&run, &ExtractionRun::finished);
         QVERIFY(!run.start({u"/nonexistent/a.pdf"_s}));

@@ -1,7 +1,9 @@
 #include "conversionfolders.h"
+#include "converterprocesses.h"
 #include "fakeconverter.h"
 #include "filepreview.h"
 #include "recordingreporter.h"
+#include "standinreader.h"
 #include "testfiles.h"
 #include "testpdfs.h"
 
@@ -39,8 +41,11 @@ const QString UserPassword = u"open \"sesame\""_s;
 class PreviewFixture : public ConversionFolders
 {
 public:
-    explicit PreviewFixture(QString program = Converter::locate())
-        : preview(Converter(std::move(program), work.path()), reporter)
+    explicit PreviewFixture(ReaderChoice choice = ReaderChoice::Workers, QString converterProgram = Converter::locate(),
+                            QString readerProgram = DocumentReader::locateWorker())
+        : preview(
+              ReaderSetup{std::move(readerProgram), Converter(std::move(converterProgram), work.path()), choice, 60},
+              reporter)
     { }
 
     // Previews path and returns its rows, or a marker row when no answer came.
@@ -111,11 +116,11 @@ private Q_SLOTS:
             << u"locked.PDF"_s << u"locked"_s << QString() << u"The file locked"_s + Protected;
         QTest::newRow("protected, wrong password")
             << u"locked.pdf"_s << u"locked"_s << u"guess"_s << u"The file locked"_s + Protected;
+        // Reasons beyond a password name the whole path, as the run's closing message does.
         QTest::newRow("not a document, no extension")
-            << u"README"_s << u"junk"_s << QString() << u"The file README"_s + Protected;
+            << u"README"_s << u"junk"_s << QString() << u"/README  - damaged or not a PDF file."_s;
         QTest::newRow("missing file") << u"gone.pdf"_s << u"missing"_s << QString()
-                                      << u"The file gone can not be read by this software - the file cannot be "
-                                         "found."_s;
+                                      << u"/gone.pdf  - file not found."_s;
     }
     void unreadableFileGivesOneRow()
     {
@@ -138,7 +143,7 @@ private Q_SLOTS:
             QVERIFY(writeFile(path, "just some bytes\n"));
         }
         fixture.takeSnapshot();
-        QCOMPARE(fixture.rowsOf(path, password), QStringList{row});
+        QCOMPARE(fixture.rowsOf(path, password), QStringList{row.startsWith(u'/') ? fixture.inputs.path() + row : row});
         VERIFY_PREVIEW_LEFT_CLEAN(fixture);
     }
 
@@ -167,16 +172,42 @@ private Q_SLOTS:
         VERIFY_PREVIEW_LEFT_CLEAN(fixture);
     }
 
-    void converterThatCannotStartIsNamed()
+    void readerThatCannotStartIsNamed_data()
     {
-        PreviewFixture fixture(u"/nonexistent/pdftotext"_s);
+        QTest::addColumn<int>("choice");
+        QTest::newRow("pdftotext") << int(ReaderChoice::Pdftotext);
+        QTest::newRow("reader worker") << int(ReaderChoice::Workers);
+    }
+    void readerThatCannotStartIsNamed()
+    {
+        QFETCH(int, choice);
+        PreviewFixture fixture(static_cast<ReaderChoice>(choice), u"/nonexistent/pdftotext"_s,
+                               u"/nonexistent/dialgleaner-reader"_s);
         const QString pdf = fixture.input(u"a.pdf"_s);
         QVERIFY(writeTextPdf(pdf, {{u"text"_s}}));
         fixture.takeSnapshot();
         QCOMPARE(fixture.rowsOf(pdf),
-                 QStringList{u"The file a can not be read by this software - the text "
-                             "converter /nonexistent/pdftotext could not be started."_s});
+                 QStringList{pdf + u"  - the reader could not be started: No such file or directory."_s});
         VERIFY_PREVIEW_LEFT_CLEAN(fixture);
+    }
+
+    void aReaderThatHangsIsEndedAndNamed()
+    {
+        const StandInReader standIn(StandInReader::Fault::HangOnFirstPage);
+        QVERIFY(!standIn.program().isEmpty());
+        ConversionFolders folders;
+        RecordingReporter reporter;
+        FilePreview preview(ReaderSetup{standIn.program(), Converter(Converter::locate(), folders.work.path()),
+                                        ReaderChoice::Workers, 1},
+                            reporter);
+        const QString pdf = folders.input(u"a.pdf"_s);
+        QVERIFY(writeTextPdf(pdf, {{u"text"_s}}));
+        QSignalSpy finished(&preview, &FilePreview::finished);
+        preview.start(pdf);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.first().last().toStringList(),
+                 QStringList{pdf + u"  - reading stopped: no page was finished within 1 second."_s});
+        QCOMPARE(readerWorkersOfThisProcess(), QStringList());
     }
 
     void newerRequestWins_data()
@@ -190,7 +221,7 @@ private Q_SLOTS:
         QFETCH(bool, thenDestroy);
         const FakeConverter converter(FakeConverter::Fault::Hang, "*slow*");
         QVERIFY(!converter.program().isEmpty());
-        auto fixture = std::make_unique<PreviewFixture>(converter.program());
+        auto fixture = std::make_unique<PreviewFixture>(ReaderChoice::Pdftotext, converter.program());
         const QString slow = fixture->input(u"slow.pdf"_s);
         const QString quick = fixture->input(u"quick.pdf"_s);
         QVERIFY(writeTextPdf(slow, {{u"slow text"_s}}));

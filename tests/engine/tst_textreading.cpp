@@ -1,3 +1,4 @@
+#include "notextpdf.h"
 #include "textreading.h"
 
 #include "locations.h"

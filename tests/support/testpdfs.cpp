@@ -93,11 +93,7 @@ QByteArray pageList(const QList<int>& pages)
     return "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size()) + " >>";
 }
 
-} // namespace
-
-namespace {
-
-int addTextPage(PdfBuilder& pdf, int pageTree, int font, const QStringList& lines)
+int addTextPage(PdfBuilder& pdf, int pageTree, int font, const QStringList& lines, const QByteArray& cropBox)
 {
     const int height = std::max(MinimumPageHeight, 2 * Margin + int(lines.size()) * Leading);
     QByteArray content = "BT\n/F1 " + QByteArray::number(FontSize) + " Tf\n" + QByteArray::number(Leading) + " TL\n" +
@@ -107,8 +103,8 @@ int addTextPage(PdfBuilder& pdf, int pageTree, int font, const QStringList& line
     content += "ET";
     const int contentObject = pdf.add(PdfBuilder::stream(QByteArray(), content));
     return pdf.add("<< /Type /Page /Parent " + QByteArray::number(pageTree) + " 0 R /MediaBox " + mediaBox(height) +
-                   " /Resources << /Font << /F1 " + QByteArray::number(font) + " 0 R >> >> /Contents " +
-                   QByteArray::number(contentObject) + " 0 R >>");
+                   (cropBox.isEmpty() ? QByteArray() : " /CropBox " + cropBox) + " /Resources << /Font << /F1 " +
+                   QByteArray::number(font) + " 0 R >> >> /Contents " + QByteArray::number(contentObject) + " 0 R >>");
 }
 
 // Scanners store their pages deflated; so does this, or a 300 dpi page would take megabytes.
@@ -131,7 +127,7 @@ int addScannedPage(PdfBuilder& pdf, int pageTree, const GreyPicture& scan)
 
 } // namespace
 
-bool writePdf(const QString& path, const QList<TestPdfPage>& pages)
+bool writePdf(const QString& path, const QList<TestPdfPage>& pages, const QByteArray& cropBox)
 {
     PdfBuilder pdf;
     const int catalog = pdf.reserve();
@@ -142,7 +138,7 @@ bool writePdf(const QString& path, const QList<TestPdfPage>& pages)
     for (const TestPdfPage& page : pages) {
         if (!page.scan.isNull() && page.scan.pixels.size() != qsizetype(page.scan.width) * page.scan.height)
             return false;
-        pageObjects.append(page.scan.isNull() ? addTextPage(pdf, pageTree, font, page.lines)
+        pageObjects.append(page.scan.isNull() ? addTextPage(pdf, pageTree, font, page.lines, cropBox)
                                               : addScannedPage(pdf, pageTree, page.scan));
     }
     pdf.set(pageTree, pageList(pageObjects));
@@ -150,12 +146,12 @@ bool writePdf(const QString& path, const QList<TestPdfPage>& pages)
     return writeFile(path, pdf.document(catalog));
 }
 
-bool writeTextPdf(const QString& path, const QList<QStringList>& pages)
+bool writeTextPdf(const QString& path, const QList<QStringList>& pages, const QByteArray& cropBox)
 {
     QList<TestPdfPage> textPages;
     for (const QStringList& lines : pages)
         textPages.append({lines, {}});
-    return writePdf(path, textPages);
+    return writePdf(path, textPages, cropBox);
 }
 
 bool writeImagePdf(const QString& path, int pageCount)
@@ -181,6 +177,15 @@ bool writeImagePdf(const QString& path, int pageCount)
                                    " 0 R >>"));
     }
     pdf.set(pageTree, pageList(pageObjects));
+    pdf.set(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(pageTree) + " 0 R >>");
+    return writeFile(path, pdf.document(catalog));
+}
+
+bool writePagelessPdf(const QString& path)
+{
+    PdfBuilder pdf;
+    const int catalog = pdf.reserve();
+    const int pageTree = pdf.add(pageList({}));
     pdf.set(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(pageTree) + " 0 R >>");
     return writeFile(path, pdf.document(catalog));
 }

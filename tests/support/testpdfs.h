@@ -8,8 +8,12 @@
 
 // Writes a PDF whose pages hold the given lines of text, top to bottom, in standard Helvetica with WinAnsiEncoding
 // (Latin-1 letters work; other characters become "?"). The page grows taller when the lines need it, so every line
-// is on its page. Returns false when the file cannot be written.
-bool writeTextPdf(const QString& path, const QList<QStringList>& pages);
+// is on its page. cropBox, when given ("[x0 y0 x1 y1]"), is every page's crop box: a viewer then shows only that part.
+// Returns false when the file cannot be written.
+bool writeTextPdf(const QString& path, const QList<QStringList>& pages, const QByteArray& cropBox = QByteArray());
+
+// Writes a well-formed PDF whose page tree holds no page.
+bool writePagelessPdf(const QString& path);
 
 // Writes a PDF of pageCount pages, each holding only a small grey image and no text: a scanned document, as the
 // converter sees it.
@@ -34,8 +38,9 @@ struct TestPdfPage
 };
 
 // Writes a PDF whose pages are text pages (as writeTextPdf draws them) or image-only pages that hold nothing but
-// their picture, in the order given. Returns false when the file cannot be written.
-bool writePdf(const QString& path, const QList<TestPdfPage>& pages);
+// their picture, in the order given. cropBox is every text page's crop box, as for writeTextPdf. Returns false when
+// the file cannot be written.
+bool writePdf(const QString& path, const QList<TestPdfPage>& pages, const QByteArray& cropBox = QByteArray());
 
 // Writes an AES-256 encrypted copy of in to out with qpdf. The user password opens the document; the owner password
 // lifts its restrictions. allowExtraction false forbids copying text. Returns qpdf's complaint, empty on success.

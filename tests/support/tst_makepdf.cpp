@@ -1,3 +1,4 @@
+#include "conversionwait.h"
 #include "converter.h"
 #include "recordingreporter.h"
 #include "textreading.h"
@@ -27,7 +28,7 @@ private:
     QString convert(const QString& pdf)
     {
         const Converter converter(Converter::locate(), m_work.path());
-        const ConversionResult result = converter.convertAndWait({pdf, QString(), PageRange::WholeDocument});
+        const ConversionResult result = convertAndWait(converter, {pdf, QString(), PageRange::WholeDocument});
         if (!result.text)
             return u"<no text>"_s;
         RecordingReporter reporter;

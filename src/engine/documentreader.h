@@ -1,0 +1,140 @@
+#pragma once
+
+#include "converter.h"
+#include "unreadablereasons.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class ErrorReporter;
+class ReaderWorker;
+struct WorkerAnswer;
+
+// Which program turns documents into text.
+enum class ReaderChoice {
+    Workers, // the program's own reader workers; pdftotext only for pages that show less than they hold
+    Pdftotext, // pdftotext for every document
+};
+
+// Everything a DocumentReader needs to know.
+struct ReaderSetup
+{
+    QString workerProgram; // the dialgleaner-reader to start; "" when none was found
+    Converter converter;
+    ReaderChoice choice = ReaderChoice::Workers;
+    int pageTimeoutSeconds = 60;
+};
+
+struct ReadRequest
+{
+    QString filePath;
+    QString password; // empty when none was given
+    PageRange pages = PageRange::WholeDocument;
+    bool recogniseImagePages = false; // reserved for text recognition; not acted on yet
+};
+
+// One document's text, or why there is none.
+struct ReadResult
+{
+    enum class Status {
+        Text,
+        Unreadable,
+        Cancelled,
+    };
+
+    Status status = Status::Unreadable;
+    // The text is in exactly one of these: a file (pdftotext's output, or a plain-text input read as it is) or
+    // the bytes a reader worker sent. Either way it is UTF-8 and every page ends in a form feed.
+    std::shared_ptr<ExtractedText> file;
+    QByteArray text;
+    UnreadableReason reason = UnreadableReason::Protected; // for Unreadable
+    QString detail; // see UnreadableReason
+
+    // Returns the text's lines without line breaks. A text file that cannot be read is reported through reporter.
+    QStringList lines(ErrorReporter& reporter) const;
+};
+
+class ReadJob;
+
+// Reads documents through a pool of reader workers (or pdftotext, as chosen), one document per job. Workers are
+// started when a job needs one and kept for the next; stopAll() and the destructor end every one of them at once.
+class DocumentReader final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DocumentReader)
+
+public:
+    // Returns the reader worker beside the executable, else the installed one, else "".
+    static QString locateWorker();
+
+    explicit DocumentReader(ReaderSetup setup, QObject* parent = nullptr);
+    ~DocumentReader() override;
+
+    const ReaderSetup& setup() const { return m_setup; }
+    // True when documents can be read at all: pdftotext is there (it reads what the workers hand on).
+    bool isAvailable() const { return m_setup.converter.isAvailable(); }
+
+    // Starts reading one document; the job reports through finished() and deletes itself afterwards unless the
+    // caller deletes it first.
+    ReadJob* start(const ReadRequest& request, QObject* parent = nullptr);
+
+    // Cancels every job and ends every worker.
+    void stopAll();
+
+private:
+    friend class ReadJob;
+    ReaderWorker* takeWorker();
+    void giveBack(ReaderWorker* worker);
+    void discard(ReaderWorker* worker);
+
+    ReaderSetup m_setup;
+    QList<ReaderWorker*> m_idle;
+    QList<QPointer<ReadJob>> m_jobs;
+};
+
+// One document being read.
+class ReadJob final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReadJob)
+
+public:
+    ~ReadJob() override;
+
+    // Stops reading at once (its worker is ended); finished() then reports Cancelled.
+    void cancel();
+
+Q_SIGNALS:
+    // A page begins, page of pageCount, counted from 1; only while a reader worker reads.
+    void pageStarted(int page, int pageCount);
+    // Emitted exactly once, from the event loop (never from inside start()).
+    void finished(const ReadResult& result);
+
+private:
+    friend class DocumentReader;
+    ReadJob(DocumentReader& reader, ReadRequest request, QObject* parent);
+
+    void begin();
+    void readWithWorker();
+    void readWithConverter(bool forceDocument);
+    void workerAnswered(const WorkerAnswer& answer);
+    void converterFinished(const ConversionResult& conversion);
+    void failed(UnreadableReason reason, const QString& detail = QString());
+    void complete(ReadResult result);
+    void deliver();
+
+    DocumentReader& m_reader;
+    ReadRequest m_request;
+    QByteArray m_pathBytes;
+    ReaderWorker* m_worker = nullptr;
+    QPointer<ConversionJob> m_conversion;
+    ReadResult m_result;
+    bool m_cancelled = false;
+    bool m_done = false;
+};

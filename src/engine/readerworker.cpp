@@ -1,0 +1,185 @@
+#include "readerworker.h"
+
+#include "converter.h"
+
+#include <QProcess>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using ReaderProtocol::DocumentState;
+using ReaderProtocol::FrameType;
+
+ReaderWorker::ReaderWorker(const QString& program, QObject* parent)
+    : QObject(parent)
+    , m_program(program)
+    , m_pageTimer(new QTimer(this))
+{
+    m_pageTimer->setSingleShot(true);
+    connect(m_pageTimer, &QTimer::timeout, this, &ReaderWorker::pageTimedOut);
+}
+
+ReaderWorker::~ReaderWorker()
+{
+    kill();
+}
+
+void ReaderWorker::startProcess()
+{
+    m_process = new QProcess(this);
+    m_process->setProgram(m_program);
+    // Never a file name or a password on the command line: requests go through the pipe alone.
+    m_process->setStandardErrorFile(QProcess::nullDevice());
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &ReaderWorker::readOutput);
+    connect(m_process, &QProcess::finished, this, &ReaderWorker::processEnded);
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        // Every other error is followed by finished().
+        if (error != QProcess::FailedToStart)
+            return;
+        m_spent = true;
+        WorkerAnswer answer;
+        answer.kind = WorkerAnswer::Kind::NotStarted;
+        answer.message = startFailureMessage(*m_process);
+        finish(std::move(answer));
+    });
+    m_process->start(QIODevice::ReadWrite);
+}
+
+void ReaderWorker::read(const ReaderProtocol::Request& request, int pageTimeoutSeconds)
+{
+    Q_ASSERT(!m_busy && !m_spent);
+    m_busy = true;
+    m_stateSeen = false;
+    m_answer = WorkerAnswer();
+    if (!m_process)
+        startProcess();
+    if (!m_busy || !m_process || m_process->state() == QProcess::NotRunning)
+        return; // the start failed, and said so
+    m_pageTimer->start(std::chrono::seconds(qMax(1, pageTimeoutSeconds)));
+    // Written before the start is confirmed: QProcess holds the bytes until the pipe is there.
+    const std::string bytes = ReaderProtocol::requestFrame(request);
+    m_process->write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+void ReaderWorker::kill()
+{
+    m_pageTimer->stop();
+    m_busy = false;
+    m_spent = true;
+    if (!m_process)
+        return;
+    m_process->disconnect(this);
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        // Reaped here, so no dead worker lingers in the process table.
+        m_process->waitForFinished(5000);
+    }
+    // Later: this may run inside one of the process's own signals.
+    m_process->deleteLater();
+    m_process = nullptr;
+}
+
+void ReaderWorker::readOutput()
+{
+    const QByteArray bytes = m_process->readAllStandardOutput();
+    m_buffer.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+    for (;;) {
+        bool broken = false;
+        const std::optional<ReaderProtocol::Frame> frame = ReaderProtocol::takeFrame(m_buffer, broken);
+        if (broken || (frame && !takeFrame(*frame))) {
+            // A worker that speaks out of turn cannot be trusted with the next document.
+            WorkerAnswer answer;
+            answer.kind = WorkerAnswer::Kind::Crashed;
+            m_spent = true;
+            finish(std::move(answer));
+            kill();
+            return;
+        }
+        if (!frame || !m_process)
+            return;
+    }
+}
+
+// Returns false for a frame that does not belong where it came.
+bool ReaderWorker::takeFrame(const ReaderProtocol::Frame& frame)
+{
+    if (!m_greeted) {
+        const std::optional<std::uint32_t> version =
+            frame.type == FrameType::Hello ? ReaderProtocol::parseHello(frame.payload) : std::nullopt;
+        if (version != ReaderProtocol::Version) {
+            m_spent = true;
+            WorkerAnswer answer;
+            answer.kind = WorkerAnswer::Kind::NotStarted;
+            answer.message = u"%1 is not the reader this program expects"_s.arg(m_program);
+            finish(std::move(answer));
+            kill();
+            return true;
+        }
+        m_greeted = true;
+        return true;
+    }
+    if (!m_busy)
+        return false;
+    switch (frame.type) {
+        case FrameType::State: {
+            const std::optional<ReaderProtocol::StateAnswer> state = ReaderProtocol::parseState(frame.payload);
+            if (!state || m_stateSeen)
+                return false;
+            m_stateSeen = true;
+            m_answer.state = state->state;
+            m_answer.error = state->error;
+            if (state->state != DocumentState::Readable)
+                finish(std::move(m_answer));
+            return true;
+        }
+        case FrameType::Progress: {
+            const std::optional<ReaderProtocol::ProgressAnswer> progress = ReaderProtocol::parseProgress(frame.payload);
+            if (!progress || !m_stateSeen)
+                return false;
+            Q_EMIT pageStarted(static_cast<int>(progress->page), static_cast<int>(progress->pageCount));
+            return true;
+        }
+        case FrameType::Page:
+            if (!m_stateSeen)
+                return false;
+            m_answer.text.append(frame.payload.data(), static_cast<qsizetype>(frame.payload.size()));
+            m_pageTimer->start();
+            return true;
+        case FrameType::End:
+            if (!m_stateSeen)
+                return false;
+            finish(std::move(m_answer));
+            return true;
+        case FrameType::Hello:
+        case FrameType::Request:
+            break;
+    }
+    return false;
+}
+
+void ReaderWorker::processEnded()
+{
+    m_spent = true;
+    if (!m_busy)
+        return;
+    WorkerAnswer answer;
+    answer.kind = m_timedOut ? WorkerAnswer::Kind::TimedOut : WorkerAnswer::Kind::Crashed;
+    finish(std::move(answer));
+}
+
+void ReaderWorker::pageTimedOut()
+{
+    if (!m_busy || !m_process)
+        return;
+    m_timedOut = true;
+    m_spent = true;
+    m_process->kill();
+}
+
+void ReaderWorker::finish(WorkerAnswer answer)
+{
+    if (!m_busy)
+        return;
+    m_busy = false;
+    m_pageTimer->stop();
+    Q_EMIT answered(answer);
+}

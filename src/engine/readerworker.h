@@ -1,0 +1,74 @@
+#pragma once
+
+#include "readerprotocol.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <string>
+
+class QProcess;
+class QTimer;
+
+// What a reader worker made of one request.
+struct WorkerAnswer
+{
+    enum class Kind {
+        Answered, // state says what the worker found; text holds the pages when it is Readable
+        TimedOut, // no page finished within the limit; the worker was killed
+        Crashed, // the worker died, or spoke out of turn, while reading
+        NotStarted, // message holds the system's words
+    };
+
+    Kind kind = Kind::Answered;
+    ReaderProtocol::DocumentState state = ReaderProtocol::DocumentState::Readable;
+    int error = 0; // errno for CannotOpen
+    QByteArray text; // the pages' texts, each ending in a form feed
+    QString message;
+};
+
+// One dialgleaner-reader process, kept for many documents. It reads one request at a time; a worker that timed
+// out, crashed or could not start is spent and must be replaced.
+class ReaderWorker final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReaderWorker)
+
+public:
+    ReaderWorker(const QString& program, QObject* parent = nullptr);
+    ~ReaderWorker() override; // kills the process
+
+    bool isBusy() const { return m_busy; }
+    bool isSpent() const { return m_spent; }
+
+    // Sends request; answered() follows from the event loop. pageTimeoutSeconds: how long one page may take.
+    void read(const ReaderProtocol::Request& request, int pageTimeoutSeconds);
+
+    // Ends the process at once; nothing more is answered.
+    void kill();
+
+Q_SIGNALS:
+    // A page begins: page of pageCount, counted from 1 within the request.
+    void pageStarted(int page, int pageCount);
+    void answered(const WorkerAnswer& answer);
+
+private:
+    void startProcess();
+    void readOutput();
+    bool takeFrame(const ReaderProtocol::Frame& frame);
+    void processEnded();
+    void pageTimedOut();
+    void finish(WorkerAnswer answer);
+
+    QString m_program;
+    QProcess* m_process = nullptr;
+    QTimer* m_pageTimer = nullptr;
+    std::string m_buffer;
+    WorkerAnswer m_answer;
+    bool m_greeted = false;
+    bool m_busy = false;
+    bool m_spent = false;
+    bool m_stateSeen = false;
+    bool m_timedOut = false;
+};

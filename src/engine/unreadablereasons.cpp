@@ -1,0 +1,82 @@
+#include "unreadablereasons.h"
+
+#include "filenames.h"
+#include "pathutils.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString TextUnreadableText = u"text unreadable. Please view the file yourself to see if it is really a scanned "
+                                   "image of text and not proper PDF text."_s;
+
+QString sentenceEnd(const QString& message)
+{
+    return message.endsWith(u'.') ? message : message + u'.';
+}
+
+} // namespace
+
+QString reasonText(UnreadableReason reason, const QString& detail)
+{
+    switch (reason) {
+        case UnreadableReason::TextUnreadable:
+            return u"  - "_s + TextUnreadableText;
+        case UnreadableReason::Protected:
+            return u"  - password protected or text is protected."_s;
+        case UnreadableReason::InvalidPassword:
+            return u"  - invalid password or no password protected."_s;
+        case UnreadableReason::FileNotFound:
+            return u"  - file not found."_s;
+        case UnreadableReason::NotAFile:
+            return u"  - not a file (a folder, device or pipe)."_s;
+        case UnreadableReason::CannotOpen:
+            return u"  - cannot be opened: "_s + sentenceEnd(detail);
+        case UnreadableReason::Damaged:
+            return u"  - damaged or not a PDF file."_s;
+        case UnreadableReason::NoPages:
+            return u"  - the document has no pages."_s;
+        case UnreadableReason::TimedOut:
+            return u"  - reading stopped: no page was finished within %1 %2."_s.arg(
+                detail, detail == u"1"_s ? u"second"_s : u"seconds"_s);
+        case UnreadableReason::ReaderCrashed:
+            return u"  - reading stopped: the reader crashed on this file (it may be damaged)."_s;
+        case UnreadableReason::ReaderNotStarted:
+            return u"  - the reader could not be started: "_s + sentenceEnd(detail);
+    }
+    return {};
+}
+
+QString previewReasonRow(const UnreadableFile& file)
+{
+    const QString cannotBeRead =
+        u"The file "_s + StripExtension(FileNameOf(file.path)) + u" can not be read by this software - "_s;
+    switch (file.reason) {
+        case UnreadableReason::TextUnreadable:
+            return cannotBeRead + TextUnreadableText;
+        case UnreadableReason::Protected:
+        case UnreadableReason::InvalidPassword:
+            return cannotBeRead + u"password protected."_s;
+        default:
+            // A missing file or a crashed reader called "password protected" would send the user the wrong way.
+            return displayFileName(file.path) + reasonText(file.reason, file.detail);
+    }
+}
+
+QString finalMessage(const QList<UnreadableFile>& unreadable, bool stopped, int filesDone, int filesTotal)
+{
+    QString message = u"Done."_s;
+    if (!unreadable.isEmpty()) {
+        message += u"\r\nThe following files could not be read:"_s;
+        for (const UnreadableFile& file : unreadable)
+            message += u"\r\n"_s + file.path + reasonText(file.reason, file.detail);
+    }
+    if (stopped)
+        message += u"\r\n"_s + stoppedLine(filesDone, filesTotal);
+    return message;
+}
+
+QString stoppedLine(int filesDone, int filesTotal)
+{
+    return u"Stopped after %1 of %2 %3."_s.arg(filesDone).arg(filesTotal).arg(filesTotal == 1 ? u"file"_s : u"files"_s);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Why a file's text could not be read. Every text that tells the user so lives in unreadablereasons.cpp, for the
+// run's closing message, the command line's standard error and the preview alike.
+enum class UnreadableReason {
+    TextUnreadable, // the text holds no readable characters (a scanned image)
+    Protected, // a password is needed and none was given
+    InvalidPassword, // the password given is wrong
+    FileNotFound,
+    NotAFile, // a folder, a device or a pipe
+    CannotOpen, // the system refused; detail holds its message
+    Damaged, // not a PDF file, or one beyond repair
+    NoPages,
+    TimedOut, // detail holds the page time limit in seconds
+    ReaderCrashed,
+    ReaderNotStarted, // detail holds the system's message
+};
+
+struct UnreadableFile
+{
+    QString path;
+    UnreadableReason reason;
+    QString detail; // see UnreadableReason; empty for the others
+};
+
+// Returns the reason as it follows the path in the closing message, with its two leading blanks.
+QString reasonText(UnreadableReason reason, const QString& detail = QString());
+
+// Returns the one row the preview shows for a file it cannot read.
+QString previewReasonRow(const UnreadableFile& file);
+
+// Returns the message a run ends with: "Done." and, when files were unreadable, the list of them. A stopped run
+// adds a last line saying how far it got.
+QString finalMessage(const QList<UnreadableFile>& unreadable, bool stopped = false, int filesDone = 0,
+                     int filesTotal = 0);
+
+// Returns the line that says how far a stopped run got, without a line break.
+QString stoppedLine(int filesDone, int filesTotal);

@@ -1,0 +1,118 @@
+#pragma once
+
+// The conversation between the program and its reader workers (dialgleaner-reader). Plain C++ with no Qt, so the
+// worker stays small; the program and the worker both build this file.
+//
+// The worker reads requests on its standard input and answers on its standard output; both are pipes that no
+// other process inherits. The password travels only here, never in a command line, the environment or a file.
+//
+// Every message is one frame: a type byte, the payload's length as 4 bytes little-endian, then the payload.
+// Numbers inside payloads are 4 bytes little-endian too.
+//
+//   worker, once at start   Hello     version
+//   program                 Request   flags, first page, last page (0: to the end), path length, path bytes,
+//                                     password bytes (the rest)
+//   worker                  State     state byte, errno (for CannotOpen), page count (pages that follow)
+//   worker, per page        Progress  page number within the request (from 1), page count   -- page begins
+//                           Page      the page's text as UTF-8, ending in a form feed       -- page done
+//   worker                  End       (empty)
+//
+// A State other than Readable ends the answer. A request is answered in full before the next one is read; to
+// abandon one, the program kills the worker.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ReaderProtocol {
+
+// Raised whenever a frame's layout changes; a worker of another version is refused.
+constexpr std::uint32_t Version = 1;
+
+enum class FrameType : char {
+    Hello = 'H',
+    Request = 'R',
+    State = 'S',
+    Progress = 'P',
+    Page = 'T',
+    End = 'E',
+};
+
+// Request flags.
+constexpr std::uint32_t RecogniseImagePages = 1u << 0; // reserved: image-only pages go to text recognition
+// Read pages whose crop box differs from their media box here too, through the crop box, instead of answering
+// CropBoxDiffers: asked when a password was given, which must never reach pdftotext's command line.
+constexpr std::uint32_t ReadCroppedPages = 1u << 1;
+
+enum class DocumentState : std::uint8_t {
+    Readable = 0,
+    NotFound,
+    NotAFile, // a folder, a device or a pipe: never opened, as a pipe would block the reader
+    CannotOpen, // the system refused; errno says why
+    Damaged, // not a PDF file, or one poppler cannot repair
+    NoPages,
+    Locked, // a password is needed, or the one given is wrong
+    CropBoxDiffers, // a page shows less than it holds: pdftotext, which reads the whole media box, must read it
+};
+
+struct Request
+{
+    std::uint32_t flags = 0;
+    std::uint32_t firstPage = 1;
+    std::uint32_t lastPage = 0;
+    std::string path; // the name's bytes on disk
+    std::string password;
+};
+
+struct StateAnswer
+{
+    DocumentState state = DocumentState::Readable;
+    std::int32_t error = 0;
+    std::uint32_t pageCount = 0;
+};
+
+struct ProgressAnswer
+{
+    std::uint32_t page = 0;
+    std::uint32_t pageCount = 0;
+};
+
+// Returns one whole frame.
+std::string frame(FrameType type, std::string_view payload);
+
+std::string helloFrame();
+std::string requestFrame(const Request& request);
+std::string stateFrame(const StateAnswer& answer);
+std::string progressFrame(const ProgressAnswer& answer);
+
+// A frame taken off the front of a buffer.
+struct Frame
+{
+    FrameType type;
+    std::string payload;
+};
+
+// Removes the first complete frame from buffer and returns it; nullopt while it is incomplete, or for good with
+// broken set when the stream cannot be a conversation of ours.
+std::optional<Frame> takeFrame(std::string& buffer, bool& broken);
+
+std::optional<std::uint32_t> parseHello(std::string_view payload);
+std::optional<Request> parseRequest(std::string_view payload);
+std::optional<StateAnswer> parseState(std::string_view payload);
+std::optional<ProgressAnswer> parseProgress(std::string_view payload);
+
+// What the system says about a path before anything reads it.
+struct FileCheck
+{
+    DocumentState state = DocumentState::Readable; // Readable, NotFound, NotAFile or CannotOpen
+    int error = 0; // errno for CannotOpen
+    int fd = -1; // open for reading (close-on-exec) when Readable and an fd was asked for
+    bool startsAsPdf = false; // the first bytes are "%PDF-"
+};
+
+// Looks at path: follows links, refuses anything but a regular file without opening it, then opens it read-only.
+// keepOpen: hand the open descriptor to the caller (who closes it); otherwise it is closed before returning.
+FileCheck checkFile(const std::string& path, bool keepOpen);
+
+} // namespace ReaderProtocol

@@ -1,0 +1,22 @@
+#include "standinreader.h"
+
+#include "testfiles.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+StandInReader::StandInReader(Fault fault)
+{
+    // Frames as the real worker writes them: a type byte, a 4-byte little-endian length, the payload.
+    const QByteArray hello = R"(printf 'H\004\000\000\000\001\000\000\000')";
+    const QByteArray readable = R"(printf 'S\011\000\000\000\000\000\000\000\000\001\000\000\000')";
+    const QByteArray firstPage = R"(printf 'P\010\000\000\000\001\000\000\000\001\000\000\000')";
+    const QByteArray takeRequestHeader = "dd bs=1 count=5 status=none >/dev/null";
+    const QByteArray faultLine = fault == Fault::HangOnFirstPage ? "exec sleep 600" : "kill -SEGV $$";
+    const QByteArray script =
+        "#!/bin/sh\n" + hello + "\n" + takeRequestHeader + "\n" + readable + "\n" + firstPage + "\n" + faultLine + "\n";
+    const QString path = m_folder.filePath(u"reader"_s);
+    if (writeFile(path, script) && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        m_program = path;
+}
