@@ -15,6 +15,7 @@
 #include "locations.h"
 #include "pathutils.h"
 #include "pointerfeedback.h"
+#include "recognitiondata.h"
 #include "resultsout.h"
 #include "samplefiles.h"
 #include "textlistmodel.h"
@@ -46,6 +47,8 @@ const QString FileListTip =
 const QString ResultsTip =
     u"Double-click item to remove it. Move | line to right and out of window to reveal full names."_s;
 constexpr int ColumnWidthTwips = 7000;
+// The option frame holds a second check box, one row of boxes lower than the first; the window grows by as much.
+constexpr int OptionFrameGrowth = 300;
 constexpr int HomePageDraw = 7;
 constexpr int MaximumTitleLength = 40;
 
@@ -132,6 +135,7 @@ Form1::Form1(Setup setup, QWidget* parent)
         .converter = m_converter,
         .choice = m_settings.usePdftotext() ? ReaderChoice::Pdftotext : ReaderChoice::Workers,
         .pageTimeoutSeconds = 60,
+        .recognitionTimeoutSeconds = DefaultRecognitionTimeoutSeconds,
     };
     m_runReader = new DocumentReader(readers, this);
     m_run = new ExtractionRun(*m_runReader, m_phoneLengths, this);
@@ -143,6 +147,7 @@ Form1::Form1(Setup setup, QWidget* parent)
     createStatusBar();
     arrangeTabOrder();
     connectHandlers();
+    restoreRecognitionChoice();
     connectFileListEditing();
     setFixedSize(sizeHint());
 }
@@ -160,7 +165,7 @@ void Form1::createControls()
 {
     auto* client = new QWidget(this);
     client->setObjectName(u"client"_s);
-    client->setFixedSize(px(8040), px(9915));
+    client->setFixedSize(px(8040), px(9915 + OptionFrameGrowth));
     client->setFont(windowFont(9));
     setCentralWidget(client);
 
@@ -206,20 +211,26 @@ void Form1::createControls()
 
     Frame2 = new QGroupBox(u"Option"_s, client);
     Frame2->setObjectName(u"Frame2"_s);
-    place(Frame2, 120, 4300, 7800, 735);
+    place(Frame2, 120, 4300, 7800, 735 + OptionFrameGrowth);
     Check3 = new QCheckBox(u"Prompt for password because PDF files are password protected"_s, Frame2);
     Check3->setObjectName(u"Check3"_s);
     place(Check3, 240, 300, 7335, 255);
+    recognitionCheckBox = new QCheckBox(u"Read scanned pages with text recognition (slower)"_s, Frame2);
+    recognitionCheckBox->setObjectName(u"recognitionCheckBox"_s);
+    place(recognitionCheckBox, 240, 300 + OptionFrameGrowth, 7335, 255);
 
-    list(ListView3, u"ListView3"_s, FileListTip, 5150, 945);
-    button(PushButton7, u"PushButton7"_s, u"Start Extracting Phone Numbers"_s, 120, 6195, 7800);
-    list(ListView2, u"ListView2"_s, ResultsTip, 6720, 1575);
-    button(PushButton6, u"PushButton6"_s, u"Save Results As Text File"_s, 120, 8390, 3840);
-    button(PushButton2, u"PushButton2"_s, u"Save As Comma Delimited"_s, 4080, 8390, 3840);
-    button(PushButton8, u"PushButton8"_s, u"Copy Results To Clipboard"_s, 120, 8900, 3840);
-    button(PushButton9, u"PushButton9"_s, u"Clear List"_s, 4080, 8900, 3840);
-    button(PushButton12, u"PushButton12"_s, u"Remove Duplicates From Results"_s, 120, 9410, 3840);
-    button(PushButton10, u"PushButton10"_s, u"Format Phone Number Results"_s, 4080, 9410, 3840);
+    // Everything below the option frame moves down by what the frame grew, and by nothing more.
+    const int below = OptionFrameGrowth;
+
+    list(ListView3, u"ListView3"_s, FileListTip, 5150 + below, 945);
+    button(PushButton7, u"PushButton7"_s, u"Start Extracting Phone Numbers"_s, 120, 6195 + below, 7800);
+    list(ListView2, u"ListView2"_s, ResultsTip, 6720 + below, 1575);
+    button(PushButton6, u"PushButton6"_s, u"Save Results As Text File"_s, 120, 8390 + below, 3840);
+    button(PushButton2, u"PushButton2"_s, u"Save As Comma Delimited"_s, 4080, 8390 + below, 3840);
+    button(PushButton8, u"PushButton8"_s, u"Copy Results To Clipboard"_s, 120, 8900 + below, 3840);
+    button(PushButton9, u"PushButton9"_s, u"Clear List"_s, 4080, 8900 + below, 3840);
+    button(PushButton12, u"PushButton12"_s, u"Remove Duplicates From Results"_s, 120, 9410 + below, 3840);
+    button(PushButton10, u"PushButton10"_s, u"Format Phone Number Results"_s, 4080, 9410 + below, 3840);
 
     setBackground(Qt::white);
 }
@@ -255,7 +266,7 @@ void Form1::arrangeTabOrder()
     order << PushButton5 << PushButton8;
     for (int i = 11; i < Settings::PhoneLengthCount; ++i)
         order.append(Check1[i]);
-    order << PushButton10 << PushButton11 << PushButton12 << Check3 << ListView3 << stopButton;
+    order << PushButton10 << PushButton11 << PushButton12 << Check3 << recognitionCheckBox << ListView3 << stopButton;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -278,6 +289,7 @@ void Form1::connectHandlers()
         connect(Check1[i], &QCheckBox::clicked, this, [this, i] { Check1_Click(i); });
 
     connect(m_run, &ExtractionRun::fileStarted, this, &Form1::onFileStarted);
+    connect(m_run, &ExtractionRun::pageRecognising, this, &Form1::onPageRecognising);
     connect(m_run, &ExtractionRun::numbersFound, m_results, &TextListModel::appendRows);
     connect(m_run, &ExtractionRun::fileDone, this, &Form1::onFileDone);
     connect(m_run, &ExtractionRun::finished, this, &Form1::onRunFinished);
@@ -457,7 +469,9 @@ void Form1::PushButton7_Click()
         progressBar->setValue(0);
         progressLabel->clear();
         showProgress(true);
-        if (!m_run->start(m_fileList->rows())) {
+        m_runFiles = m_fileList->rows();
+        m_run->setRecogniseImagePages(recognitionWanted());
+        if (!m_run->start(m_runFiles)) {
             showProgress(false);
             endBusy();
         }
@@ -467,6 +481,39 @@ void Form1::PushButton7_Click()
 void Form1::onFileStarted(int index, int total, const QString& path)
 {
     progressLabel->setText(u"Extracting %1 of %2: %3"_s.arg(index + 1).arg(total).arg(FileNameOf(path)));
+}
+
+void Form1::onPageRecognising(int index, int page, int pageCount)
+{
+    if (index < 0 || index >= m_runFiles.size())
+        return;
+    progressLabel->setText(u"Extracting %1 of %2: %3 (recognising page %4 of %5)"_s.arg(index + 1)
+                               .arg(m_runFiles.size())
+                               .arg(FileNameOf(m_runFiles.at(index)))
+                               .arg(page)
+                               .arg(pageCount));
+}
+
+void Form1::restoreRecognitionChoice()
+{
+    if (RecognitionData::findFolder().empty()) {
+        // Without the data every scanned page would stay unreadable: say what to install instead of pretending.
+        recognitionCheckBox->setChecked(false);
+        recognitionCheckBox->setEnabled(false);
+        recognitionCheckBox->setToolTip(u"Text recognition needs its English data: install the package %1"_s.arg(
+            QString::fromLatin1(RecognitionData::Package)));
+        return;
+    }
+    recognitionCheckBox->setChecked(m_settings.readScannedPages());
+    recognitionCheckBox->setToolTip(
+        u"Pages that are only pictures (scans, faxes) are read with text recognition: a few seconds a page"_s);
+    connect(recognitionCheckBox, &QCheckBox::clicked, this,
+            [this](bool ticked) { m_settings.setReadScannedPages(ticked); });
+}
+
+bool Form1::recognitionWanted() const
+{
+    return recognitionCheckBox->isEnabled() && recognitionCheckBox->isChecked();
 }
 
 void Form1::onFileDone(int done, int total)
@@ -546,7 +593,10 @@ void Form1::ListView1_Click()
     QString password;
     if (ticked)
         trap.step(112, [&] { password = askPassword(path).value_or(QString()); });
-    trap.step(!ticked ? 120 : password.isEmpty() ? 118 : 116, [&] { m_filePreview->start(path, password); });
+    trap.step(!ticked                  ? 120
+                  : password.isEmpty() ? 118
+                                       : 116,
+              [&] { m_filePreview->start(path, password, recognitionWanted()); });
 }
 
 void Form1::showPreview(const QStringList& rows)

@@ -112,6 +112,9 @@ private:
     void PushButton10_Click();
 
     void onFileStarted(int index, int total, const QString& path);
+    void onPageRecognising(int index, int page, int pageCount);
+    void restoreRecognitionChoice();
+    bool recognitionWanted() const;
     void onFileDone(int done, int total);
     void onRunFinished(const RunSummary& summary);
     void showProgress(bool visible);
@@ -121,6 +124,7 @@ private:
     DialogErrorReporter m_reporter;
     Converter m_converter;
     DocumentReader* m_runReader = nullptr;
+    QStringList m_runFiles; // the files of the run going on, for its status line
     PhoneLengths m_phoneLengths;
     ExtractionRun* m_run = nullptr;
     FilePreview* m_filePreview = nullptr;
@@ -151,6 +155,7 @@ private:
     QGroupBox* Frame2 = nullptr;
     std::array<QCheckBox*, Settings::PhoneLengthCount> Check1{};
     QCheckBox* Check3 = nullptr;
+    QCheckBox* recognitionCheckBox = nullptr; // "Read scanned pages with text recognition (slower)"
 
     QLabel* progressLabel = nullptr;
     QProgressBar* progressBar = nullptr;

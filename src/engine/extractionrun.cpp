@@ -172,6 +172,7 @@ void ExtractionRun::Impl::startFiles()
 
         ReadRequest request;
         request.filePath = path;
+        request.recogniseImagePages = q->m_recognise;
         if (q->m_passwordProvider) {
             const std::optional<QString> answer = q->m_passwordProvider(path);
             request.password = answer.value_or(QString());
@@ -185,6 +186,9 @@ void ExtractionRun::Impl::startFiles()
         ++reading;
         QObject::connect(entry.job, &ReadJob::pageStarted, q, [run = q, index](int page, int pageCount) {
             Q_EMIT run->pageStarted(index, page, pageCount);
+        });
+        QObject::connect(entry.job, &ReadJob::pageRecognising, q, [run = q, index](int page, int pageCount) {
+            Q_EMIT run->pageRecognising(index, page, pageCount);
         });
         QObject::connect(entry.job, &ReadJob::finished, q,
                          [self = shared_from_this(), index](const ReadResult& result) { self->onRead(index, result); });
@@ -310,6 +314,11 @@ ExtractionRun::~ExtractionRun()
 void ExtractionRun::setJobs(int jobs)
 {
     m_jobs = qMax(0, jobs);
+}
+
+void ExtractionRun::setRecogniseImagePages(bool recognise)
+{
+    m_recognise = recognise;
 }
 
 void ExtractionRun::setPasswordProvider(PasswordProvider provider)
