@@ -29,6 +29,11 @@ void ReaderWorker::startProcess()
     m_process->setProgram(m_program);
     // Never a file name or a password on the command line: requests go through the pipe alone.
     m_process->setStandardErrorFile(QProcess::nullDevice());
+    // One recognition thread per worker, one worker per core; the worker limits OpenMP itself too, this only makes
+    // sure the runtime starts that way.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"OMP_THREAD_LIMIT"_s, u"1"_s);
+    m_process->setProcessEnvironment(environment);
     connect(m_process, &QProcess::readyReadStandardOutput, this, &ReaderWorker::readOutput);
     connect(m_process, &QProcess::finished, this, &ReaderWorker::processEnded);
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
