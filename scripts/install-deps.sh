@@ -9,7 +9,7 @@ packages=(
     libtesseract-dev tesseract-ocr-eng
 )
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(qpdf clang-format xvfb xauth)
+    packages+=(qpdf clang-format xvfb xauth clang desktop-file-utils ccache)
 fi
 if [[ "${1:-}" == "--bench" ]]; then
     packages+=(qpdf pdfgrep time tesseract-ocr)

@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 
 build_dir="${DIALGLEANER_BUILD_DIR:-build}"
 scripts/install-deps.sh --test
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDIALGLEANER_WERROR=ON "$@"
+# The tests run with the C library's buffer checks and the C++ library's own assertions.
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDIALGLEANER_WERROR=ON \
+    -DDIALGLEANER_HARDEN=ON "$@"
 cmake --build "$build_dir"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"

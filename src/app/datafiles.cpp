@@ -23,3 +23,11 @@ QString findDataFile(const QStringList& folders, const QString& relativePath)
     }
     return {};
 }
+
+QString samplesFolder(const QStringList& folders)
+{
+    const QString found = findDataFile(folders, u"Samples"_s);
+    if (!found.isEmpty() || folders.isEmpty())
+        return found;
+    return folders.first() + u"/Samples"_s;
+}

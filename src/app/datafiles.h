@@ -11,3 +11,7 @@ QStringList defaultDataFolders();
 
 // Returns relativePath inside the first folder that holds it, or "" when none does.
 QString findDataFile(const QStringList& folders, const QString& relativePath);
+
+// Returns the folder of the shipped sample documents: the first "Samples" found, else where the first folder would
+// hold it (it may not exist).
+QString samplesFolder(const QStringList& folders);

@@ -5,18 +5,6 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
-namespace {
-
-// Holds the reports of a worker until the window's thread can show them: a message box cannot be opened there.
-class CollectingReporter final : public ErrorReporter
-{
-public:
-    void showErrorReport(const QString& text) override { reports.append(text); }
-    QStringList reports;
-};
-
-} // namespace
-
 FileGatherer::FileGatherer(ErrorReporter& reporter, QObject* parent)
     : QObject(parent)
     , m_reporter(reporter)
@@ -47,7 +35,8 @@ void FileGatherer::start(Work work, Done done)
         Q_EMIT finished();
     });
     watcher->setFuture(QtConcurrent::run(&m_pool, [work = std::move(work), cancel = &m_cancel] {
-        CollectingReporter reporter;
+        // A message box cannot be opened on a worker thread: the reports wait for the window's thread.
+        RecordingReporter reporter;
         Outcome outcome;
         outcome.rows = work(reporter, *cancel);
         outcome.reports = std::move(reporter.reports);

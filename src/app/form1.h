@@ -1,9 +1,11 @@
 #pragma once
 
+#include "busystate.h"
 #include "converter.h"
 #include "dialogerrorreporter.h"
 #include "documentreader.h"
 #include "extractionrun.h"
+#include "phonelengthrange.h"
 #include "settings.h"
 
 #include <QCursor>
@@ -12,21 +14,25 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
-class FilePreview;
+class ErrorTrap;
+class FileListPanel;
+class PasswordPrompt;
+class PreviewPanel;
 class QCheckBox;
 class QGroupBox;
-class QLabel;
-class QProgressBar;
 class QPushButton;
-class QTreeView;
-class FileGatherer;
+class ResultsPanel;
+class RunController;
 class TextListModel;
 
-// Dialgleaner's main window: the file list, the phone-length boxes, the start button and the results, with the
-// handlers behind every control. Widgets carry the control names as object names, so tests and accessibility tools
-// find them.
+// Dialgleaner's main window. It lays out the controls, runs the start-up sequence, keeps the phone-length boxes and
+// the window-wide pointer feedback, and owns what the panels share: the settings, the converter, the three list
+// models and the busy state. The panels do the rest: the file list (FileListPanel), the preview (PreviewPanel), a
+// run (RunController) and the results (ResultsPanel). Widgets carry the control names as object names, so tests and
+// accessibility tools find them.
 class Form1 final : public QMainWindow
 {
     Q_OBJECT
@@ -49,9 +55,9 @@ public:
     void Form_Load();
 
     // A long action is under way (shown as the wait pointer). Calls nest; list edits test isBusy() first.
-    bool isBusy() const { return m_busyDepth > 0; }
-    void beginBusy();
-    void endBusy();
+    bool isBusy() const { return m_busy.isBusy(); }
+    void beginBusy() { m_busy.begin(); }
+    void endBusy() { m_busy.end(); }
 
     bool isExtracting() const;
     // Stops a run in progress; its closing message still comes.
@@ -61,22 +67,45 @@ public:
     TextListModel& results() { return *m_results; }
     TextListModel& preview() { return *m_preview; }
     const PhoneLengths& phoneLengths() const { return m_phoneLengths; }
-    ExtractionRun& extractionRun() { return *m_run; }
-    ErrorReporter& errorReporter() { return m_reporter; }
+    ExtractionRun& extractionRun();
     Settings& settings() { return m_settings; }
     // The hand pointer read from "HAND-M.CUR" at start-up, when that file was there and readable.
     const std::optional<QCursor>& handCursor() const { return m_handCursor; }
     // The folder of the shipped sample documents (it may not exist).
     QString samplesFolder() const;
 
+    // The handlers of the window's controls. Those of the lists and of the buttons below them are done by the
+    // panel that holds the control.
+    void PushButton1_Click();
+    void PushButton2_Click();
+    void PushButton3_Click();
+    void PushButton4_Click();
+    void PushButton5_Click();
+    void PushButton6_Click();
+    void PushButton7_Click();
+    void PushButton8_Click();
+    void PushButton9_Click();
+    void PushButton10_Click();
+    void PushButton11_Click();
+    void PushButton12_Click();
+    void Check1_Click(int index);
+    void ListView1_Click();
+    void ListView1_DblClick();
+    void ListView1_KeyDown(int key);
+    void ListView1_OLEDragDrop(const QStringList& paths);
+    void ListView2_DblClick();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void createControls();
-    void createStatusBar();
+    void placeControls();
     void arrangeTabOrder();
     void connectHandlers();
+    void connectPointerFeedback();
+    // Sets the recognition box from the settings, or greys it out when the recognition data is missing.
+    void restoreRecognitionChoice();
 
     void ApplySkinIfPresent();
     void VisitHomePageByChance();
@@ -84,80 +113,33 @@ private:
     void LoadPhoneLengths(ErrorTrap& trap);
     void setBackground(const QColor& colour);
     void setBoxValue(int index, int value);
-    std::optional<QString> askPassword(const QString& path);
-
-    void PushButton7_Click();
-    void PushButton9_Click();
-    void PushButton11_Click();
-    void PushButton12_Click();
-
-    // Filling and editing the file list.
-    void connectFileListEditing();
-    void PushButton1_Click();
-    void PushButton3_Click();
-    void PushButton4_Click();
-    void ListView1_KeyDown(int key);
-    void ListView1_DblClick();
-    void ListView2_DblClick();
-    void ListView1_OLEDragDrop(const QStringList& paths);
-    void removeSelectedRow(QTreeView* list, TextListModel* rows);
-
-    void Check1_Click(int index);
-    void ListView1_Click();
-    void showPreview(const QStringList& rows);
-    void PushButton2_Click();
-    void PushButton5_Click();
-    void PushButton6_Click();
-    void PushButton8_Click();
-    void PushButton10_Click();
-
-    void onFileStarted(int index, int total, const QString& path);
-    void onPageRecognising(int index, int page, int pageCount);
-    void restoreRecognitionChoice();
-    bool recognitionWanted() const;
-    void onFileDone(int done, int total);
-    void onRunFinished(const RunSummary& summary);
-    void showProgress(bool visible);
 
     Setup m_setup;
     Settings m_settings;
     DialogErrorReporter m_reporter;
+    BusyState m_busy;
     Converter m_converter;
-    DocumentReader* m_runReader = nullptr;
-    QStringList m_runFiles; // the files of the run going on, for its status line
+    ReaderSetup m_readers;
+    // Its workers outlive a run, so a second run starts without starting them again.
+    std::unique_ptr<DocumentReader> m_runReader;
     PhoneLengths m_phoneLengths;
-    ExtractionRun* m_run = nullptr;
-    FilePreview* m_filePreview = nullptr;
     TextListModel* m_fileList = nullptr;
     TextListModel* m_results = nullptr;
     TextListModel* m_preview = nullptr;
     std::optional<QCursor> m_handCursor;
-    int m_busyDepth = 0;
-    FileGatherer* m_gatherer = nullptr;
-    bool m_closing = false;
 
-    QPushButton* PushButton1 = nullptr;
-    QPushButton* PushButton2 = nullptr;
-    QPushButton* PushButton3 = nullptr;
-    QPushButton* PushButton4 = nullptr;
     QPushButton* PushButton5 = nullptr;
-    QPushButton* PushButton6 = nullptr;
-    QPushButton* PushButton7 = nullptr;
-    QPushButton* PushButton8 = nullptr;
-    QPushButton* PushButton9 = nullptr;
-    QPushButton* PushButton10 = nullptr;
-    QPushButton* PushButton11 = nullptr;
-    QPushButton* PushButton12 = nullptr;
-    QTreeView* ListView1 = nullptr;
-    QTreeView* ListView2 = nullptr;
-    QTreeView* ListView3 = nullptr;
     QGroupBox* Frame1 = nullptr;
     QGroupBox* Frame2 = nullptr;
-    std::array<QCheckBox*, Settings::PhoneLengthCount> Check1{};
+    std::array<QCheckBox*, PhoneLengthRange::Count> Check1{};
     QCheckBox* Check3 = nullptr;
     QCheckBox* recognitionCheckBox = nullptr; // "Read scanned pages with text recognition (slower)"
 
-    QLabel* progressLabel = nullptr;
-    QProgressBar* progressBar = nullptr;
-    QPushButton* stopButton = nullptr;
+    // Declared after what they refer to, so they go first: a run still going ends while the reader, the length set
+    // and the models exist.
+    std::unique_ptr<PasswordPrompt> m_password;
+    std::unique_ptr<FileListPanel> m_fileListPanel;
+    std::unique_ptr<PreviewPanel> m_previewPanel;
+    std::unique_ptr<RunController> m_runController;
+    std::unique_ptr<ResultsPanel> m_resultsPanel;
 };

@@ -1,13 +1,12 @@
 #include "clioptions.h"
 
+#include "phonelengthrange.h"
+
 #include <QCommandLineParser>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int ShortestLength = 5;
-constexpr int LongestLength = 20;
 
 CliOptions usageError(const QString& error)
 {
@@ -58,8 +57,10 @@ CliOptions CliOptions::parse(const QStringList& arguments)
             const int length = item.trimmed().toInt(&isNumber);
             if (!isNumber)
                 return usageError(u"The length \""_s + item + u"\" is not a number."_s);
-            if (length < ShortestLength || length > LongestLength)
-                return usageError(u"The length "_s + QString::number(length) + u" is outside 5 to 20."_s);
+            if (!PhoneLengthRange::contains(length))
+                return usageError(u"The length %1 is outside %2 to %3."_s.arg(length)
+                                      .arg(PhoneLengthRange::Shortest)
+                                      .arg(PhoneLengthRange::Longest));
             lengths.append(length);
         }
         options.lengths = lengths;
@@ -121,7 +122,7 @@ Finds phone numbers in documents (PDF files above all) and prints them in the or
 A PATH that is a folder stands for every file in it and in all folders below it.
 
 Options:
-  -l, --lengths LIST     Comma-separated digit counts, each 5 to 20, that a number may have.
+  -l, --lengths LIST     Comma-separated digit counts, each %1 to %2, that a number may have.
                          Default: the lengths ticked in Dialgleaner's window (10 and 11 at first).
   -u, --unique           Keep only the first of each repeated number.
       --format FORMAT    lines (default): one number per line;
@@ -146,5 +147,6 @@ Options:
 Files that could not be read are listed on standard error, each with the reason.
 Exit status: 0 every file was read; 1 some file could not be read; 2 the command line is wrong;
 3 the work could not be done (no pdftotext, an unreadable password file, an unwritable output file).
-)"_s;
+)"_s.arg(PhoneLengthRange::Shortest)
+        .arg(PhoneLengthRange::Longest);
 }

@@ -3,11 +3,11 @@
 #include "buildconfig.h"
 #include "converter.h"
 #include "documentreader.h"
+#include "dropfiles.h"
 #include "duplicates.h"
 #include "errorreport.h"
 #include "extractionrun.h"
 #include "filenames.h"
-#include "folderwalk.h"
 #include "pathutils.h"
 #include "settings.h"
 #include "writers.h"
@@ -132,7 +132,8 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
     }
     m_converter = std::make_unique<Converter>(program, m_workFolder->path());
 
-    const QStringList files = gatherFiles(m_options.paths, *m_reporter);
+    // A path that names nothing stays on the list, so that it is reported with the unreadable files and their reasons.
+    const QStringList files = FilesOfPaths(m_options.paths, MissingPath::Keep, *m_reporter, m_cancel);
     if (m_cancel && m_cancel->load())
         return 128 + SIGINT;
 
@@ -174,36 +175,13 @@ void CommandLineTool::interrupt(int signalNumber)
     m_run->stop();
 }
 
-QStringList CommandLineTool::gatherFiles(const QStringList& paths, ErrorReporter& reporter) const
-{
-    QStringList files;
-    for (const QString& path : paths) {
-        if (m_cancel && m_cancel->load())
-            break;
-        if (!IsFolder(path)) {
-            files.append(path);
-            continue;
-        }
-        QString root = path;
-        while (root.endsWith(u'/'))
-            root.chop(1);
-        files.append(FilesOfFolderTree(root, u"*.*"_s, reporter, m_cancel));
-    }
-    return files;
-}
-
 void CommandLineTool::takeNumbers(const QStringList& numbers)
 {
     QByteArray lines;
     if (m_streaming)
         lines.reserve(numbers.size() * 12);
-    for (const QString& number : numbers) {
-        if (m_options.unique) {
-            const qsizetype before = m_seen.size();
-            m_seen.insert(number);
-            if (m_seen.size() == before)
-                continue;
-        }
+    const QStringList kept = m_options.unique ? m_unique.newRows(numbers) : numbers;
+    for (const QString& number : kept) {
         if (m_streaming) {
             appendNumberLine(lines, number);
         } else {

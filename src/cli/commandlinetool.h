@@ -1,9 +1,9 @@
 #pragma once
 
 #include "clioptions.h"
+#include "duplicates.h"
 
 #include <QObject>
-#include <QSet>
 #include <QStringList>
 
 #include <atomic>
@@ -54,7 +54,6 @@ Q_SIGNALS:
     void finished(int exitStatus);
 
 private:
-    QStringList gatherFiles(const QStringList& paths, ErrorReporter& reporter) const;
     void takeNumbers(const QStringList& numbers);
     void showProgress(int done, int total);
     void eraseProgress();
@@ -76,7 +75,7 @@ private:
     ExtractionRun* m_run = nullptr;
     bool m_streaming = false; // lines go to out as each file is done
     QStringList m_rows; // kept until the end when not streaming
-    QSet<QString> m_seen; // for --unique
+    DuplicateFilter m_unique;
     qsizetype m_progressWidth = 0; // of the counter now shown, 0 when none is
     int m_progressDone = 0;
     int m_progressTotal = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <utility>
@@ -18,6 +19,15 @@ class StderrErrorReporter final : public ErrorReporter
 {
 public:
     void showErrorReport(const QString& text) override;
+};
+
+// Keeps every report instead of showing it. Work on a worker thread reports here, and the thread that owns the
+// window or the output passes the reports on once the work is over; tests read them back.
+class RecordingReporter final : public ErrorReporter
+{
+public:
+    void showErrorReport(const QString& text) override { reports.append(text); }
+    QStringList reports;
 };
 
 // An unexpected failure of one numbered statement, thrown inside a trapped handler.

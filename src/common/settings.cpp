@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include "phonelengthrange.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -112,9 +114,9 @@ QList<int> Settings::tickedPhoneLengths() const
     if (!contains(LoadsKey))
         return {10, 11};
     QList<int> lengths;
-    for (int i = 0; i < PhoneLengthCount; ++i) {
+    for (int i = 0; i < PhoneLengthRange::Count; ++i) {
         if (lenientNumber(phoneLength(i)) == 1)
-            lengths.append(ShortestPhoneLength + i);
+            lengths.append(PhoneLengthRange::Shortest + i);
     }
     return lengths;
 }

@@ -11,9 +11,6 @@
 class Settings final
 {
 public:
-    static constexpr int PhoneLengthCount = 16;
-    static constexpr int ShortestPhoneLength = 5;
-
     // The per-user store.
     Settings();
     // A store in the given INI file; for tests.

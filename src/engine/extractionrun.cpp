@@ -1,6 +1,7 @@
 #include "extractionrun.h"
 
 #include "errorreport.h"
+#include "phonelengthrange.h"
 #include "phonescanner.h"
 #include "textreading.h"
 
@@ -15,24 +16,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int ShortestLength = 5;
-constexpr int LongestLength = 20;
-
-bool isPhoneLength(int length)
-{
-    return length >= ShortestLength && length <= LongestLength;
-}
+constexpr int ShortestLength = PhoneLengthRange::Shortest;
+constexpr int LongestLength = PhoneLengthRange::Longest;
 
 // Which token lengths to keep, fixed for one file.
 using LengthTable = std::array<bool, LongestLength + 1>;
-
-// Keeps reports made on a worker thread until the run's thread can pass them on.
-class CollectingReporter final : public ErrorReporter
-{
-public:
-    void showErrorReport(const QString& text) override { reports.append(text); }
-    QStringList reports;
-};
 
 struct ScanOutcome
 {
@@ -46,7 +34,7 @@ ScanOutcome scanExtractedText(const ReadResult& text, LengthTable wanted,
                               std::shared_ptr<const std::atomic<bool>> cancelled)
 {
     ScanOutcome outcome;
-    CollectingReporter reporter;
+    RecordingReporter reporter;
     QStringList lines = text.lines(reporter);
     outcome.noText = NoTextInLines(lines);
     for (QString& line : lines) {
@@ -77,7 +65,7 @@ void PhoneLengths::set(const QList<int>& lengths)
 {
     quint32 mask = 0;
     for (int length : lengths) {
-        if (isPhoneLength(length))
+        if (PhoneLengthRange::contains(length))
             mask |= 1u << length;
     }
     m_mask.store(mask);
@@ -85,7 +73,7 @@ void PhoneLengths::set(const QList<int>& lengths)
 
 void PhoneLengths::setTicked(int length, bool ticked)
 {
-    if (!isPhoneLength(length))
+    if (!PhoneLengthRange::contains(length))
         return;
     if (ticked)
         m_mask.fetch_or(1u << length);
@@ -95,7 +83,7 @@ void PhoneLengths::setTicked(int length, bool ticked)
 
 bool PhoneLengths::contains(int length) const
 {
-    return isPhoneLength(length) && (m_mask.load() & (1u << length)) != 0;
+    return PhoneLengthRange::contains(length) && (m_mask.load() & (1u << length)) != 0;
 }
 
 QList<int> PhoneLengths::toList() const

@@ -21,8 +21,10 @@ bool entryExists(const QString& path)
 
 } // namespace
 
-QStringList FilesOfDrop(const QStringList& paths, ErrorReporter& reporter, const std::atomic_bool* cancel)
+QStringList FilesOfPaths(const QStringList& paths, MissingPath missing, ErrorReporter& reporter,
+                         const std::atomic_bool* cancel)
 {
+    // Only a drop can fail to examine a path, so failures carry the drop handler's name.
     ErrorTrap trap(Location::ListView1_OLEDragDrop, reporter);
     QStringList rows;
     for (const QString& path : paths) {
@@ -30,8 +32,7 @@ QStringList FilesOfDrop(const QStringList& paths, ErrorReporter& reporter, const
             return {};
         bool folder = false;
         const bool examined = trap.step(100, [&] {
-            // Between the drag and the drop the file manager may have moved or deleted the item.
-            if (!entryExists(path))
+            if (missing == MissingPath::Report && !entryExists(path))
                 throw Failure(u"File not found: "_s + QDir::toNativeSeparators(path));
             folder = IsFolder(path);
         });
@@ -45,4 +46,9 @@ QStringList FilesOfDrop(const QStringList& paths, ErrorReporter& reporter, const
     if (cancel && cancel->load(std::memory_order_relaxed))
         return {};
     return rows;
+}
+
+QStringList FilesOfDrop(const QStringList& paths, ErrorReporter& reporter, const std::atomic_bool* cancel)
+{
+    return FilesOfPaths(paths, MissingPath::Report, reporter, cancel);
 }

@@ -2,20 +2,22 @@
 
 #include "textlistmodel.h"
 
-#include <QSet>
-
-QStringList withoutDuplicates(const QStringList& rows)
+QStringList DuplicateFilter::newRows(const QStringList& batch)
 {
     QStringList kept;
-    QSet<QString> seen;
-    seen.reserve(rows.size());
-    for (const QString& row : rows) {
-        const qsizetype before = seen.size();
-        seen.insert(row);
-        if (seen.size() != before)
+    m_seen.reserve(m_seen.size() + batch.size());
+    for (const QString& row : batch) {
+        const qsizetype before = m_seen.size();
+        m_seen.insert(row);
+        if (m_seen.size() != before)
             kept.append(row);
     }
     return kept;
+}
+
+QStringList withoutDuplicates(const QStringList& rows)
+{
+    return DuplicateFilter().newRows(rows);
 }
 
 void RemoveDuplicateItems(TextListModel& list)

@@ -1,6 +1,5 @@
 #include "errorreport.h"
 #include "locations.h"
-#include "recordingreporter.h"
 
 #include "buildconfig.h"
 

@@ -2,7 +2,7 @@
 #include "converterprocesses.h"
 #include "documentreader.h"
 #include "phonescanner.h"
-#include "recordingreporter.h"
+#include "errorreport.h"
 #include "testfiles.h"
 #include "testpdfs.h"
 

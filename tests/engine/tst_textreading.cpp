@@ -1,8 +1,8 @@
 #include "notextpdf.h"
 #include "textreading.h"
 
+#include "errorreport.h"
 #include "locations.h"
-#include "recordingreporter.h"
 
 #include <QDir>
 #include <QFile>

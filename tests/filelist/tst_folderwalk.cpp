@@ -1,6 +1,6 @@
 #include "enforcedpermissions.h"
+#include "errorreport.h"
 #include "folderwalk.h"
-#include "recordingreporter.h"
 
 #include <QDir>
 #include <QFile>

@@ -54,6 +54,18 @@ private Q_SLOTS:
         QCOMPARE(withoutDuplicates(rows), pairwise);
     }
 
+    // A number seen in an earlier batch stays out of every later one; nothing repeated inside a batch gets through.
+    void filterLetsEachRowThroughOnceAcrossBatches()
+    {
+        DuplicateFilter filter;
+        QCOMPARE(filter.newRows({u"8552880"_s, u"3556505551"_s, u"8552880"_s}),
+                 (QStringList{u"8552880"_s, u"3556505551"_s}));
+        QCOMPARE(filter.newRows({}), QStringList());
+        QCOMPARE(filter.newRows({u"3556505551"_s, u"4155550132"_s, u"8552880"_s, u"4155550132"_s}),
+                 QStringList{u"4155550132"_s});
+        QCOMPARE(filter.newRows({u"8552880"_s, u"4155550132"_s}), QStringList());
+    }
+
     void removeDuplicateItemsResetsTheModelOnce()
     {
         TextListModel list(u"Results"_s);

@@ -1,6 +1,6 @@
 #include "conversionwait.h"
 #include "converter.h"
-#include "recordingreporter.h"
+#include "errorreport.h"
 #include "textreading.h"
 
 #include <QFile>

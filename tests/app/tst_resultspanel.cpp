@@ -25,7 +25,7 @@ const QString CopiedMessage = u"Results have been copied to the clipboard.\r\rCl
 } // namespace
 
 // The buttons under the results list, pressed on the real window with every dialog answered by the test.
-class TestResultsOut : public QObject
+class TestResultsPanel : public QObject
 {
     Q_OBJECT
 
@@ -262,5 +262,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestResultsOut)
-#include "tst_resultsout.moc"
+QTEST_MAIN(TestResultsPanel)
+#include "tst_resultspanel.moc"

@@ -1,0 +1,23 @@
+#pragma once
+
+class QWidget;
+
+// The window's busy state: a long action is under way, shown as the wait pointer over the whole window. Calls nest,
+// so two long actions overlapping keep the pointer until the last one ends. List edits test isBusy() first, and the
+// hover feedback leaves the wait pointer alone.
+class BusyState final
+{
+public:
+    explicit BusyState(QWidget* window);
+    BusyState(const BusyState&) = delete;
+    BusyState& operator=(const BusyState&) = delete;
+
+    bool isBusy() const { return m_depth > 0; }
+    void begin();
+    // Ends one begin(); more ends than begins are ignored.
+    void end();
+
+private:
+    QWidget* m_window;
+    int m_depth = 0;
+};

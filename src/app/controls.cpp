@@ -1,0 +1,70 @@
+#include "controls.h"
+
+#include "textlistmodel.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+int px(int twips)
+{
+    return static_cast<int>(std::lround(twips / 15.0));
+}
+
+void place(QWidget* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+QFont windowFont(qreal pointSize)
+{
+    // fontconfig maps Arial onto the metric-compatible Liberation Sans; without either the desktop's sans is used.
+    QFont font(u"Arial"_s);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(pointSize);
+    font.setBold(true);
+    return font;
+}
+
+QPushButton* createButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setFont(windowFont(11.25));
+    return button;
+}
+
+QTreeView* createList(QWidget* parent, const QString& name, const QString& tip)
+{
+    auto* list = new QTreeView(parent);
+    list->setObjectName(name);
+    list->setToolTip(tip);
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionsMovable(false);
+    return list;
+}
+
+QString fileListTip()
+{
+    return u"Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to "
+           "reveal full names."_s;
+}
+
+void removeSelectedRow(QTreeView* list, TextListModel& rows, bool busy)
+{
+    if (busy || rows.count() == 0 || !list->selectionModel())
+        return;
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
+    if (!selected.isEmpty())
+        rows.removeRowAt(selected.first().row());
+}

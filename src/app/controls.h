@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QPushButton;
+class QTreeView;
+class QWidget;
+class TextListModel;
+
+// How the window's controls are made and placed, shared by the window and its panels so that every list and every
+// button looks alike. Positions are kept in twips, as the window was drawn: 15 twips make a pixel at 96 dpi, and
+// Qt scales pixels with the desktop.
+
+// Returns twips as pixels.
+int px(int twips);
+
+void place(QWidget* widget, int left, int top, int width, int height);
+
+// Returns the window's bold Arial at pointSize (9 for the window and its lists, 11.25 for push buttons).
+QFont windowFont(qreal pointSize);
+
+// Returns a new push button with the control's object name and caption, in the buttons' font.
+QPushButton* createButton(QWidget* parent, const QString& name, const QString& caption);
+
+// Returns a new one-column list: a header with the column title, no root decoration, one row selected at a time,
+// no editing, and a horizontal scroll bar when the column is widened past the view.
+QTreeView* createList(QWidget* parent, const QString& name, const QString& tip);
+
+// The tooltip of the file list and of the preview below it.
+QString fileListTip();
+
+// Removes the row selected in list from rows, unless the window is busy or nothing is selected.
+void removeSelectedRow(QTreeView* list, TextListModel& rows, bool busy);

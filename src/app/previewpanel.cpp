@@ -1,0 +1,61 @@
+#include "previewpanel.h"
+
+#include "busystate.h"
+#include "controls.h"
+#include "errorreport.h"
+#include "filepreview.h"
+#include "locations.h"
+#include "passwordprompt.h"
+#include "textlistmodel.h"
+
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+PreviewPanel::PreviewPanel(QWidget* parent, TextListModel& rows, const QTreeView* fileListView,
+                           const TextListModel& files, const ReaderSetup& readers, const PasswordPrompt& password,
+                           BusyState& busy, ErrorReporter& reporter)
+    : m_rows(rows)
+    , m_fileListView(fileListView)
+    , m_files(files)
+    , m_password(password)
+    , m_busy(busy)
+    , m_reporter(reporter)
+    , m_list(createList(parent, u"ListView3"_s, fileListTip()))
+    , m_filePreview(new FilePreview(readers, reporter, this))
+{
+    connect(m_filePreview, &FilePreview::finished, this,
+            [this](const QString&, const QStringList& previewRows) { showPreview(previewRows); });
+}
+
+void PreviewPanel::ListView1_Click()
+{
+    ErrorTrap trap(Location::ListView1_Click, m_reporter);
+    trap.at(100);
+    const QModelIndexList selected = m_fileListView->selectionModel()->selectedRows();
+    if (m_files.count() == 0 || selected.isEmpty())
+        return;
+    // A click while an older preview converts replaces it, and the busy state stays until the newest one is shown.
+    trap.step(102, [&] {
+        if (!m_filePreview->isRunning())
+            m_busy.begin();
+    });
+    trap.step(104, [&] { m_rows.clear(); });
+    QString path;
+    trap.step(108, [&] { path = m_files.rowText(selected.first().row()); });
+    const bool ticked = trap.condition(110, [&] { return m_password.isOn(); });
+    QString password;
+    if (ticked)
+        trap.step(112, [&] { password = m_password.ask(path).value_or(QString()); });
+    trap.step(!ticked                  ? 120
+                  : password.isEmpty() ? 118
+                                       : 116,
+              [&] { m_filePreview->start(path, password, m_recognitionWanted && m_recognitionWanted()); });
+}
+
+void PreviewPanel::showPreview(const QStringList& rows)
+{
+    ErrorTrap trap(Location::ListView1_Click, m_reporter);
+    trap.step(136, [&] { m_rows.setRows(rows); });
+    trap.step(146, [&] { m_busy.end(); });
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+#include <QStringList>
+
+class BusyState;
+class ErrorReporter;
+class FilePreview;
+class PasswordPrompt;
+struct ReaderSetup;
+class QTreeView;
+class QWidget;
+class TextListModel;
+
+// The preview list under the file list: a click on a listed file shows there how the file's text reads to the
+// program. The conversion runs in the background; a newer click replaces an older one still converting.
+class PreviewPanel final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PreviewPanel)
+
+public:
+    // Creates the preview list on parent. fileListView shows files; the clicked row of it is previewed.
+    PreviewPanel(QWidget* parent, TextListModel& rows, const QTreeView* fileListView, const TextListModel& files,
+                 const ReaderSetup& readers, const PasswordPrompt& password, BusyState& busy, ErrorReporter& reporter);
+
+    QTreeView* ListView3() const { return m_list; }
+
+    void ListView1_Click();
+
+    // Asked at each click: whether a scanned page shows its recognised text, as a run would read it.
+    void setRecognitionChoice(std::function<bool()> wanted) { m_recognitionWanted = std::move(wanted); }
+
+private:
+    void showPreview(const QStringList& rows);
+
+    TextListModel& m_rows;
+    const QTreeView* m_fileListView;
+    const TextListModel& m_files;
+    const PasswordPrompt& m_password;
+    BusyState& m_busy;
+    ErrorReporter& m_reporter;
+    QTreeView* m_list;
+    FilePreview* m_filePreview;
+    std::function<bool()> m_recognitionWanted;
+};

@@ -1,0 +1,173 @@
+#include "resultspanel.h"
+
+#include "buildconfig.h"
+#include "busystate.h"
+#include "clipboardtext.h"
+#include "controls.h"
+#include "dialogs.h"
+#include "duplicates.h"
+#include "errorreport.h"
+#include "guidance.h"
+#include "locations.h"
+#include "pathutils.h"
+#include "textlistmodel.h"
+#include "writers.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QTreeView>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString SaveTitle = u"Save"_s;
+const QString SaveFilter = u"Text Files (*.txt);;All Files (*)"_s;
+
+QString overwriteQuestion(const QString& name)
+{
+    return u"Are you sure you wish to overwrite "_s + name + u" ?"_s;
+}
+
+QString saveFailure(const QString& name, const SaveResult& result)
+{
+    return QDir::toNativeSeparators(name) + u": "_s + result.errorString;
+}
+
+} // namespace
+
+ResultsPanel::ResultsPanel(QWidget* parent, TextListModel& results, BusyState& busy, ErrorReporter& reporter)
+    : m_parent(parent)
+    , m_results(results)
+    , m_busy(busy)
+    , m_reporter(reporter)
+{
+    m_ui.ListView2 =
+        createList(parent, u"ListView2"_s,
+                   u"Double-click item to remove it. Move | line to right and out of window to reveal full names."_s);
+    m_ui.PushButton6 = createButton(parent, u"PushButton6"_s, u"Save Results As Text File"_s);
+    m_ui.PushButton2 = createButton(parent, u"PushButton2"_s, u"Save As Comma Delimited"_s);
+    m_ui.PushButton8 = createButton(parent, u"PushButton8"_s, u"Copy Results To Clipboard"_s);
+    m_ui.PushButton9 = createButton(parent, u"PushButton9"_s, u"Clear List"_s);
+    m_ui.PushButton12 = createButton(parent, u"PushButton12"_s, u"Remove Duplicates From Results"_s);
+    m_ui.PushButton10 = createButton(parent, u"PushButton10"_s, u"Format Phone Number Results"_s);
+
+    connect(m_ui.PushButton6, &QPushButton::clicked, this, &ResultsPanel::PushButton6_Click);
+    connect(m_ui.PushButton2, &QPushButton::clicked, this, &ResultsPanel::PushButton2_Click);
+    connect(m_ui.PushButton8, &QPushButton::clicked, this, &ResultsPanel::PushButton8_Click);
+    connect(m_ui.PushButton9, &QPushButton::clicked, this, &ResultsPanel::PushButton9_Click);
+    connect(m_ui.PushButton12, &QPushButton::clicked, this, &ResultsPanel::PushButton12_Click);
+    connect(m_ui.PushButton10, &QPushButton::clicked, this, &ResultsPanel::PushButton10_Click);
+    connect(m_ui.ListView2, &QAbstractItemView::doubleClicked, this, &ResultsPanel::ListView2_DblClick);
+}
+
+// Returns the name picked in the save dialog, or "" when it was cancelled. The dialog neither adds an extension nor
+// asks about an existing file: the name is used as typed, and the caller asks.
+QString ResultsPanel::askSaveName(ErrorTrap& trap)
+{
+    // Flags, title and filter (statements 100 to 104) are the dialog's arguments here.
+    QString name;
+    trap.step(106, [&] { name = Dialogs::saveFileName(m_parent, SaveTitle, QString(), SaveFilter); });
+    trap.at(108);
+    return name;
+}
+
+void ResultsPanel::PushButton6_Click()
+{
+    ErrorTrap trap(Location::PushButton6_Click, m_reporter);
+    const QString name = askSaveName(trap);
+    trap.at(110);
+    if (name.isEmpty())
+        return;
+    bool overwrite = true;
+    if (trap.condition(112, [&] { return FileExists(name); }))
+        trap.step(114, [&] { overwrite = Dialogs::question(m_parent, overwriteQuestion(name)); });
+    trap.at(118);
+    if (!overwrite)
+        return;
+
+    trap.step(120, [&] { m_busy.begin(); });
+    trap.step(122, [&] {
+        ErrorTrap writerTrap(Location::SaveListviewProperlySpaced, m_reporter);
+        writerTrap.at(156);
+        const SaveResult saved = SaveListviewProperlySpaced(m_results.heading(), m_results.rows(), name);
+        // The new content replaces the old file only once all of it is on disk, so a failure leaves nothing to
+        // clean up and nothing further to try.
+        if (!saved.ok)
+            writerTrap.report(saveFailure(name, saved));
+    });
+    trap.step(124, [&] { m_busy.end(); });
+}
+
+void ResultsPanel::PushButton2_Click()
+{
+    ErrorTrap trap(Location::PushButton2_Click, m_reporter);
+    const QString name = askSaveName(trap);
+    trap.at(110);
+    if (name.isEmpty())
+        return;
+
+    trap.step(112, [&] { m_busy.begin(); });
+    trap.step(114, [&] {
+        ErrorTrap writerTrap(Location::SaveListviewAsCommaDelimToFile, m_reporter);
+        bool overwrite = true;
+        if (writerTrap.condition(100, [&] { return FileExists(name); }))
+            writerTrap.step(102, [&] { overwrite = Dialogs::question(m_parent, overwriteQuestion(name)); });
+        writerTrap.at(106);
+        if (!overwrite)
+            return;
+        writerTrap.at(120);
+        const SaveResult saved = SaveListviewAsCommaDelimToFile(m_results.rows(), name);
+        if (!saved.ok)
+            writerTrap.report(saveFailure(name, saved));
+    });
+    trap.step(116, [&] { m_busy.end(); });
+}
+
+void ResultsPanel::PushButton8_Click()
+{
+    ErrorTrap trap(Location::PushButton8_Click, m_reporter);
+    trap.step(100, [&] {
+        const QStringList& rows = m_results.rows();
+        // An empty list leaves whatever the user had on the clipboard.
+        if (!rows.isEmpty())
+            QGuiApplication::clipboard()->setText(clipboardText(rows));
+    });
+    trap.step(102, [&] {
+        Dialogs::message(m_parent,
+                         u"Results have been copied to the clipboard.\r\rClick a text area where you normally "
+                         "type and press Ctrl+V to paste the clipboard."_s);
+    });
+}
+
+void ResultsPanel::PushButton9_Click()
+{
+    ErrorTrap trap(Location::PushButton9_Click, m_reporter);
+    trap.step(100, [&] { m_results.clear(); });
+}
+
+void ResultsPanel::PushButton10_Click()
+{
+    ErrorTrap trap(Location::PushButton10_Click, m_reporter);
+    trap.step(100, [&] { Dialogs::openUrl(QUrl(formatPageAddress(QStringLiteral(DIALGLEANER_WEBSITE)))); });
+}
+
+void ResultsPanel::PushButton12_Click()
+{
+    ErrorTrap trap(Location::PushButton12_Click, m_reporter);
+    if (trap.condition(100, [&] { return m_results.count() == 0; })) {
+        trap.step(102, [&] { Dialogs::message(m_parent, u"You must have results first."_s); });
+        return;
+    }
+    trap.step(104, [&] { m_busy.begin(); });
+    trap.step(106, [&] { RemoveDuplicateItems(m_results); });
+    trap.step(108, [&] { m_busy.end(); });
+}
+
+void ResultsPanel::ListView2_DblClick()
+{
+    removeSelectedRow(m_ui.ListView2, m_results, m_busy.isBusy());
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+
+class BusyState;
+class ErrorReporter;
+class ErrorTrap;
+class QPushButton;
+class QTreeView;
+class QWidget;
+class TextListModel;
+
+// The results list and the six buttons under it: saving the results as a padded text file or comma-delimited,
+// copying them to the clipboard, clearing them, removing repeated numbers, and the page on formatting them; a
+// double-click removes one row.
+class ResultsPanel final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ResultsPanel)
+
+public:
+    // The panel's controls, named as the window's controls are; the window places them.
+    struct Controls
+    {
+        QTreeView* ListView2 = nullptr;
+        QPushButton* PushButton6 = nullptr; // "Save Results As Text File"
+        QPushButton* PushButton2 = nullptr; // "Save As Comma Delimited"
+        QPushButton* PushButton8 = nullptr; // "Copy Results To Clipboard"
+        QPushButton* PushButton9 = nullptr; // "Clear List"
+        QPushButton* PushButton12 = nullptr; // "Remove Duplicates From Results"
+        QPushButton* PushButton10 = nullptr; // "Format Phone Number Results"
+    };
+
+    // Creates the controls on parent, which also owns the dialogs.
+    ResultsPanel(QWidget* parent, TextListModel& results, BusyState& busy, ErrorReporter& reporter);
+
+    const Controls& controls() const { return m_ui; }
+
+    void PushButton2_Click();
+    void PushButton6_Click();
+    void PushButton8_Click();
+    void PushButton9_Click();
+    void PushButton10_Click();
+    void PushButton12_Click();
+    void ListView2_DblClick();
+
+private:
+    QString askSaveName(ErrorTrap& trap);
+
+    QWidget* m_parent;
+    TextListModel& m_results;
+    BusyState& m_busy;
+    ErrorReporter& m_reporter;
+    Controls m_ui;
+};

@@ -1,0 +1,167 @@
+#include "runcontroller.h"
+
+#include "busystate.h"
+#include "controls.h"
+#include "dialogs.h"
+#include "errorreport.h"
+#include "extractionrun.h"
+#include "locations.h"
+#include "passwordprompt.h"
+#include "pathutils.h"
+#include "textlistmodel.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+
+using namespace Qt::StringLiterals;
+
+RunController::RunController(QWidget* parent, QStatusBar* statusBar, const Converter& converter, DocumentReader& reader,
+                             PhoneLengths& lengths, const TextListModel& files, TextListModel& results,
+                             const PasswordPrompt& password, BusyState& busy, ErrorReporter& reporter)
+    : m_parent(parent)
+    , m_converter(converter)
+    , m_files(files)
+    , m_busy(busy)
+    , m_reporter(reporter)
+    , m_run(new ExtractionRun(reader, lengths, this))
+    , m_startButton(createButton(parent, u"PushButton7"_s, u"Start Extracting Phone Numbers"_s))
+    , m_progressLabel(new QLabel(statusBar))
+    , m_progressBar(new QProgressBar(statusBar))
+    , m_stopButton(new QPushButton(u"Stop"_s, statusBar))
+{
+    m_run->setPasswordProvider([&password](const QString& path) { return password.ask(path); });
+    m_run->setErrorReporter(&reporter);
+
+    m_progressLabel->setObjectName(u"progressLabel"_s);
+    m_progressBar->setObjectName(u"progressBar"_s);
+    m_progressBar->setMaximumWidth(px(2400));
+    m_progressBar->setTextVisible(false);
+    m_stopButton->setObjectName(u"stopButton"_s);
+    m_stopButton->setToolTip(u"Stop the extraction (Esc)"_s);
+    statusBar->setSizeGripEnabled(false);
+    statusBar->addWidget(m_progressLabel, 1);
+    statusBar->addPermanentWidget(m_progressBar);
+    statusBar->addPermanentWidget(m_stopButton);
+    // Keep the height the bar has while a run shows its widgets, so the window never changes size.
+    statusBar->setFixedHeight(statusBar->sizeHint().height());
+    showProgress(false);
+
+    connect(m_startButton, &QPushButton::clicked, this, &RunController::PushButton7_Click);
+    connect(m_run, &ExtractionRun::fileStarted, this, &RunController::onFileStarted);
+    connect(m_run, &ExtractionRun::pageRecognising, this, &RunController::onPageRecognising);
+    connect(m_run, &ExtractionRun::numbersFound, &results, &TextListModel::appendRows);
+    connect(m_run, &ExtractionRun::fileDone, this, &RunController::onFileDone);
+    connect(m_run, &ExtractionRun::finished, this, &RunController::onRunFinished);
+    connect(m_stopButton, &QPushButton::clicked, this, &RunController::stopExtracting);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), parent);
+    connect(escape, &QShortcut::activated, this, &RunController::stopExtracting);
+}
+
+RunController::~RunController()
+{
+    // The run refers to the reader and the length set, which the window owns: end it while they still exist.
+    m_quiet = true;
+    delete m_run;
+}
+
+bool RunController::isExtracting() const
+{
+    return m_run->isRunning();
+}
+
+void RunController::stopExtracting()
+{
+    if (m_run->isRunning())
+        m_run->stop();
+}
+
+void RunController::stopQuietly()
+{
+    m_quiet = true;
+    stopExtracting();
+}
+
+QString RunController::missingConverterMessage(const Converter& converter)
+{
+    if (converter.program().isEmpty())
+        return u"Dialgleaner cannot read documents: the program pdftotext was not found.\r\n\r\n"
+               "Install the package poppler-utils and start Dialgleaner again."_s;
+    return u"Dialgleaner cannot read documents: it could not create its private work folder in the temporary "
+           "folder.\r\n\r\nCheck that the temporary folder can be written to and start Dialgleaner again."_s;
+}
+
+void RunController::PushButton7_Click()
+{
+    ErrorTrap trap(Location::PushButton7_Click, m_reporter);
+    trap.at(100);
+    if (m_run->isRunning())
+        return;
+    trap.at(104);
+    if (m_files.count() == 0) {
+        trap.step(210, [&] { Dialogs::message(m_parent, u"No files added."_s); });
+        trap.at(212);
+        return;
+    }
+    if (!m_converter.isAvailable()) {
+        Dialogs::message(m_parent, missingConverterMessage(m_converter));
+        return;
+    }
+    trap.step(106, [&] {
+        m_busy.begin();
+        m_progressBar->setRange(0, m_files.count());
+        m_progressBar->setValue(0);
+        m_progressLabel->clear();
+        showProgress(true);
+        m_runFiles = m_files.rows();
+        m_run->setRecogniseImagePages(m_recognitionWanted && m_recognitionWanted());
+        if (!m_run->start(m_runFiles)) {
+            showProgress(false);
+            m_busy.end();
+        }
+    });
+}
+
+void RunController::onFileStarted(int index, int total, const QString& path)
+{
+    m_progressLabel->setText(u"Extracting %1 of %2: %3"_s.arg(index + 1).arg(total).arg(FileNameOf(path)));
+}
+
+void RunController::onPageRecognising(int index, int page, int pageCount)
+{
+    if (index < 0 || index >= m_runFiles.size())
+        return;
+    m_progressLabel->setText(u"Extracting %1 of %2: %3 (recognising page %4 of %5)"_s.arg(index + 1)
+                                 .arg(m_runFiles.size())
+                                 .arg(FileNameOf(m_runFiles.at(index)))
+                                 .arg(page)
+                                 .arg(pageCount));
+}
+
+void RunController::onFileDone(int done, int total)
+{
+    m_progressBar->setRange(0, total);
+    m_progressBar->setValue(done);
+}
+
+void RunController::onRunFinished(const RunSummary& summary)
+{
+    ErrorTrap trap(Location::PushButton7_Click, m_reporter);
+    trap.step(202, [&] {
+        showProgress(false);
+        m_busy.end();
+    });
+    if (m_quiet)
+        return;
+    trap.step(208, [&] { Dialogs::message(m_parent, summary.message); });
+    trap.at(212);
+}
+
+void RunController::showProgress(bool visible)
+{
+    m_progressLabel->setVisible(visible);
+    m_progressBar->setVisible(visible);
+    m_stopButton->setVisible(visible);
+}

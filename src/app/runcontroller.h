@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QStringList>
+
+#include <functional>
+
+#include <QObject>
+#include <QString>
+
+class BusyState;
+class Converter;
+class DocumentReader;
+class ErrorReporter;
+class ExtractionRun;
+class PasswordPrompt;
+class PhoneLengths;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QWidget;
+class TextListModel;
+struct RunSummary;
+
+// The start button and what a run shows while it goes: the progress in the status bar, Stop (and Escape), the
+// password question before each file when the option asks for it, and the closing message. It owns the run, which
+// reads the file list as it stands at the start and appends the numbers found to the results.
+class RunController final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RunController)
+
+public:
+    // Creates the start button on parent (which also owns the dialogs) and the progress widgets in statusBar.
+    RunController(QWidget* parent, QStatusBar* statusBar, const Converter& converter, DocumentReader& reader,
+                  PhoneLengths& lengths, const TextListModel& files, TextListModel& results,
+                  const PasswordPrompt& password, BusyState& busy, ErrorReporter& reporter);
+    // Ends a run still going without its closing message.
+    ~RunController() override;
+
+    QPushButton* PushButton7() const { return m_startButton; }
+    QPushButton* stopButton() const { return m_stopButton; }
+    ExtractionRun& run() { return *m_run; }
+
+    bool isExtracting() const;
+    // Stops a run in progress; its closing message still comes.
+    void stopExtracting();
+    // Stops a run in progress without its closing message: the window is closing.
+    void stopQuietly();
+
+    // Returns the message that says why documents cannot be read, when the converter is not available.
+    static QString missingConverterMessage(const Converter& converter);
+
+    void PushButton7_Click();
+
+    // Asked as each run starts: whether pages without text of their own are read by text recognition.
+    void setRecognitionChoice(std::function<bool()> wanted) { m_recognitionWanted = std::move(wanted); }
+
+private:
+    void onFileStarted(int index, int total, const QString& path);
+    void onPageRecognising(int index, int page, int pageCount);
+    void onFileDone(int done, int total);
+    void onRunFinished(const RunSummary& summary);
+    void showProgress(bool visible);
+
+    QWidget* m_parent;
+    std::function<bool()> m_recognitionWanted;
+    QStringList m_runFiles; // the files of the run going on, for its status line
+    const Converter& m_converter;
+    const TextListModel& m_files;
+    BusyState& m_busy;
+    ErrorReporter& m_reporter;
+    ExtractionRun* m_run;
+    bool m_quiet = false;
+
+    QPushButton* m_startButton;
+    QLabel* m_progressLabel;
+    QProgressBar* m_progressBar;
+    QPushButton* m_stopButton;
+};

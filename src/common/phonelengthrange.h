@@ -1,0 +1,16 @@
+#pragma once
+
+// The digit counts a wanted phone number may have: the window offers one box for each, the command line accepts
+// exactly these, and a run keeps tokens of no other length.
+namespace PhoneLengthRange {
+
+inline constexpr int Shortest = 5;
+inline constexpr int Longest = 20;
+inline constexpr int Count = Longest - Shortest + 1;
+
+constexpr bool contains(int length)
+{
+    return length >= Shortest && length <= Longest;
+}
+
+} // namespace PhoneLengthRange
