@@ -1,6 +1,8 @@
 #include "dialogs.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -25,6 +27,8 @@ AutomaticAnswers& automatic()
     static AutomaticAnswers answers;
     return answers;
 }
+
+bool exiting = false;
 
 // Returns true when the request was recorded and must be answered from the queues instead of shown.
 bool record(Dialogs::Kind kind, const QString& title, const QString& text, const QString& initial = {},
@@ -83,6 +87,8 @@ QString Dialogs::applicationTitle()
 
 void Dialogs::message(QWidget* parent, const QString& text, const QString& title)
 {
+    if (exiting)
+        return;
     if (record(Kind::Message, titleOr(title), text))
         return;
     showBox(parent, QMessageBox::NoIcon, titleOr(title), text);
@@ -90,6 +96,8 @@ void Dialogs::message(QWidget* parent, const QString& text, const QString& title
 
 void Dialogs::warning(QWidget* parent, const QString& title, const QString& text)
 {
+    if (exiting)
+        return;
     if (record(Kind::Warning, title, text))
         return;
     showBox(parent, QMessageBox::Warning, title, text);
@@ -97,6 +105,8 @@ void Dialogs::warning(QWidget* parent, const QString& title, const QString& text
 
 bool Dialogs::question(QWidget* parent, const QString& text, const QString& title)
 {
+    if (exiting)
+        return false;
     if (record(Kind::Question, titleOr(title), text)) {
         QQueue<bool>& questions = automatic().questions;
         return !questions.isEmpty() && questions.dequeue();
@@ -109,6 +119,8 @@ bool Dialogs::question(QWidget* parent, const QString& text, const QString& titl
 std::optional<QString> Dialogs::inputText(QWidget* parent, const QString& title, const QString& prompt,
                                           QLineEdit::EchoMode echoMode, const QString& initial)
 {
+    if (exiting)
+        return std::nullopt;
     if (record(Kind::Input, titleOr(title), prompt, initial, echoMode)) {
         QQueue<std::optional<QString>>& inputs = automatic().inputs;
         return inputs.isEmpty() ? std::nullopt : inputs.dequeue();
@@ -127,6 +139,8 @@ std::optional<QString> Dialogs::inputText(QWidget* parent, const QString& title,
 QStringList Dialogs::openFileNames(QWidget* parent, const QString& caption, const QString& folder,
                                    const QString& filter)
 {
+    if (exiting)
+        return {};
     if (record(Kind::OpenFiles, caption, filter, folder))
         return nextPaths();
     return QFileDialog::getOpenFileNames(parent, caption, folder, everyFileFilter(filter), nullptr,
@@ -135,6 +149,8 @@ QStringList Dialogs::openFileNames(QWidget* parent, const QString& caption, cons
 
 QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {
+    if (exiting)
+        return {};
     if (record(Kind::SaveFile, caption, filter, folder))
         return nextPaths().value(0);
     return QFileDialog::getSaveFileName(parent, caption, folder, filter, nullptr, QFileDialog::DontConfirmOverwrite);
@@ -142,6 +158,8 @@ QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QSt
 
 QString Dialogs::existingFolder(QWidget* parent, const QString& caption, const QString& folder)
 {
+    if (exiting)
+        return {};
     if (record(Kind::Folder, caption, {}, folder))
         return nextPaths().value(0);
     return QFileDialog::getExistingDirectory(parent, caption, folder);
@@ -149,9 +167,23 @@ QString Dialogs::existingFolder(QWidget* parent, const QString& caption, const Q
 
 void Dialogs::openUrl(const QUrl& url)
 {
+    if (exiting)
+        return;
     if (record(Kind::OpenUrl, {}, url.toString()))
         return;
     QDesktopServices::openUrl(url);
+}
+
+void Dialogs::closeAllForExit()
+{
+    exiting = true;
+    // A box's exec() returns once it is rejected, and the code after it then meets only cancelled answers.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    }
 }
 
 void Dialogs::setAnswerAutomatically(bool on)

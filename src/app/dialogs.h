@@ -58,6 +58,10 @@ public:
     // Hands url to the desktop (browser, file manager) without waiting; failures are not reported.
     static void openUrl(const QUrl& url);
 
+    // For a program that is ending: closes every dialog now open as cancelled, and from now on answers every
+    // request as cancelled (No, nothing picked) without showing anything, so no box can hold the ending up.
+    static void closeAllForExit();
+
     // Testing. While answering automatically, an empty queue answers No, cancels, or picks nothing.
     static void setAnswerAutomatically(bool on);
     static bool answersAutomatically();

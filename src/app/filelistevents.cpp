@@ -1,5 +1,7 @@
 #include "filelistevents.h"
 
+#include "filenames.h"
+
 #include <QAbstractItemView>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -19,6 +21,15 @@ bool acceptAsCopy(QDropEvent* event)
         }
     }
     return false;
+}
+
+// A file manager percent-encodes the bytes of a name; decoding them as UTF-8, as QUrl::toLocalFile() does, would
+// lose every byte that is not valid UTF-8, so they are taken as bytes.
+QString localPath(const QUrl& url)
+{
+    if (!url.host().isEmpty())
+        return url.toLocalFile();
+    return decodeFileName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 } // namespace
@@ -43,7 +54,7 @@ std::optional<QStringList> FileListEvents::droppedPaths(const QMimeData* data)
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile() || url.toLocalFile().isEmpty())
             return std::nullopt;
-        paths.append(url.toLocalFile());
+        paths.append(localPath(url));
     }
     if (paths.isEmpty())
         return std::nullopt;

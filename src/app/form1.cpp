@@ -6,6 +6,7 @@
 #include "datafiles.h"
 #include "dialogs.h"
 #include "filelistpanel.h"
+#include "filenames.h"
 #include "guidance.h"
 #include "locations.h"
 #include "passwordprompt.h"
@@ -39,20 +40,6 @@ constexpr int ColumnWidthTwips = 7000;
 constexpr int OptionFrameGrowth = 300;
 constexpr int HomePageDraw = 7;
 constexpr int MaximumTitleLength = 40;
-
-// Returns the number text holds, as the start counter is read: anything but a number is a failure.
-qint64 strictNumber(const QString& text)
-{
-    bool ok = false;
-    const QString trimmed = text.trimmed();
-    const qint64 whole = trimmed.toLongLong(&ok);
-    if (ok)
-        return whole;
-    const double number = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(number) || std::abs(number) > 1e15)
-        throw Failure(u"Type mismatch"_s);
-    return std::llround(number);
-}
 
 // Returns the state of a box as the settings store it: 0 unticked, 1 ticked, 2 greyed.
 int boxValue(const QCheckBox* box)
@@ -253,7 +240,13 @@ void Form1::Form_Load()
     trap.step(108, [&] { VisitHomePageByChance(); });
     if (trap.condition(108, [&] { return m_settings.snapshot().isEmpty(); }))
         trap.step(108, [&] { RecordSampleSnapshot(m_settings, samplesFolder()); });
-    trap.step(114, [&] { m_settings.setLoads(QString::number(strictNumber(m_settings.loads()) + 1)); });
+    trap.step(114, [&] {
+        // A counter that is no number is reported once and counts again from its default, so the next start is quiet.
+        const std::optional<qint64> count = Settings::strictNumber(m_settings.loads());
+        m_settings.setLoads(QString::number(count.value_or(0) + 1));
+        if (!count)
+            throw Failure(u"Type mismatch"_s);
+    });
     trap.step(126, [&] {
         setWindowTitle(ProductName);
         setWindowIcon(QIcon(u":/icons/dialgleaner.png"_s));
@@ -271,7 +264,7 @@ void Form1::Form_Load()
         line += 4;
     }
     LoadPhoneLengths(trap);
-    trap.step(152, [&] { DeleteSampleTextFiles(samplesFolder()); });
+    trap.step(152, [&] { DeleteSampleTextFiles(m_settings, samplesFolder()); });
     trap.step(154, [&] {
         if (!m_converter.isAvailable()) {
             // Shown once the window is up, so the user sees which program is speaking.
@@ -316,15 +309,32 @@ void Form1::SetApplicationTitle()
 
 void Form1::LoadPhoneLengths(ErrorTrap& trap)
 {
-    const bool firstStart = trap.condition(140, [&] { return strictNumber(m_settings.loads()) == 1; });
+    Settings::PhoneLengthStates stored;
+    const bool firstStart = trap.condition(140, [&] {
+        const std::optional<qint64> count = Settings::strictNumber(m_settings.loads());
+        if (!count)
+            throw Failure(u"Type mismatch"_s);
+        stored = m_settings.phoneLengthStates(*count);
+        return stored.firstStart;
+    });
     if (firstStart) {
         trap.step(142, [&] { setBoxValue(5, 1); });
         trap.step(144, [&] { setBoxValue(6, 1); });
         return;
     }
     trap.at(146);
-    for (int i = 0; i < PhoneLengthRange::Count; ++i)
-        trap.step(148, [&] { setBoxValue(i, Settings::lenientNumber(m_settings.phoneLength(i))); });
+    for (int i = 0; i < PhoneLengthRange::Count; ++i) {
+        trap.step(148, [&] {
+            const std::optional<int> state = stored.boxes[static_cast<size_t>(i)];
+            if (state) {
+                setBoxValue(i, *state);
+                return;
+            }
+            // Reported once: the box's default (unticked) replaces the value, so the next start is quiet.
+            m_settings.setPhoneLength(i, 0);
+            throw Failure(u"Invalid property value"_s);
+        });
+    }
     trap.at(150);
 }
 

@@ -1,4 +1,5 @@
 #include "datafiles.h"
+#include "dialogs.h"
 #include "form1.h"
 #include "signalwatcher.h"
 
@@ -32,8 +33,15 @@ int main(int argc, char** argv)
         .dataFolders = defaultDataFolders(),
         .drawPercent = {},
     });
-    QObject::connect(&stopSignals, &SignalWatcher::arrived, &window, &QWidget::close);
+    // A box may be open, even before the window is shown (a start-up error report): it is closed first, or the
+    // program would wait for it and the signal would be lost.
+    QObject::connect(&stopSignals, &SignalWatcher::arrived, &window, [&window] {
+        Dialogs::closeAllForExit();
+        window.close();
+    });
     window.Form_Load();
+    if (SignalWatcher::firstSignal() != 0)
+        return 0;
     window.setGeometry(
         QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), window.screen()->availableGeometry()));
     window.show();

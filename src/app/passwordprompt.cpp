@@ -1,6 +1,7 @@
 #include "passwordprompt.h"
 
 #include "dialogs.h"
+#include "filenames.h"
 
 #include <QCheckBox>
 
@@ -21,7 +22,7 @@ std::optional<QString> PasswordPrompt::ask(const QString& path) const
     if (!isOn())
         return std::nullopt;
     return Dialogs::inputText(m_dialogParent, u"Input Password"_s,
-                              u"Enter password for file ("_s + path +
+                              u"Enter password for file ("_s + displayFileName(path) +
                                   u"): \r\nNote: Leave this box blank if file is not password protected"_s,
                               QLineEdit::Password);
 }

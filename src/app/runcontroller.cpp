@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "errorreport.h"
 #include "extractionrun.h"
+#include "filenames.h"
 #include "locations.h"
 #include "passwordprompt.h"
 #include "pathutils.h"
@@ -126,7 +127,8 @@ void RunController::PushButton7_Click()
 
 void RunController::onFileStarted(int index, int total, const QString& path)
 {
-    m_progressLabel->setText(u"Extracting %1 of %2: %3"_s.arg(index + 1).arg(total).arg(FileNameOf(path)));
+    m_progressLabel->setText(
+        u"Extracting %1 of %2: %3"_s.arg(index + 1).arg(total).arg(displayFileName(FileNameOf(path))));
 }
 
 void RunController::onPageRecognising(int index, int page, int pageCount)

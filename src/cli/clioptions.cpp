@@ -108,6 +108,9 @@ CliOptions CliOptions::parse(const QStringList& arguments)
         return usageError(u"The output file name is empty."_s);
     if (parser.isSet(passwordFileOption) && options.passwordFile.isEmpty())
         return usageError(u"The password file name is empty."_s);
+    // As for most tools, "-" is standard output; "./-" names a file called "-".
+    if (options.outputFile == u"-"_s)
+        options.outputFile.clear();
 
     options.paths = parser.positionalArguments();
     if (options.paths.isEmpty())
@@ -128,7 +131,9 @@ Options:
       --format FORMAT    lines (default): one number per line;
                          csv: the comma-delimited file the window saves;
                          text: the padded text file the window saves.
-  -o, --output FILE      Write to FILE instead of standard output.
+  -o, --output FILE      Write to FILE instead of standard output ("-" is standard output). FILE is
+                         replaced only once the whole output is written, and may not be a file that
+                         is read.
       --password-file FILE
                          The first line of FILE is the password for every protected PDF file.
   -j, --jobs N           Documents read at once. Default: one per processor core.
@@ -144,9 +149,16 @@ Options:
   -h, --help             Show this help.
       --version          Show the version.
 
-Files that could not be read are listed on standard error, each with the reason.
-Exit status: 0 every file was read; 1 some file could not be read; 2 the command line is wrong;
-3 the work could not be done (no pdftotext, an unreadable password file, an unwritable output file).
+Files that could not be read are listed on standard error, each with the reason; control characters
+in names are shown escaped (\n, \t, \x1b), and bytes that are not valid UTF-8 as U+FFFD.
+
+Exit status:
+  0        every file was read
+  1        some file could not be read
+  2        the command line is wrong, also when the output file is one of the files to read
+  3        the work could not be done (no pdftotext, an unreadable password file, an output
+           file that cannot be written)
+  128 + N  stopped by signal N: 129 hang-up, 130 Ctrl+C, 141 a closed pipe, 143 terminated
 )"_s.arg(PhoneLengthRange::Shortest)
         .arg(PhoneLengthRange::Longest);
 }

@@ -12,12 +12,18 @@
 #include "settings.h"
 #include "writers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +35,35 @@ void appendNumberLine(QByteArray& bytes, const QString& number)
     for (const QChar digit : number)
         bytes.append(static_cast<char>(digit.unicode()));
     bytes.append('\n');
+}
+
+// Returns text as one line that a terminal shows as it is: control characters escaped, invalid bytes as U+FFFD. A
+// name can hold a line break or an escape sequence, and printed raw it would split a report or drive the terminal.
+QString terminalLine(const QString& text)
+{
+    const QString shown = displayFileName(text);
+    QString line;
+    line.reserve(shown.size());
+    for (const QChar c : shown) {
+        const char16_t code = c.unicode();
+        if (code >= 32 && (code < 127 || code > 159)) {
+            line.append(c);
+        } else if (code == u'\n') {
+            line.append(u"\\n"_s);
+        } else if (code == u'\t') {
+            line.append(u"\\t"_s);
+        } else if (code == u'\r') {
+            line.append(u"\\r"_s);
+        } else {
+            line.append(u"\\x"_s + QString::number(code, 16).rightJustified(2, u'0'));
+        }
+    }
+    return line;
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // Sends error reports to the tool's error device, one line each.
@@ -43,7 +78,7 @@ public:
     {
         QString line = text;
         line.replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ');
-        m_device.write(line.toUtf8() + '\n');
+        m_device.write(terminalLine(line).toUtf8() + '\n');
     }
 
 private:
@@ -62,9 +97,12 @@ std::optional<QString> readFirstLine(const QString& path, QString& errorString)
         errorString = u"No such file"_s;
         return std::nullopt;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errorString = file.errorString();
+    const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        errorString = fd < 0 ? systemReason(errno) : file.errorString();
+        if (fd >= 0)
+            ::close(fd);
         return std::nullopt;
     }
     QByteArray line = file.readLine();
@@ -73,6 +111,66 @@ std::optional<QString> readFirstLine(const QString& path, QString& errorString)
     if (line.endsWith('\r'))
         line.chop(1);
     return QString::fromUtf8(line);
+}
+
+QString absoluteCleanPath(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Returns true when output names one of inputs: the same path, or the same file reached another way (a link, a
+// hard link, a path through a linked folder).
+bool outputIsRead(const QString& output, const QStringList& inputs)
+{
+    const QString outputPath = absoluteCleanPath(output);
+    struct stat target;
+    const bool exists = ::stat(encodeFileName(output).constData(), &target) == 0;
+    for (const QString& input : inputs) {
+        if (absoluteCleanPath(input) == outputPath)
+            return true;
+        struct stat st;
+        if (exists && ::stat(encodeFileName(input).constData(), &st) == 0 && st.st_dev == target.st_dev &&
+            st.st_ino == target.st_ino)
+            return true;
+    }
+    return false;
+}
+
+// Returns the errno that writing the output would meet at the end of the run, or 0 when it can be written.
+int outputError(const QString& output)
+{
+    const QByteArray bytes = encodeFileName(output);
+    struct stat st;
+    if (::stat(bytes.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return EISDIR;
+        if (!S_ISREG(st.st_mode))
+            return ::access(bytes.constData(), W_OK) == 0 ? 0 : errno;
+    }
+    // The saved file is made beside the target and renamed over it, so its folder must take new files.
+    const QByteArray folder = encodeFileName(QFileInfo(absoluteCleanPath(output)).path());
+    return ::access(folder.constData(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+// Writes bytes to an existing device or pipe. Returns 0, or the errno of the failure.
+int writeDirectly(const QByteArray& bytes, const QString& path)
+{
+    const int fd = ::open(encodeFileName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            const int error = written < 0 ? errno : EIO;
+            ::close(fd);
+            return error;
+        }
+        done += written;
+    }
+    return ::close(fd) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -109,6 +207,28 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
             break;
     }
 
+    // Gathered first: an output file that is also an input must be refused before anything is read or written.
+    // A path that names nothing stays on the list, so that it is reported with the unreadable files and their reasons.
+    const QStringList files = FilesOfPaths(m_options.paths, MissingPath::Keep, *m_reporter, m_cancel);
+    if (m_cancel && m_cancel->load())
+        return 128 + SIGINT;
+    if (!m_options.outputFile.isEmpty()) {
+        QStringList read = files;
+        if (!m_options.passwordFile.isEmpty())
+            read.append(m_options.passwordFile);
+        if (outputIsRead(m_options.outputFile, read)) {
+            writeError(errorLine(u"The output file "_s + m_options.outputFile +
+                                 u" is one of the files to read; nothing was read or written."_s));
+            m_err.write(CliOptions::usage().toUtf8());
+            return UsageError;
+        }
+        // Found now rather than after a long run; the file itself is still replaced only at the end.
+        if (const int error = outputError(m_options.outputFile); error != 0) {
+            writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + systemReason(error)));
+            return CannotRun;
+        }
+    }
+
     std::optional<QString> password;
     if (!m_options.passwordFile.isEmpty()) {
         QString reason;
@@ -131,11 +251,6 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
         return CannotRun;
     }
     m_converter = std::make_unique<Converter>(program, m_workFolder->path());
-
-    // A path that names nothing stays on the list, so that it is reported with the unreadable files and their reasons.
-    const QStringList files = FilesOfPaths(m_options.paths, MissingPath::Keep, *m_reporter, m_cancel);
-    if (m_cancel && m_cancel->load())
-        return 128 + SIGINT;
 
     m_lengths = std::make_unique<PhoneLengths>();
     m_lengths->set(m_options.lengths ? *m_options.lengths : Settings().tickedPhoneLengths());
@@ -230,13 +345,13 @@ void CommandLineTool::finishRun(const RunSummary& summary)
         return;
     }
     if (m_outFailed) {
-        writeError(errorLine(u"Cannot write to standard output: "_s + m_out.errorString()));
+        writeError(errorLine(u"Cannot write to standard output: "_s + m_outError));
         Q_EMIT finished(CannotRun);
         return;
     }
 
     for (const UnreadableFile& file : summary.unreadable)
-        m_err.write(encodeFileName(file.path) + reasonText(file.reason, file.detail).toUtf8() + '\n');
+        m_err.write(terminalLine(file.path + reasonText(file.reason, file.detail)).toUtf8() + '\n');
 
     if (!writeOutput()) {
         Q_EMIT finished(CannotRun);
@@ -267,10 +382,18 @@ bool CommandLineTool::writeOutput()
     if (m_options.outputFile.isEmpty()) {
         if (writeToOut(bytes))
             return true;
-        writeError(errorLine(u"Cannot write to standard output: "_s + m_out.errorString()));
+        writeError(errorLine(u"Cannot write to standard output: "_s + m_outError));
         return false;
     }
 
+    // A device or a pipe named as the output is written as a shell redirection would; only a file is replaced.
+    struct stat st;
+    if (::stat(encodeFileName(m_options.outputFile).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        const int error = writeDirectly(bytes, m_options.outputFile);
+        if (error != 0)
+            writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + systemReason(error)));
+        return error == 0;
+    }
     const SaveResult saved = saveBytesAtomically(bytes, m_options.outputFile);
     if (!saved.ok)
         writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + saved.errorString));
@@ -279,15 +402,19 @@ bool CommandLineTool::writeOutput()
 
 void CommandLineTool::writeError(const QString& line)
 {
-    m_err.write(line.toUtf8() + '\n');
+    m_err.write(terminalLine(line).toUtf8() + '\n');
 }
 
 bool CommandLineTool::writeToOut(const QByteArray& bytes)
 {
     if (m_outFailed)
         return false;
+    errno = 0;
     if (m_out.write(bytes) == bytes.size())
         return true;
+    // The device's own text can be "Unknown error"; the system's reason is the one the user can act on.
+    const int error = errno;
+    m_outError = error != 0 ? systemReason(error) : m_out.errorString();
     m_outFailed = true;
     return false;
 }

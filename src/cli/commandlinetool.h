@@ -30,8 +30,9 @@ public:
     enum ExitStatus {
         AllRead = 0,
         SomeUnreadable = 1,
-        UsageError = 2,
+        UsageError = 2, // also an output file that is one of the inputs
         CannotRun = 3, // no converter, an unreadable password file, an output file that cannot be written
+        // A signal N ends the tool with 128 + N.
     };
 
     CommandLineTool(QIODevice& out, QIODevice& err, QObject* parent = nullptr);
@@ -81,4 +82,5 @@ private:
     int m_progressTotal = 0;
     int m_interruptedBy = 0;
     bool m_outFailed = false;
+    QString m_outError; // the system's reason when writing to out failed
 };

@@ -1,4 +1,5 @@
 #include "commandlinetool.h"
+#include "filenames.h"
 #include "signalwatcher.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,11 @@ int main(int argc, char** argv)
     QObject::connect(&signalWatcher, &SignalWatcher::arrived, &tool, &CommandLineTool::interrupt);
     QObject::connect(&tool, &CommandLineTool::finished, &app, &QCoreApplication::exit);
 
-    const std::optional<int> status = tool.start(QCoreApplication::arguments());
+    // QCoreApplication::arguments() would turn each byte of a name that is not valid UTF-8 into U+FFFD.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(decodeFileName(QByteArray(argv[i])));
+    const std::optional<int> status = tool.start(arguments);
     const int exitStatus = status ? *status : QCoreApplication::exec();
     return SignalWatcher::firstSignal() != 0 ? 128 + SignalWatcher::firstSignal() : exitStatus;
 }

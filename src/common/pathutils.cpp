@@ -1,19 +1,32 @@
 #include "pathutils.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "filenames.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Returns false when nothing that can be followed to an entry is at path.
+bool statPath(const QString& path, struct stat& st)
+{
+    return !path.isEmpty() && ::stat(encodeFileName(path).constData(), &st) == 0;
+}
+
+} // namespace
+
 bool FileExists(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo::exists(path);
+    struct stat st;
+    return statPath(path, st);
 }
 
 void DeleteFileQuietly(const QString& path)
 {
     if (!path.isEmpty())
-        QFile::remove(path);
+        ::unlink(encodeFileName(path).constData());
 }
 
 QString FileNameOf(const QString& path)
@@ -30,7 +43,14 @@ QString StripExtension(const QString& path)
 
 bool IsFolder(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo(path).isDir();
+    struct stat st;
+    return statPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const QString& path)
+{
+    struct stat st;
+    return statPath(path, st) && S_ISREG(st.st_mode);
 }
 
 QString CollapseSeparators(const QString& path)

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Small helpers on native "/" paths. None of them reports anything: failures give a neutral answer.
+// Small helpers on native "/" paths, carried as filenames.h decodes them. None of them reports anything: failures
+// give a neutral answer.
 
 // Returns true when an entry (file or folder) exists at path.
 bool FileExists(const QString& path);
@@ -19,6 +20,9 @@ QString StripExtension(const QString& path);
 
 // Returns true when path names a folder (a link to a folder counts).
 bool IsFolder(const QString& path);
+
+// Returns true when path names a regular file (a link to one counts).
+bool IsRegularFile(const QString& path);
 
 // Returns path with every run of "/" made single.
 QString CollapseSeparators(const QString& path);

@@ -109,16 +109,47 @@ void Settings::setSnapshot(const QString& snapshot)
     setValue(SnapshotKey, snapshot);
 }
 
-QList<int> Settings::tickedPhoneLengths() const
+QList<int> Settings::PhoneLengthStates::tickedLengths() const
 {
-    if (!contains(LoadsKey))
+    if (firstStart)
         return {10, 11};
     QList<int> lengths;
     for (int i = 0; i < PhoneLengthRange::Count; ++i) {
-        if (lenientNumber(phoneLength(i)) == 1)
+        if (boxes[static_cast<size_t>(i)] == 1)
             lengths.append(PhoneLengthRange::Shortest + i);
     }
     return lengths;
+}
+
+Settings::PhoneLengthStates Settings::phoneLengthStates(qint64 startCount) const
+{
+    PhoneLengthStates states;
+    states.firstStart = startCount == 1;
+    for (int i = 0; i < PhoneLengthRange::Count; ++i) {
+        const int state = lenientNumber(phoneLength(i));
+        if (state >= 0 && state <= 2)
+            states.boxes[static_cast<size_t>(i)] = state;
+    }
+    return states;
+}
+
+QList<int> Settings::tickedPhoneLengths() const
+{
+    // A counter that is no number starts again from its default at the window's next start.
+    return phoneLengthStates(strictNumber(loads()).value_or(0) + 1).tickedLengths();
+}
+
+std::optional<qint64> Settings::strictNumber(const QString& text)
+{
+    bool ok = false;
+    const QString trimmed = text.trimmed();
+    const qint64 whole = trimmed.toLongLong(&ok);
+    if (ok)
+        return whole;
+    const double number = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(number) || std::abs(number) > 1e15)
+        return std::nullopt;
+    return std::llround(number);
 }
 
 int Settings::lenientNumber(const QString& text)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "phonelengthrange.h"
+
 #include <QList>
 #include <QSettings>
 #include <QString>
 
+#include <array>
 #include <memory>
+#include <optional>
 
 // The values Dialgleaner keeps between runs: string values under the application "Marrowfen", section
 // "Dialgleaner". Every setter writes through at once, so a crash later never loses a choice.
@@ -46,11 +50,29 @@ public:
     bool readScannedPages() const;
     void setReadScannedPages(bool read);
 
-    // Returns the digit counts ticked in the window (state 1), or 10 and 11 when the window never ran.
+    // The phone-length boxes as a start of the window sets them. The window and the command line both read them
+    // through phoneLengthStates(), so they always agree on the lengths.
+    struct PhoneLengthStates
+    {
+        bool firstStart = false; // 10 and 11 are ticked and the stored boxes are not read
+        // 0 unticked, 1 ticked, 2 greyed; nullopt when the stored value is no state a box can take.
+        std::array<std::optional<int>, PhoneLengthRange::Count> boxes{};
+
+        // Returns the lengths of the ticked boxes (state 1), in increasing order.
+        QList<int> tickedLengths() const;
+    };
+
+    // Returns the boxes as the start whose counter (after counting it) is startCount sets them.
+    PhoneLengthStates phoneLengthStates(qint64 startCount) const;
+
+    // Returns the digit counts that the window's next start ticks.
     QList<int> tickedPhoneLengths() const;
 
     // Returns the leading number of text, rounded, or 0 when it has none: how stored box states are read.
     static int lenientNumber(const QString& text);
+
+    // Returns the number text holds, as the start counter is read, or nullopt when it is anything but a number.
+    static std::optional<qint64> strictNumber(const QString& text);
 
 private:
     std::unique_ptr<QSettings> m_store;

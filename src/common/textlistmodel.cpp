@@ -1,5 +1,7 @@
 #include "textlistmodel.h"
 
+#include "filenames.h"
+
 TextListModel::TextListModel(QString heading, QObject* parent)
     : QAbstractListModel(parent)
     , m_heading(std::move(heading))
@@ -63,7 +65,10 @@ QVariant TextListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= count())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
+    // A path is kept with its undecodable bytes so it can be opened; the view shows valid text.
+    if (role == Qt::DisplayRole)
+        return displayFileName(m_rows.at(index.row()));
+    if (role == Qt::EditRole)
         return m_rows.at(index.row());
     return {};
 }

@@ -1,5 +1,8 @@
 #include "converter.h"
 
+#include "filenames.h"
+#include "pathutils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +10,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -17,13 +22,25 @@ bool isPlainText(const QString& path)
     return path.endsWith(u".txt"_s, Qt::CaseInsensitive);
 }
 
-QString notARegularFileMessage(const QFileInfo& info)
+QString notARegularFileMessage(const QString& path)
 {
-    if (!info.exists())
+    if (!FileExists(path))
         return u"The file cannot be found."_s;
-    if (info.isDir())
+    if (IsFolder(path))
         return u"This is a folder, not a file."_s;
     return u"This is not a regular file."_s;
+}
+
+// Process arguments are text, so a name that is not valid UTF-8 cannot be one. A link with a plain name in the
+// private work folder carries its bytes to the converter instead. Returns the link's path, or "" when none could
+// be made.
+QString linkToInput(const QString& inputPath, const QString& outputPath)
+{
+    QString link = outputPath;
+    link.replace(link.size() - 4, 4, u".input"_s);
+    if (::symlink(encodeFileName(inputPath).constData(), encodeFileName(link).constData()) != 0)
+        return QString();
+    return link;
 }
 
 } // namespace
@@ -94,15 +111,14 @@ ConversionJob* Converter::start(const ConversionRequest& request, QObject* paren
 {
     auto* job = new ConversionJob(parent);
 
-    const QFileInfo input(request.filePath);
-    if (request.filePath.isEmpty() || !input.isFile()) {
+    if (!IsRegularFile(request.filePath)) {
         // A named pipe or a device would block the converter forever, so only regular files are handed over.
-        job->complete({ConversionOutcome::NotARegularFile, nullptr, notARegularFileMessage(input)});
+        job->complete({ConversionOutcome::NotARegularFile, nullptr, notARegularFileMessage(request.filePath)});
         return job;
     }
+    const QString inputPath = QFileInfo(request.filePath).absoluteFilePath();
     if (isPlainText(request.filePath) && !request.forceDocument) {
-        job->complete({ConversionOutcome::TextWritten, std::make_shared<ExtractedText>(input.absoluteFilePath(), false),
-                       QString()});
+        job->complete({ConversionOutcome::TextWritten, std::make_shared<ExtractedText>(inputPath, false), QString()});
         return job;
     }
     if (!isAvailable()) {
@@ -117,10 +133,23 @@ ConversionJob* Converter::start(const ConversionRequest& request, QObject* paren
         return job;
     }
 
+    ConversionRequest handedOver = request;
+    handedOver.filePath = inputPath;
+    if (hasUndecodableBytes(inputPath)) {
+        job->m_linkPath = linkToInput(inputPath, job->m_outputPath);
+        if (job->m_linkPath.isEmpty()) {
+            job->removeOutput();
+            job->complete({ConversionOutcome::NameNotCarried, nullptr,
+                           u"The file name is not valid UTF-8; rename it to read it."_s});
+            return job;
+        }
+        handedOver.filePath = job->m_linkPath;
+    }
+
     auto* process = new QProcess(job);
     job->m_process = process;
     process->setProgram(m_program);
-    process->setArguments(arguments(request, job->m_outputPath));
+    process->setArguments(arguments(handedOver, job->m_outputPath));
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
@@ -168,6 +197,7 @@ void ConversionJob::processEnded(int exitCode, bool crashed)
         removeOutput();
         complete({ConversionOutcome::Crashed, nullptr, u"The text converter stopped unexpectedly."_s});
     } else if (exitCode == 0 && QFileInfo(m_outputPath).isFile()) {
+        removeLink();
         auto text = std::make_shared<ExtractedText>(m_outputPath, true);
         m_outputPath.clear();
         complete({ConversionOutcome::TextWritten, std::move(text), QString()});
@@ -207,4 +237,12 @@ void ConversionJob::removeOutput()
     if (!m_outputPath.isEmpty())
         QFile::remove(m_outputPath);
     m_outputPath.clear();
+    removeLink();
+}
+
+void ConversionJob::removeLink()
+{
+    if (!m_linkPath.isEmpty())
+        QFile::remove(m_linkPath);
+    m_linkPath.clear();
 }

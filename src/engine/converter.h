@@ -26,6 +26,7 @@ enum class ConversionOutcome {
     TextWritten, // text() holds the document's text file
     NoTextWritten, // the converter ran and wrote nothing: protected, wrong password, not a document
     NotARegularFile, // missing, a folder, a pipe or a device: never handed to the converter
+    NameNotCarried, // the name is not valid UTF-8 and could not be handed to the converter
     FailedToStart, // the converter program could not be started
     Crashed, // the converter died; whatever it wrote is discarded
     Cancelled,
@@ -115,9 +116,11 @@ private:
     void complete(ConversionResult result);
     void deliver();
     void removeOutput();
+    void removeLink();
 
     QProcess* m_process = nullptr;
     QString m_outputPath; // while set, the job owns the file there
+    QString m_linkPath; // while set, the job owns the link to the input there
     ConversionResult m_result;
     bool m_cancelled = false;
     bool m_done = false;

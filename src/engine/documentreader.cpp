@@ -2,6 +2,7 @@
 
 #include "buildconfig.h"
 #include "filenames.h"
+#include "pathutils.h"
 #include "readerworker.h"
 #include "textreading.h"
 
@@ -240,8 +241,9 @@ void ReadJob::converterFinished(const ConversionResult& conversion)
             return complete(std::move(result));
         }
         case ConversionOutcome::NotARegularFile:
-            return failed(QFileInfo::exists(m_request.filePath) ? UnreadableReason::NotAFile
-                                                                : UnreadableReason::FileNotFound);
+            return failed(FileExists(m_request.filePath) ? UnreadableReason::NotAFile : UnreadableReason::FileNotFound);
+        case ConversionOutcome::NameNotCarried:
+            return failed(UnreadableReason::NameNotCarried);
         case ConversionOutcome::FailedToStart:
             return failed(UnreadableReason::ReaderNotStarted, conversion.message);
         case ConversionOutcome::Cancelled: {

@@ -1,6 +1,7 @@
 #include "extractionrun.h"
 
 #include "errorreport.h"
+#include "filenames.h"
 #include "phonelengthrange.h"
 #include "phonescanner.h"
 #include "textreading.h"

@@ -1,9 +1,16 @@
 #include "textreading.h"
 
 #include "errorreport.h"
+#include "filenames.h"
 #include "locations.h"
 
 #include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -19,11 +26,23 @@ bool isPrintable(char32_t codePoint)
 QStringList ReadFileToStringFSOLine(const QString& path, ErrorReporter& reporter)
 {
     ErrorTrap trap(Location::ReadFileToStringFSOLine, reporter);
-    QFile file(path);
+    QFile file;
     trap.at(100);
     const bool opened = trap.step(102, [&] {
-        if (!file.open(QIODevice::ReadOnly))
+        // QFile would take the name as text; the bytes on disk are what must be opened.
+        const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            throw Failure(QString::fromLocal8Bit(std::strerror(errno)));
+        // A folder opens for reading but holds no text.
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            throw Failure(QString::fromLocal8Bit(std::strerror(EISDIR)));
+        }
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
             throw Failure(file.errorString());
+        }
     });
     // The failed open is the one report: every later step would only fail again for the same reason.
     if (!opened)

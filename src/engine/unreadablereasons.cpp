@@ -43,14 +43,16 @@ QString reasonText(UnreadableReason reason, const QString& detail)
             return u"  - reading stopped: the reader crashed on this file (it may be damaged)."_s;
         case UnreadableReason::ReaderNotStarted:
             return u"  - the reader could not be started: "_s + sentenceEnd(detail);
+        case UnreadableReason::NameNotCarried:
+            return u"  - the file name is not valid UTF-8; rename it to read it."_s;
     }
     return {};
 }
 
 QString previewReasonRow(const UnreadableFile& file)
 {
-    const QString cannotBeRead =
-        u"The file "_s + StripExtension(FileNameOf(file.path)) + u" can not be read by this software - "_s;
+    const QString cannotBeRead = u"The file "_s + displayFileName(StripExtension(FileNameOf(file.path))) +
+        u" can not be read by this software - "_s;
     switch (file.reason) {
         case UnreadableReason::TextUnreadable:
             return cannotBeRead + TextUnreadableText;
@@ -69,7 +71,7 @@ QString finalMessage(const QList<UnreadableFile>& unreadable, bool stopped, int 
     if (!unreadable.isEmpty()) {
         message += u"\r\nThe following files could not be read:"_s;
         for (const UnreadableFile& file : unreadable)
-            message += u"\r\n"_s + file.path + reasonText(file.reason, file.detail);
+            message += u"\r\n"_s + displayFileName(file.path) + reasonText(file.reason, file.detail);
     }
     if (stopped)
         message += u"\r\n"_s + stoppedLine(filesDone, filesTotal);

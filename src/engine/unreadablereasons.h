@@ -17,6 +17,7 @@ enum class UnreadableReason {
     TimedOut, // detail holds the page time limit in seconds
     ReaderCrashed,
     ReaderNotStarted, // detail holds the system's message
+    NameNotCarried, // the name is not valid UTF-8 and could not be handed to the converter
 };
 
 struct UnreadableFile

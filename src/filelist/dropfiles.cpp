@@ -1,12 +1,14 @@
 #include "dropfiles.h"
 
 #include "errorreport.h"
+#include "filenames.h"
 #include "folderwalk.h"
 #include "locations.h"
 #include "pathutils.h"
 
 #include <QDir>
-#include <QFileInfo>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -15,8 +17,8 @@ namespace {
 // A dangling link is still an entry the user dropped, so only a path with nothing at all behind it counts as gone.
 bool entryExists(const QString& path)
 {
-    const QFileInfo info(path);
-    return !path.isEmpty() && (info.exists() || info.isSymLink());
+    struct stat st;
+    return !path.isEmpty() && ::lstat(encodeFileName(path).constData(), &st) == 0;
 }
 
 } // namespace
@@ -33,7 +35,7 @@ QStringList FilesOfPaths(const QStringList& paths, MissingPath missing, ErrorRep
         bool folder = false;
         const bool examined = trap.step(100, [&] {
             if (missing == MissingPath::Report && !entryExists(path))
-                throw Failure(u"File not found: "_s + QDir::toNativeSeparators(path));
+                throw Failure(u"File not found: "_s + displayFileName(QDir::toNativeSeparators(path)));
             folder = IsFolder(path);
         });
         if (!examined)

@@ -1,10 +1,10 @@
 #include "folderwalk.h"
 
 #include "errorreport.h"
+#include "filenames.h"
 #include "locations.h"
 #include "pathutils.h"
 
-#include <QFile>
 #include <QSet>
 
 #include <algorithm>
@@ -96,17 +96,6 @@ bool isDotOrDotDot(const char* raw)
     return raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'));
 }
 
-// Returns the entry's name, or a null string when its bytes are not valid in the file-name encoding: such a name
-// cannot be handed back to the system unchanged, so it could never be opened as listed.
-QString decodedName(const char* raw)
-{
-    const QByteArray bytes(raw);
-    QString name = QFile::decodeName(bytes);
-    if (QFile::encodeName(name) != bytes)
-        return {};
-    return name;
-}
-
 class DirectoryHandle final
 {
 public:
@@ -177,7 +166,7 @@ bool dropsFolder(int error)
 
 Listing listSubfolders(const QString& folder, std::vector<Subfolder>& subfolders)
 {
-    const QByteArray base = QFile::encodeName(folder);
+    const QByteArray base = encodeFileName(folder);
     DirectoryHandle dir(base);
     if (!dir.isOpen())
         return dropsFolder(dir.openError()) ? Listing::Dropped : Listing::Failed;
@@ -192,8 +181,8 @@ Listing listSubfolders(const QString& folder, std::vector<Subfolder>& subfolders
         const char* raw = entry->d_name;
         if (raw[0] == '.')
             continue;
-        const QString name = decodedName(raw);
-        if (name.isNull() || HasUnsafeCharacters(name) || name.contains(u'?'))
+        const QString name = decodeFileName(QByteArray(raw));
+        if (HasUnsafeCharacters(name) || name.contains(u'?'))
             continue;
         if (base.size() + qsizetype(std::strlen(raw)) + 1 >= PathLimit)
             continue;
@@ -215,7 +204,7 @@ Listing listSubfolders(const QString& folder, std::vector<Subfolder>& subfolders
 
 bool tooLong(const QString& folder)
 {
-    return QFile::encodeName(folder).size() >= PathLimit;
+    return encodeFileName(folder).size() >= PathLimit;
 }
 
 } // namespace
@@ -224,7 +213,7 @@ bool FileCanBeOpened(const QString& path)
 {
     if (path.isEmpty() || path.contains(QChar(0)))
         return false;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = encodeFileName(path);
     // Only a regular file is opened at all: opening a device can have effects of its own, and a pipe would wait.
     struct stat st;
     if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -241,7 +230,7 @@ bool FileCanBeOpened(const QString& path)
 QStringList ListFilesInFolder(const QString& folder, const QString& pattern)
 {
     const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
-    DirectoryHandle dir(QFile::encodeName(base));
+    DirectoryHandle dir(encodeFileName(base));
     if (!dir.isOpen())
         return {};
 
@@ -249,8 +238,8 @@ QStringList ListFilesInFolder(const QString& folder, const QString& pattern)
     while (const dirent* entry = dir.next()) {
         if (entry->d_type == DT_DIR)
             continue;
-        const QString name = decodedName(entry->d_name);
-        if (name.isNull() || !wildcardMatch(name, pattern) || !FileCanBeOpened(base + name))
+        const QString name = decodeFileName(QByteArray(entry->d_name));
+        if (!wildcardMatch(name, pattern) || !FileCanBeOpened(base + name))
             continue;
         names.append(name);
     }
@@ -300,7 +289,7 @@ void GetSubDirectories2016(QStringList& folders, ErrorReporter& reporter, const 
             struct stat st;
             if (!IsFolder(folder) || tooLong(folder))
                 return;
-            if (::stat(QFile::encodeName(folder).constData(), &st) == 0)
+            if (::stat(encodeFileName(folder).constData(), &st) == 0)
                 entered.insert(folderId(st));
             enter[i] = true;
         });

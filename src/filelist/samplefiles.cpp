@@ -55,14 +55,23 @@ void RecordSampleSnapshot(Settings& settings, const QString& samplesFolder)
     settings.setSnapshot(ScrambleText(paths.join(Separator), snapshotKey()));
 }
 
-QStringList LoadSampleFiles(const Settings& settings, const TextListModel& list)
+namespace {
+
+QStringList recordedSamples(const Settings& settings)
 {
     const QString snapshot = settings.snapshot();
     if (snapshot.isEmpty())
         return {};
+    return UnscrambleText(snapshot, snapshotKey()).split(Separator, Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+QStringList LoadSampleFiles(const Settings& settings, const TextListModel& list)
+{
     QStringList chosen;
     QSet<QString> seen;
-    for (const QString& path : UnscrambleText(snapshot, snapshotKey()).split(Separator, Qt::SkipEmptyParts)) {
+    for (const QString& path : recordedSamples(settings)) {
         if (FileExists(path) && !seen.contains(path) && !ListContainsText(list, path)) {
             chosen.append(path);
             seen.insert(path);
@@ -71,10 +80,22 @@ QStringList LoadSampleFiles(const Settings& settings, const TextListModel& list)
     return chosen;
 }
 
-void DeleteSampleTextFiles(const QString& samplesFolder)
+void DeleteSampleTextFiles(const Settings& settings, const QString& samplesFolder)
 {
-    for (const QString& name : ListFilesInFolder(samplesFolder, u"*.txt"_s))
-        DeleteFileQuietly(samplesFolder + u'/' + name);
+    QSet<QString> sampleNames;
+    for (const QString& path : recordedSamples(settings))
+        sampleNames.insert(FileNameOf(path));
+    for (const QString& name : std::as_const(sampleNames)) {
+        // A shipped text sample is read as it is and leaves nothing beside it.
+        if (name.endsWith(u".txt"_s, Qt::CaseInsensitive))
+            continue;
+        const QString leftOver = StripExtension(name) + u".txt"_s;
+        if (sampleNames.contains(leftOver))
+            continue;
+        const QString path = samplesFolder + u'/' + leftOver;
+        if (IsRegularFile(path))
+            DeleteFileQuietly(path);
+    }
 }
 
 bool ListContainsText(const TextListModel& list, const QString& text)

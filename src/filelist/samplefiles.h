@@ -20,8 +20,10 @@ void RecordSampleSnapshot(Settings& settings, const QString& samplesFolder);
 // Returns the recorded sample files that still exist and are not yet rows of list, in recorded order.
 QStringList LoadSampleFiles(const Settings& settings, const TextListModel& list);
 
-// Deletes the "*.txt" files of samplesFolder, quietly leaving any that cannot be deleted.
-void DeleteSampleTextFiles(const QString& samplesFolder);
+// Deletes from samplesFolder the text files that converting a recorded sample beside itself could have left there:
+// the sample's name with ".txt" in place of its extension. Any other file, a user's own text files among them, is
+// never touched; a file that cannot be deleted is quietly left.
+void DeleteSampleTextFiles(const Settings& settings, const QString& samplesFolder);
 
 // Returns true when a row of list holds exactly text (case-sensitive).
 bool ListContainsText(const TextListModel& list, const QString& text);

@@ -1,3 +1,5 @@
+#include "testfiles.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -6,6 +8,51 @@
 #include <csignal>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The built program on the offscreen platform, with temporary and settings folders of its own.
+class WindowProgram
+{
+public:
+    // settings: the settings file's content, none when empty; converter: the converter to name, the default when
+    // empty.
+    WindowProgram(const QByteArray& settings, const QString& converter)
+    {
+        if (!settings.isEmpty())
+            writeFile(config.filePath(u"Marrowfen/Dialgleaner.conf"_s), settings);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"TMPDIR"_s, temp.path());
+        environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        if (!converter.isEmpty())
+            environment.insert(u"DIALGLEANER_PDFTOTEXT"_s, converter);
+        process.setProcessEnvironment(environment);
+        process.setProgram(QStringLiteral(DIALGLEANER_PATH));
+        process.start();
+    }
+
+    QStringList workFolders() const
+    {
+        return QDir(temp.path()).entryList({u"dialgleaner-*"_s}, QDir::Dirs | QDir::Hidden);
+    }
+
+    QTemporaryDir temp;
+    QTemporaryDir config;
+    QProcess process;
+};
+
+// Sends the signal and checks that the program closed as the user would close it, its work folder gone.
+void signalEndsItCleanly(WindowProgram& program, int signalNumber)
+{
+    QCOMPARE(::kill(static_cast<pid_t>(program.process.processId()), signalNumber), 0);
+    QVERIFY(program.process.waitForFinished(20000));
+    QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process.exitCode(), 0);
+    QCOMPARE(program.workFolders(), QStringList());
+}
+
+} // namespace
 
 // Runs the built program itself, as a desktop session starts and ends it.
 class TestDialgleaner : public QObject
@@ -23,28 +70,37 @@ private Q_SLOTS:
     void terminationClosesTheWindowAndRemovesTheWorkFolder()
     {
         QFETCH(int, signalNumber);
-        QTemporaryDir temp;
-        QVERIFY(temp.isValid());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"TMPDIR"_s, temp.path());
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        WindowProgram program({}, {});
+        QVERIFY(program.process.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(program.workFolders().size(), 1, 20000);
+        signalEndsItCleanly(program, signalNumber);
+    }
 
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        program.setProgram(QStringLiteral(DIALGLEANER_PATH));
-        program.start();
-        QVERIFY(program.waitForStarted());
+    // A box waits in its own event loop, before the window's loop runs (a start-up error report) or inside it.
+    void terminationWithABoxOpenClosesTheProgram_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("converter");
+        QTest::newRow("start-up error report, SIGTERM")
+            << SIGTERM << QByteArray("[Dialgleaner]\nLoads=abc\n") << QString();
+        QTest::newRow("start-up error report, SIGHUP")
+            << SIGHUP << QByteArray("[Dialgleaner]\nLoads=abc\n") << QString();
+        QTest::newRow("missing converter notice, SIGINT") << SIGINT << QByteArray() << u"/nonexistent/pdftotext"_s;
+    }
 
-        const auto workFolders = [&] {
-            return QDir(temp.path()).entryList({u"dialgleaner-*"_s}, QDir::Dirs | QDir::Hidden);
-        };
-        QTRY_COMPARE_WITH_TIMEOUT(workFolders().size(), 1, 20000);
-
-        QCOMPARE(::kill(static_cast<pid_t>(program.processId()), signalNumber), 0);
-        QVERIFY(program.waitForFinished(20000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
-        QCOMPARE(workFolders(), QStringList());
+    void terminationWithABoxOpenClosesTheProgram()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, converter);
+        WindowProgram program(settings, converter);
+        QVERIFY(program.process.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(program.workFolders().size(), 1, 20000);
+        // Nothing before the box waits for events, so the main thread asleep in poll means the box is up.
+        const QString wchan = u"/proc/%1/wchan"_s.arg(program.process.processId());
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(wchan).contains("poll"), 20000);
+        signalEndsItCleanly(program, signalNumber);
     }
 };
 

@@ -314,7 +314,7 @@ private Q_SLOTS:
         if (reported) {
             QVERIFY(warnings[0].startsWith(u"Invalid property value\r\nin Quorvale2021/08/31.Form1.Form_Load at line "
                                            "148\r\r"_s));
-            QCOMPARE(settings.phoneLength(3), stored);
+            QCOMPARE(settings.phoneLength(3), u"0"_s);
         }
     }
 
@@ -356,11 +356,71 @@ private Q_SLOTS:
         Form1& form = m_window->start();
 
         const QStringList warnings = warningTexts();
-        QCOMPARE(warnings.size(), 2);
+        QCOMPARE(warnings.size(), 1);
         QVERIFY(warnings[0].startsWith(u"Type mismatch\r\nin Quorvale2021/08/31.Form1.Form_Load at line 114\r\r"_s));
-        QVERIFY(warnings[1].contains(u"Form_Load at line 140\r\r"_s));
-        QCOMPARE(settings.loads(), u"many"_s);
+        QCOMPARE(settings.loads(), u"1"_s);
         QCOMPARE(form.phoneLengths().toList(), (QList<int>{10, 11}));
+    }
+
+    void badSettingIsReportedOnceAndRepaired_data()
+    {
+        QTest::addColumn<QString>("loads");
+        QTest::addColumn<QString>("box3");
+        QTest::addColumn<QString>("repairedLoads");
+        QTest::addColumn<QString>("repairedBox3");
+        QTest::addColumn<int>("line");
+        QTest::newRow("start counter not a number") << u"abc"_s << u"1"_s << u"1"_s << u"1"_s << 114;
+        QTest::newRow("box state 3") << u"4"_s << u"3"_s << u"5"_s << u"0"_s << 148;
+        QTest::newRow("box state -1") << u"4"_s << u"-1"_s << u"5"_s << u"0"_s << 148;
+    }
+
+    void badSettingIsReportedOnceAndRepaired()
+    {
+        QFETCH(QString, loads);
+        QFETCH(QString, box3);
+        QFETCH(QString, repairedLoads);
+        QFETCH(QString, repairedBox3);
+        QFETCH(int, line);
+        Settings settings;
+        settings.setLoads(loads);
+        settings.setValue(Settings::phoneLengthKey(3), box3);
+
+        m_window->start();
+        const QStringList warnings = warningTexts();
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings[0].contains(u"Form_Load at line %1\r\r"_s.arg(line)));
+        QCOMPARE(settings.loads(), repairedLoads);
+        QCOMPARE(settings.phoneLength(3), repairedBox3);
+
+        m_window->start();
+        QCOMPARE(warningTexts().size(), 1);
+    }
+
+    // The command line reads the settings before the window starts; the window must then show the same lengths.
+    void windowShowsTheLengthsTheCommandLineReads_data()
+    {
+        QTest::addColumn<QString>("loads"); // null: absent
+        QTest::addColumn<QStringList>("boxes"); // stored values of the boxes 0, 1, 2, ...
+        QTest::newRow("never started") << QString() << QStringList{u"1"_s};
+        QTest::newRow("counter 0") << u"0"_s << QStringList{u"1"_s, u"0"_s, u"1"_s};
+        QTest::newRow("counter not a number") << u"abc"_s << QStringList{u"0"_s, u"1"_s};
+        QTest::newRow("started before") << u"7"_s << QStringList{u"1"_s, u"2"_s, u"1.2"_s, u"3"_s, u"-1"_s, u"x"_s};
+        QTest::newRow("negative counter") << u"-3"_s << QStringList{u"0"_s, u"1"_s};
+    }
+
+    void windowShowsTheLengthsTheCommandLineReads()
+    {
+        QFETCH(QString, loads);
+        QFETCH(QStringList, boxes);
+        Settings settings;
+        if (!loads.isNull())
+            settings.setLoads(loads);
+        for (qsizetype i = 0; i < boxes.size(); ++i)
+            settings.setValue(Settings::phoneLengthKey(static_cast<int>(i)), boxes[i]);
+
+        const QList<int> commandLine = settings.tickedPhoneLengths();
+        Form1& form = m_window->start();
+        QCOMPARE(form.phoneLengths().toList(), commandLine);
     }
 
     void backgroundFollowsTheSkinFile_data()
@@ -794,10 +854,12 @@ private Q_SLOTS:
         m_window->start();
         QVERIFY(QFile::remove(samplePath(SampleScan)));
         QVERIFY(writeFile(samplePath(u"Added later.pdf"_s), "%PDF-1.4"));
-        QVERIFY(writeFile(samplePath(u"left over.txt"_s), "text"));
+        QVERIFY(writeFile(samplePath(u"Sample phone list.txt"_s), "left over by an older converter"));
+        QVERIFY(writeFile(samplePath(u"notes.txt"_s), "the user's own"));
 
         Form1& form = m_window->start();
-        QVERIFY(!QFile::exists(samplePath(u"left over.txt"_s)));
+        QVERIFY(!QFile::exists(samplePath(u"Sample phone list.txt"_s)));
+        QCOMPARE(readFile(samplePath(u"notes.txt"_s)), "the user's own");
         form.fileList().appendRow(samplePath(SampleList));
         m_window->click(u"PushButton11"_s);
         const QStringList rows = form.fileList().rows();

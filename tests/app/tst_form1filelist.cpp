@@ -1,8 +1,10 @@
 #include "dialogs.h"
 #include "errorreport.h"
+#include "filenames.h"
 #include "form1.h"
 #include "locations.h"
 #include "testfiles.h"
+#include "testpdfs.h"
 #include "textlistmodel.h"
 #include "windowfixture.h"
 
@@ -11,13 +13,16 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -349,6 +354,28 @@ private Q_SLOTS:
                      under(root,
                            {u"D.TXT"_s, u"README"_s, u"a.txt"_s, u"b.txt"_s, u"c.pdf"_s, u"sub1/x.txt"_s,
                             u"sub2/w.pdf"_s, u"sub2/z.txt"_s, u"sub1/deep/y.txt"_s}));
+    }
+
+    // A file manager sends the name's bytes percent-encoded; a Latin-1 "é" is "%E9", which is no UTF-8.
+    void droppedNameThatIsNotUtf8IsListedShownAndRead()
+    {
+        QTemporaryDir folder;
+        const QString made = folder.filePath(u"made.pdf"_s);
+        QVERIFY(writeTextPdf(made, {{u"Caf\u00e9 355.650.5551"_s}}));
+        const QByteArray bytes = QFile::encodeName(folder.path()) + "/caf\xe9.pdf";
+        QCOMPARE(std::rename(QFile::encodeName(made).constData(), bytes.constData()), 0);
+        const QString url = u"file://"_s + QString::fromLatin1(bytes.toPercentEncoding("/"));
+
+        QCOMPARE(dragAndDrop(*urlData({url})), Qt::CopyAction);
+        QTRY_COMPARE(files().rows(), QStringList{decodeFileName(bytes)});
+        QCOMPARE(files().data(files().index(0), Qt::DisplayRole).toString(), folder.path() + u"/caf\ufffd.pdf"_s);
+
+        QSignalSpy finished(&form().extractionRun(), &ExtractionRun::finished);
+        m_window->click(u"PushButton7"_s);
+        QVERIFY(finished.wait(60000));
+        ::unlink(bytes.constData());
+        QCOMPARE(form().results().rows(), QStringList{u"3556505551"_s});
+        QCOMPARE(requestsOf(Dialogs::Kind::Message).last().text, u"Done."_s);
     }
 
     void vanishedPathIsReportedAndTheDropGoesOn()

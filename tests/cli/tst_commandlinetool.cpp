@@ -2,6 +2,7 @@
 #include "converter.h"
 #include "converterprocesses.h"
 #include "enforcedpermissions.h"
+#include "filenames.h"
 #include "foldersnapshot.h"
 #include "settings.h"
 #include "testfiles.h"
@@ -11,11 +12,16 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +32,7 @@ const QByteArray R1 =
     "and not proper PDF text.";
 const QByteArray R2 = "  - password protected or text is protected.";
 const QByteArray R3 = "  - invalid password or no password protected.";
+const QByteArray NotFound = "  - file not found.";
 
 } // namespace
 
@@ -68,7 +75,25 @@ public:
         return *status;
     }
 
+    // Gives a document the name of these bytes inside the folder, as an old archive unpacked here would.
+    QString rawName(const QString& made, const QByteArray& name)
+    {
+        const QByteArray target = encodeFileName(docs.path()) + '/' + name;
+        if (std::rename(encodeFileName(made).constData(), target.constData()) != 0)
+            qFatal("cannot rename %s", made.toUtf8().constData());
+        m_rawNames.prepend(target);
+        return decodeFileName(target);
+    }
+
+    ~ToolFixture()
+    {
+        // QTemporaryDir cannot remove names it cannot decode.
+        for (const QByteArray& name : std::as_const(m_rawNames))
+            ::unlink(name.constData());
+    }
+
     QTemporaryDir docs;
+    QList<QByteArray> m_rawNames;
     QBuffer out;
     QBuffer err;
     CommandLineTool tool{out, err};
@@ -285,6 +310,148 @@ private Q_SLOTS:
         QCOMPARE(status, 3);
         QVERIFY(refused.err.data().startsWith("dialgleaner-cli: Cannot write " + QFile::encodeName(output) + ": "));
         QCOMPARE(readFile(output), "8552880\r\n");
+    }
+
+    void outputThatIsAlsoAnInputIsRefused_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("the input itself") << u"doc.pdf"_s << QStringList{u"doc.pdf"_s};
+        QTest::newRow("the input by another path") << u"folder/../doc.pdf"_s << QStringList{u"doc.pdf"_s};
+        QTest::newRow("a link to the input") << u"link.pdf"_s << QStringList{u"doc.pdf"_s};
+        QTest::newRow("a hard link to the input") << u"hard.pdf"_s << QStringList{u"doc.pdf"_s};
+        QTest::newRow("a file found in a walked folder")
+            << u"folder/other.pdf"_s << QStringList{u"--format"_s, u"csv"_s, u"folder"_s};
+        QTest::newRow("a file deeper in a walked folder") << u"folder/sub/deep.pdf"_s << QStringList{u"folder/"_s};
+        QTest::newRow("the password file")
+            << u"pw.txt"_s << QStringList{u"--password-file"_s, u"pw.txt"_s, u"doc.pdf"_s};
+    }
+
+    void outputThatIsAlsoAnInputIsRefused()
+    {
+        QFETCH(QString, output);
+        QFETCH(QStringList, arguments);
+        ToolFixture f;
+        f.textPdf(u"doc.pdf"_s, {u"855-2880"_s});
+        f.textPdf(u"folder/other.pdf"_s, {u"855-2881"_s});
+        f.textPdf(u"folder/sub/deep.pdf"_s, {u"855-2882"_s});
+        QVERIFY(writeFile(f.path(u"pw.txt"_s), "secret\n"));
+        QVERIFY(QFile::link(f.path(u"doc.pdf"_s), f.path(u"link.pdf"_s)));
+        QCOMPARE(
+            ::link(encodeFileName(f.path(u"doc.pdf"_s)).constData(), encodeFileName(f.path(u"hard.pdf"_s)).constData()),
+            0);
+        for (QString& argument : arguments) {
+            if (!argument.startsWith(u'-') && argument != u"csv"_s)
+                argument = f.path(argument);
+        }
+
+        // The fixture fails the test if any file in the folder changed.
+        QCOMPARE(f.run(QStringList{u"-l7"_s, u"-o"_s, f.path(output)} + arguments), 2);
+        QCOMPARE(f.out.data(), QByteArray());
+        const QByteArray firstLine = f.err.data().left(f.err.data().indexOf('\n'));
+        QCOMPARE(firstLine,
+                 "dialgleaner-cli: The output file " + encodeFileName(f.path(output)) +
+                     " is one of the files to read; nothing was read or written.");
+    }
+
+    void outputTargetIsCheckedBeforeTheRun_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("dash is standard output") << u"-"_s << true << 1 << QByteArray("8552880\n") << QByteArray();
+        QTest::newRow("folder missing")
+            << u"/nonexistent/numbers.txt"_s << false << 3 << QByteArray()
+            << QByteArray("dialgleaner-cli: Cannot write /nonexistent/numbers.txt: No such file or directory\n");
+        QTest::newRow("a folder") << u"/tmp"_s << false << 3 << QByteArray()
+                                  << QByteArray("dialgleaner-cli: Cannot write /tmp: Is a directory\n");
+    }
+
+    // A pipe (or a device) named as the output is written as a redirection would write it, never replaced. A
+    // system device is no target for this test: replacing one by mistake, as root, would break the machine.
+    void outputToAPipeIsWrittenIntoIt()
+    {
+        ToolFixture f;
+        const QString file = f.textPdf(u"a.pdf"_s, {u"855-2880"_s});
+        QTemporaryDir folder;
+        const QByteArray pipe = encodeFileName(folder.filePath(u"pipe"_s));
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+        const int reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+        const auto closeReader = qScopeGuard([&] { ::close(reader); });
+
+        QCOMPARE(f.run({u"-l7"_s, u"--format=csv"_s, u"-o"_s, decodeFileName(pipe), file}), 0);
+        QByteArray received(64, '\0');
+        const ssize_t size = ::read(reader, received.data(), static_cast<size_t>(received.size()));
+        QCOMPARE(received.left(size < 0 ? 0 : size), "8552880\r\n");
+        struct stat st;
+        QVERIFY(::stat(pipe.constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    }
+
+    void outputTargetIsCheckedBeforeTheRun()
+    {
+        QFETCH(QString, output);
+        QFETCH(bool, runs);
+        QFETCH(int, status);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+        ToolFixture f;
+        const QString file = f.textPdf(u"a.pdf"_s, {u"855-2880"_s});
+        // The missing file is reported only when the run goes.
+        QCOMPARE(f.run({u"-l7"_s, u"-o"_s, output, file, f.path(u"missing.pdf"_s)}), status);
+        QCOMPARE(f.out.data(), out);
+        const QByteArray missing = encodeFileName(f.path(u"missing.pdf"_s)) + NotFound + '\n';
+        QCOMPARE(f.err.data(), (runs ? missing : QByteArray()) + err);
+        QVERIFY(!QFile::exists(u"-"_s));
+    }
+
+    void controlCharactersInNamesAreEscaped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("line break") << u"two\nlines.pdf"_s << QByteArray("two\\nlines.pdf");
+        QTest::newRow("tab") << u"a\tb.pdf"_s << QByteArray("a\\tb.pdf");
+        QTest::newRow("carriage return") << u"over\rwritten.pdf"_s << QByteArray("over\\rwritten.pdf");
+        QTest::newRow("terminal escape sequence") << u"\x1b[2Jred.pdf"_s << QByteArray("\\x1b[2Jred.pdf");
+        QTest::newRow("delete and C1 control") << u"a\x7f\u009bb.pdf"_s << QByteArray("a\\x7f\\x9bb.pdf");
+    }
+
+    void controlCharactersInNamesAreEscaped()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, shown);
+        ToolFixture f;
+        QCOMPARE(f.run({u"-l7"_s, f.path(name)}), 1);
+        QCOMPARE(f.err.data(), encodeFileName(f.docs.path()) + '/' + shown + NotFound + '\n');
+        QCOMPARE(f.err.data().count('\n'), 1);
+    }
+
+    void namesThatAreNotUtf8AreReadAndShownWithReplacementCharacters()
+    {
+        ToolFixture f;
+        QVERIFY(QDir().mkpath(f.path(u"old"_s)));
+        const QString cafe = f.rawName(f.textPdf(u"made.pdf"_s, {u"Caf\u00e9 855-2880"_s}), "old/caf\xe9.pdf");
+        QVERIFY(writeImagePdf(f.path(u"scan.pdf"_s), 1));
+        f.rawName(f.path(u"scan.pdf"_s), "old/\xe9t\xe9.pdf");
+
+        QCOMPARE(f.run({u"-l7"_s, f.path(u"old"_s)}), 1);
+        QCOMPARE(f.out.data(), "8552880\n");
+        QCOMPARE(f.err.data(), encodeFileName(f.path(u"old/"_s)) + "\xef\xbf\xbdt\xef\xbf\xbd.pdf" + R1 + '\n');
+
+        ToolFixture direct;
+        QCOMPARE(direct.run({u"-l7"_s, cafe}), 0);
+        QCOMPARE(direct.out.data(), "8552880\n");
+        QCOMPARE(direct.err.data(), QByteArray());
+    }
+
+    void helpDocumentsEveryExitStatus()
+    {
+        const QString help = CliOptions::usage();
+        for (const QString& status : {u"\n  0 "_s, u"\n  1 "_s, u"\n  2 "_s, u"\n  3 "_s, u"\n  128 + N "_s})
+            QVERIFY2(help.contains(status), qPrintable(status));
+        QVERIFY(help.contains(u"\"-\" is standard output"_s));
     }
 
     void progressIsShownAndErasedOnATerminal()

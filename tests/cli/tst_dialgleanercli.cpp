@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -170,6 +172,34 @@ private Q_SLOTS:
         QCOMPARE(cli.err, QByteArray());
         QCOMPARE(readFile(output), "Results\t\r\n8552880\t\r\n8552880\t\r\n");
         QCOMPARE(folderEntries(target.path()), QStringList{u"numbers.txt"_s});
+    }
+
+    void fullStandardOutputSaysWhy()
+    {
+        CliProcess cli;
+        cli.process.setStandardOutputFile(u"/dev/full"_s);
+        QCOMPARE(cli.run({u"-l7"_s, m_readable}), 3);
+        QCOMPARE(cli.err, "dialgleaner-cli: Cannot write to standard output: No space left on device\n");
+    }
+
+    // Arguments reach the program as bytes; a name that is not valid UTF-8 must be read as given.
+    void argumentThatIsNotUtf8IsRead()
+    {
+        QTemporaryDir folder;
+        const QByteArray name = QFile::encodeName(folder.path()) + "/caf\xe9.pdf";
+        QVERIFY(QFile::copy(m_readable, folder.filePath(u"plain.pdf"_s)));
+        QCOMPARE(std::rename(QFile::encodeName(folder.filePath(u"plain.pdf"_s)).constData(), name.constData()), 0);
+        QVERIFY(writeFile(folder.filePath(u"name"_s), name));
+
+        CliProcess cli;
+        cli.process.setProgram(u"/bin/sh"_s);
+        // The name comes from a file, so no text conversion stands between it and the program.
+        const int status = cli.run({u"-c"_s, u"exec \"$0\" -l7 \"$(cat \"$1\")\" \"$(cat \"$1\").gone\""_s,
+                                    QStringLiteral(DIALGLEANER_CLI_PATH), folder.filePath(u"name"_s)});
+        ::unlink(name.constData());
+        QCOMPARE(status, 1);
+        QCOMPARE(cli.out, "8552880\n8552880\n");
+        QCOMPARE(cli.err, QFile::encodeName(folder.path()) + "/caf\xef\xbf\xbd.pdf.gone" + "  - file not found.\n");
     }
 
     void signalStopsTheRunCleanly_data()

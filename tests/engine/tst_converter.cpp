@@ -3,6 +3,7 @@
 #include "converter.h"
 #include "errorreport.h"
 #include "fakeconverter.h"
+#include "filenames.h"
 #include "notextpdf.h"
 #include "testfiles.h"
 #include "testpdfs.h"
@@ -16,8 +17,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -235,6 +238,34 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
         {
             const ConversionResult result = fixture.convert(name);
+            QCOMPARE(result.outcome, ConversionOutcome::TextWritten);
+            QCOMPARE(textLines(fixture.lines(result)), SampleLines);
+        }
+        VERIFY_LEFT_CLEAN(fixture);
+    }
+
+    // Process arguments are text; a Latin-1 name reaches the converter through a link in the work folder.
+    void nameThatIsNotUtf8Converts_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("document") << QByteArray("caf\xe9 \xff.pdf");
+        QTest::newRow("plain text") << QByteArray("caf\xe9.txt");
+    }
+    void nameThatIsNotUtf8Converts()
+    {
+        QFETCH(QByteArray, name);
+        ConversionFixture fixture;
+        const QString made = fixture.input(u"made"_s);
+        if (name.endsWith(".txt"))
+            QVERIFY(writeFile(made, SampleLines.join(u'\n').toUtf8()));
+        else
+            QVERIFY(writeTextPdf(made, {SampleLines}));
+        const QByteArray bytes = encodeFileName(fixture.inputs.path()) + '/' + name;
+        QCOMPARE(std::rename(encodeFileName(made).constData(), bytes.constData()), 0);
+        const auto removeIt = qScopeGuard([&] { ::unlink(bytes.constData()); });
+        fixture.takeSnapshot();
+        {
+            const ConversionResult result = fixture.convert(decodeFileName(bytes));
             QCOMPARE(result.outcome, ConversionOutcome::TextWritten);
             QCOMPARE(textLines(fixture.lines(result)), SampleLines);
         }

@@ -1,8 +1,8 @@
 #include "conversionfolders.h"
 #include "converterprocesses.h"
 #include "documentreader.h"
-#include "phonescanner.h"
 #include "errorreport.h"
+#include "phonescanner.h"
 #include "testfiles.h"
 #include "testpdfs.h"
 

@@ -77,7 +77,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(m_outside, m_root + u"/link"_s));
         QVERIFY(QFile::link(m_root + u"/asub"_s, m_root + u"/zalias"_s));
         QVERIFY(QFile::link(u".."_s, m_root + u"/asub/up"_s));
-        // A name that is not valid UTF-8 cannot be passed on unchanged, so neither it nor anything in it is listed.
+        // Names that are not valid UTF-8 (Latin-1 from an old archive) are listed and entered like any other.
         QVERIFY(::mkdir(latin1Name("caf\xe9").constData(), 0755) == 0);
         QVERIFY(makeRawFile(latin1Name("caf\xe9/in.pdf")));
         QVERIFY(makeRawFile(latin1Name("\xe9t\xe9.pdf")));
@@ -169,8 +169,9 @@ private Q_SLOTS:
 
     void addFilesOfFolderSkipsLockAndHiddenFiles()
     {
+        const QString e(QChar(0xDCE9));
         QCOMPARE(relative(m_root, AddFilesOfFolder(m_root, u"*.*"_s)),
-                 (QStringList{u"A.PDF"_s, u"README"_s, u"b.pdf"_s, u"notes.txt"_s}));
+                 (QStringList{u"A.PDF"_s, u"README"_s, u"b.pdf"_s, u"notes.txt"_s, e + u"t"_s + e + u".pdf"_s}));
         QCOMPARE(AddFilesOfFolder(m_root + u"/empty"_s, u"*.*"_s), QStringList());
     }
 
@@ -199,12 +200,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("every file") << u"*.*"_s << QStringList{u"A.PDF"_s,       u"README"_s,         u"b.pdf"_s,
-                                                               u"notes.txt"_s,   u"asub/a1.pdf"_s,    u"link/o.pdf"_s,
-                                                               u"zsub/z1.pdf"_s, u"asub/deep/d.pdf"_s};
+        // The byte 0xE9 (Latin-1 "é") is carried as U+DCE9, which sorts after every letter.
+        const QString e(QChar(0xDCE9));
+        const QString ete = e + u"t"_s + e + u".pdf"_s;
+        const QString cafe = u"caf"_s + e + u"/in.pdf"_s;
+        QTest::newRow("every file")
+            << u"*.*"_s
+            << QStringList{u"A.PDF"_s,       u"README"_s, u"b.pdf"_s,      u"notes.txt"_s,   ete,
+                           u"asub/a1.pdf"_s, cafe,        u"link/o.pdf"_s, u"zsub/z1.pdf"_s, u"asub/deep/d.pdf"_s};
         QTest::newRow("one extension in any case")
-            << u"*.pdf"_s << QStringList{u"A.PDF"_s,      u"b.pdf"_s,       u"asub/a1.pdf"_s,
-                                         u"link/o.pdf"_s, u"zsub/z1.pdf"_s, u"asub/deep/d.pdf"_s};
+            << u"*.pdf"_s
+            << QStringList{u"A.PDF"_s,       u"b.pdf"_s,          ete, u"asub/a1.pdf"_s, cafe, u"link/o.pdf"_s,
+                           u"zsub/z1.pdf"_s, u"asub/deep/d.pdf"_s};
         QTest::newRow("no file of that kind") << u"*.doc"_s << QStringList();
     }
     void walkListsOwnFilesFirstThenLevelByLevel()

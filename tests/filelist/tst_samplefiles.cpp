@@ -99,14 +99,25 @@ private Q_SLOTS:
         QCOMPARE(settings.snapshot(), QString());
     }
 
-    void textFilesOfTheSamplesFolderAreDeleted()
+    void onlyTextFilesLeftBesideSamplesAreDeleted()
     {
-        for (const QString& name : {u"a.pdf"_s, u"a.txt"_s, u"B.TXT"_s, u"notes.txt.pdf"_s})
+        for (const QString& name : {u"a.pdf"_s, u"b.PDF"_s, u"shipped.txt"_s, u"notes.txt.pdf"_s, u"d.pdf"_s})
             QVERIFY(touch(sample(name)));
-        QVERIFY(QDir().mkdir(sample(u"folder.txt"_s)));
-        DeleteSampleTextFiles(m_samples);
-        QStringList left = QDir(m_samples).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
-        QCOMPARE(left, (QStringList{u"a.pdf"_s, u"folder.txt"_s, u"notes.txt.pdf"_s}));
+        Settings settings(m_dir->filePath(u"settings.conf"_s));
+        RecordSampleSnapshot(settings, m_samples);
+        // Left by converting a sample beside itself, and files of the user's own.
+        for (const QString& name :
+             {u"a.txt"_s, u"b.txt"_s, u"notes.txt.txt"_s, u"notes.txt"_s, u"B.TXT"_s, u"A.txt"_s, u"mine.txt"_s})
+            QVERIFY(touch(sample(name)));
+        QVERIFY(QDir().mkdir(sample(u"d.txt"_s)));
+
+        DeleteSampleTextFiles(settings, m_samples);
+        QStringList left = QDir(m_samples).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        left.sort();
+        QStringList kept{u"a.pdf"_s, u"A.txt"_s,    u"b.PDF"_s,     u"B.TXT"_s,         u"d.pdf"_s,
+                         u"d.txt"_s, u"mine.txt"_s, u"notes.txt"_s, u"notes.txt.pdf"_s, u"shipped.txt"_s};
+        kept.sort();
+        QCOMPARE(left, kept);
     }
 
     void listContainsTextComparesExactly()
