@@ -6,12 +6,13 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libpoppler-cpp-dev
     poppler-utils fonts-liberation
+    libtesseract-dev tesseract-ocr-eng
 )
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(qpdf clang-format xvfb xauth clang desktop-file-utils ccache parallel)
 fi
 if [[ "${1:-}" == "--bench" ]]; then
-    packages+=(qpdf pdfgrep time)
+    packages+=(qpdf pdfgrep time tesseract-ocr)
 fi
 
 missing=()

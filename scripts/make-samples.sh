@@ -30,7 +30,20 @@ printf '%s\n' "Branch offices, page 1" "North: 303-555-0186" "West: 971.555.0163
     "Branch offices, page 3" "Call 1-800-555-0199 toll free" >"$work/report.txt"
 "$makepdf" text "$out/Multi-page report.pdf" "$work/report.txt"
 
-"$makepdf" image "$out/Scanned page (image only).pdf" 1
+# A faxed order form: a picture of print only, with the specks and the slant a scanner leaves.
+cat >"$work/scan.txt" <<'TEXT'
+FAX - Harbour Supplies Ltd.
+Order form 2291, page 1 of 1
+Orders: (503) 555-0178
+Fax back to 503.555.0179
+Accounts: 1-888-555-0105
+Please quote your customer number 40712 when you call.
+TEXT
+"$makepdf" scan "$out/Scanned page (image only).pdf" "$work/scan.txt" --dpi 200 --noise 0.002 --skew 0.7
+
+# A sheet scanned blank: even text recognition finds nothing on it, so it shows the "text unreadable" message.
+: >"$work/blank.txt"
+"$makepdf" scan "$out/Blank scanned page (unreadable).pdf" "$work/blank.txt" --dpi 200 --noise 0.002
 
 printf '%s\n' "Private line: 646-555-0123" "sample data 855-2880 sample data" >"$work/private.txt"
 "$makepdf" text "$work/private.pdf" "$work/private.txt"

@@ -12,6 +12,7 @@
 #include "passwordprompt.h"
 #include "pointerfeedback.h"
 #include "previewpanel.h"
+#include "recognitiondata.h"
 #include "resultspanel.h"
 #include "runcontroller.h"
 #include "samplefiles.h"
@@ -35,6 +36,8 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString ProductName = u"Dialgleaner"_s;
 constexpr int ColumnWidthTwips = 7000;
+// The option frame holds a second check box, one row of boxes lower than the first; the window grows by as much.
+constexpr int OptionFrameGrowth = 300;
 constexpr int HomePageDraw = 7;
 constexpr int MaximumTitleLength = 40;
 
@@ -64,6 +67,7 @@ Form1::Form1(Setup setup, QWidget* parent)
           .converter = m_converter,
           .choice = m_settings.usePdftotext() ? ReaderChoice::Pdftotext : ReaderChoice::Workers,
           .pageTimeoutSeconds = 60,
+          .recognitionTimeoutSeconds = DefaultRecognitionTimeoutSeconds,
       }
     , m_runReader(std::make_unique<DocumentReader>(m_readers))
     , m_fileList(new TextListModel(u"File(s)"_s, this))
@@ -78,6 +82,7 @@ Form1::Form1(Setup setup, QWidget* parent)
     arrangeTabOrder();
     connectHandlers();
     connectPointerFeedback();
+    restoreRecognitionChoice();
     setFixedSize(sizeHint());
 }
 
@@ -87,7 +92,7 @@ void Form1::createControls()
 {
     auto* client = new QWidget(this);
     client->setObjectName(u"client"_s);
-    client->setFixedSize(px(8040), px(9915));
+    client->setFixedSize(px(8040), px(9915 + OptionFrameGrowth));
     client->setFont(windowFont(9));
     setCentralWidget(client);
 
@@ -107,6 +112,8 @@ void Form1::createControls()
     Check3 = new QCheckBox(u"Prompt for password because PDF files are password protected"_s, Frame2);
     Check3->setObjectName(u"Check3"_s);
     m_password = std::make_unique<PasswordPrompt>(Check3, this);
+    recognitionCheckBox = new QCheckBox(u"Read scanned pages with text recognition (slower)"_s, Frame2);
+    recognitionCheckBox->setObjectName(u"recognitionCheckBox"_s);
 
     m_previewPanel = std::make_unique<PreviewPanel>(client, *m_preview, m_fileListPanel->controls().ListView1,
                                                     *m_fileList, m_readers, *m_password, m_busy, m_reporter);
@@ -133,18 +140,22 @@ void Form1::placeControls()
     static constexpr std::array<int, 8> BoxLefts{240, 1100, 1960, 2820, 3680, 4540, 5400, 6260};
     for (int i = 0; i < PhoneLengthRange::Count; ++i)
         place(Check1[i], BoxLefts[i % 8], i < 8 ? 300 : 650, 550, 255);
-    place(Frame2, 120, 4300, 7800, 735);
+    place(Frame2, 120, 4300, 7800, 735 + OptionFrameGrowth);
     place(Check3, 240, 300, 7335, 255);
+    place(recognitionCheckBox, 240, 300 + OptionFrameGrowth, 7335, 255);
 
-    place(m_previewPanel->ListView3(), 120, 5150, 7800, 945);
-    place(m_runController->PushButton7(), 120, 6195, 7800, 405);
-    place(results.ListView2, 120, 6720, 7800, 1575);
-    place(results.PushButton6, 120, 8390, 3840, 405);
-    place(results.PushButton2, 4080, 8390, 3840, 405);
-    place(results.PushButton8, 120, 8900, 3840, 405);
-    place(results.PushButton9, 4080, 8900, 3840, 405);
-    place(results.PushButton12, 120, 9410, 3840, 405);
-    place(results.PushButton10, 4080, 9410, 3840, 405);
+    // Everything below the option frame moves down by what the frame grew, and by nothing more.
+    const int below = OptionFrameGrowth;
+
+    place(m_previewPanel->ListView3(), 120, 5150 + below, 7800, 945);
+    place(m_runController->PushButton7(), 120, 6195 + below, 7800, 405);
+    place(results.ListView2, 120, 6720 + below, 7800, 1575);
+    place(results.PushButton6, 120, 8390 + below, 3840, 405);
+    place(results.PushButton2, 4080, 8390 + below, 3840, 405);
+    place(results.PushButton8, 120, 8900 + below, 3840, 405);
+    place(results.PushButton9, 4080, 8900 + below, 3840, 405);
+    place(results.PushButton12, 120, 9410 + below, 3840, 405);
+    place(results.PushButton10, 4080, 9410 + below, 3840, 405);
 }
 
 void Form1::arrangeTabOrder()
@@ -160,8 +171,8 @@ void Form1::arrangeTabOrder()
     order << PushButton5 << results.PushButton8;
     for (int i = 11; i < PhoneLengthRange::Count; ++i)
         order.append(Check1[i]);
-    order << results.PushButton10 << files.PushButton11 << results.PushButton12 << Check3 << m_previewPanel->ListView3()
-          << m_runController->stopButton();
+    order << results.PushButton10 << files.PushButton11 << results.PushButton12 << Check3 << recognitionCheckBox
+          << m_previewPanel->ListView3() << m_runController->stopButton();
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -173,6 +184,26 @@ void Form1::connectHandlers()
         connect(Check1[i], &QCheckBox::clicked, this, [this, i] { Check1_Click(i); });
     connect(m_fileListPanel->controls().ListView1, &QTreeView::clicked, m_previewPanel.get(),
             &PreviewPanel::ListView1_Click);
+}
+
+void Form1::restoreRecognitionChoice()
+{
+    const auto wanted = [this] { return recognitionCheckBox->isEnabled() && recognitionCheckBox->isChecked(); };
+    m_runController->setRecognitionChoice(wanted);
+    m_previewPanel->setRecognitionChoice(wanted);
+    if (RecognitionData::findFolder().empty()) {
+        // Without the data every scanned page would stay unreadable: say what to install instead of pretending.
+        recognitionCheckBox->setChecked(false);
+        recognitionCheckBox->setEnabled(false);
+        recognitionCheckBox->setToolTip(u"Text recognition needs its English data: install the package %1"_s.arg(
+            QString::fromLatin1(RecognitionData::Package)));
+        return;
+    }
+    recognitionCheckBox->setChecked(m_settings.readScannedPages());
+    recognitionCheckBox->setToolTip(
+        u"Pages that are only pictures (scans, faxes) are read with text recognition: a few seconds a page"_s);
+    connect(recognitionCheckBox, &QCheckBox::clicked, this,
+            [this](bool ticked) { m_settings.setReadScannedPages(ticked); });
 }
 
 void Form1::connectPointerFeedback()

@@ -104,6 +104,8 @@ private:
     void arrangeTabOrder();
     void connectHandlers();
     void connectPointerFeedback();
+    // Sets the recognition box from the settings, or greys it out when the recognition data is missing.
+    void restoreRecognitionChoice();
 
     void ApplySkinIfPresent();
     void VisitHomePageByChance();
@@ -131,6 +133,7 @@ private:
     QGroupBox* Frame2 = nullptr;
     std::array<QCheckBox*, PhoneLengthRange::Count> Check1{};
     QCheckBox* Check3 = nullptr;
+    QCheckBox* recognitionCheckBox = nullptr; // "Read scanned pages with text recognition (slower)"
 
     // Declared after what they refer to, so they go first: a run still going ends while the reader, the length set
     // and the models exist.

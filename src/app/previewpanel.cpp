@@ -47,7 +47,10 @@ void PreviewPanel::ListView1_Click()
     QString password;
     if (ticked)
         trap.step(112, [&] { password = m_password.ask(path).value_or(QString()); });
-    trap.step(!ticked ? 120 : password.isEmpty() ? 118 : 116, [&] { m_filePreview->start(path, password); });
+    trap.step(!ticked                  ? 120
+                  : password.isEmpty() ? 118
+                                       : 116,
+              [&] { m_filePreview->start(path, password, m_recognitionWanted && m_recognitionWanted()); });
 }
 
 void PreviewPanel::showPreview(const QStringList& rows)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QStringList>
 
@@ -28,6 +30,9 @@ public:
 
     void ListView1_Click();
 
+    // Asked at each click: whether a scanned page shows its recognised text, as a run would read it.
+    void setRecognitionChoice(std::function<bool()> wanted) { m_recognitionWanted = std::move(wanted); }
+
 private:
     void showPreview(const QStringList& rows);
 
@@ -39,4 +44,5 @@ private:
     ErrorReporter& m_reporter;
     QTreeView* m_list;
     FilePreview* m_filePreview;
+    std::function<bool()> m_recognitionWanted;
 };

@@ -53,6 +53,7 @@ RunController::RunController(QWidget* parent, QStatusBar* statusBar, const Conve
 
     connect(m_startButton, &QPushButton::clicked, this, &RunController::PushButton7_Click);
     connect(m_run, &ExtractionRun::fileStarted, this, &RunController::onFileStarted);
+    connect(m_run, &ExtractionRun::pageRecognising, this, &RunController::onPageRecognising);
     connect(m_run, &ExtractionRun::numbersFoundWithSources, &results, &TextListModel::appendFound);
     connect(m_run, &ExtractionRun::fileDone, this, &RunController::onFileDone);
     connect(m_run, &ExtractionRun::finished, this, &RunController::onRunFinished);
@@ -116,7 +117,9 @@ void RunController::PushButton7_Click()
         m_progressBar->setValue(0);
         m_progressLabel->clear();
         showProgress(true);
-        if (!m_run->start(m_files.rows())) {
+        m_runFiles = m_files.rows();
+        m_run->setRecogniseImagePages(m_recognitionWanted && m_recognitionWanted());
+        if (!m_run->start(m_runFiles)) {
             showProgress(false);
             m_busy.end();
         }
@@ -127,6 +130,17 @@ void RunController::onFileStarted(int index, int total, const QString& path)
 {
     m_progressLabel->setText(
         u"Extracting %1 of %2: %3"_s.arg(index + 1).arg(total).arg(displayFileName(FileNameOf(path))));
+}
+
+void RunController::onPageRecognising(int index, int page, int pageCount)
+{
+    if (index < 0 || index >= m_runFiles.size())
+        return;
+    m_progressLabel->setText(u"Extracting %1 of %2: %3 (recognising page %4 of %5)"_s.arg(index + 1)
+                                 .arg(m_runFiles.size())
+                                 .arg(FileNameOf(m_runFiles.at(index)))
+                                 .arg(page)
+                                 .arg(pageCount));
 }
 
 void RunController::onFileDone(int done, int total)

@@ -4,6 +4,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class BusyState;
 class Converter;
@@ -51,13 +54,19 @@ public:
 
     void PushButton7_Click();
 
+    // Asked as each run starts: whether pages without text of their own are read by text recognition.
+    void setRecognitionChoice(std::function<bool()> wanted) { m_recognitionWanted = std::move(wanted); }
+
 private:
     void onFileStarted(int index, int total, const QString& path);
+    void onPageRecognising(int index, int page, int pageCount);
     void onFileDone(int done, int total);
     void onRunFinished(const RunSummary& summary);
     void showProgress(bool visible);
 
     QWidget* m_parent;
+    std::function<bool()> m_recognitionWanted;
+    QStringList m_runFiles; // the files of the run going on, for its status line
     const Converter& m_converter;
     const TextListModel& m_files;
     BusyState& m_busy;

@@ -28,13 +28,14 @@ CliOptions CliOptions::parse(const QStringList& arguments)
     const QCommandLineOption jobsOption({u"j"_s, u"jobs"_s}, QString(), u"N"_s);
     const QCommandLineOption converterOption(u"converter"_s, QString(), u"NAME"_s);
     const QCommandLineOption pageTimeoutOption(u"page-timeout"_s, QString(), u"SECONDS"_s);
+    const QCommandLineOption noOcrOption(u"no-ocr"_s);
     const QCommandLineOption helpOption(QStringList{u"h"_s, u"help"_s});
     const QCommandLineOption versionOption(u"version"_s);
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     parser.addOptions({lengthsOption, uniqueOption, formatOption, outputOption, passwordFileOption, jobsOption,
-                       converterOption, pageTimeoutOption, helpOption, versionOption});
+                       converterOption, pageTimeoutOption, noOcrOption, helpOption, versionOption});
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
 
@@ -105,6 +106,7 @@ CliOptions CliOptions::parse(const QStringList& arguments)
             return usageError(u"The page time limit must be a whole number of seconds, at least 1."_s);
     }
 
+    options.recogniseImagePages = !parser.isSet(noOcrOption);
     options.unique = parser.isSet(uniqueOption);
     options.outputFile = parser.value(outputOption);
     options.passwordFile = parser.value(passwordFileOption);
@@ -149,6 +151,11 @@ Options:
                          pdftotext: every document through pdftotext.
       --page-timeout SECONDS
                          Give up on a document when no page is read within SECONDS. Default: 60.
+                         A scanned page being recognised may take at least 180.
+      --no-ocr           Do not read scanned pages (pages that are only pictures) with text
+                         recognition; such documents are then reported as unreadable. Recognition
+                         takes about 1 to 3 seconds per scanned page on a typical machine
+                         (two cores read two pages at once); pages with text are not slowed.
   -h, --help             Show this help.
       --version          Show the version.
 

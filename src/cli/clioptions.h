@@ -36,6 +36,7 @@ struct CliOptions
     int jobs = 0; // 0: one per core
     bool usePdftotext = false; // --converter pdftotext: every document through pdftotext
     int pageTimeoutSeconds = 60;
+    bool recogniseImagePages = true; // --no-ocr turns text recognition of scanned pages off
 
     // Parses arguments, the program name first.
     static CliOptions parse(const QStringList& arguments);

@@ -266,10 +266,12 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
             .converter = *m_converter,
             .choice = m_options.usePdftotext ? ReaderChoice::Pdftotext : ReaderChoice::Workers,
             .pageTimeoutSeconds = m_options.pageTimeoutSeconds,
+            .recognitionTimeoutSeconds = qMax(DefaultRecognitionTimeoutSeconds, m_options.pageTimeoutSeconds),
         },
         this);
     m_run = new ExtractionRun(*m_reader, *m_lengths, this);
     m_run->setJobs(m_options.jobs);
+    m_run->setRecogniseImagePages(m_options.recogniseImagePages);
     m_run->setErrorReporter(m_reporter.get());
     if (password)
         m_run->setPasswordProvider([password](const QString&) { return password; });

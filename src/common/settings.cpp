@@ -15,6 +15,7 @@ const QString LastFolderKey = u"LastFolder"_s;
 const QString LoadsKey = u"Loads"_s;
 const QString SnapshotKey = u"Snapshot"_s;
 const QString ConverterKey = u"Converter"_s;
+const QString ReadScannedPagesKey = u"ReadScannedPages"_s;
 } // namespace
 
 Settings::Settings()
@@ -76,6 +77,16 @@ QString Settings::lastFolder() const
 void Settings::setLastFolder(const QString& folder)
 {
     setValue(LastFolderKey, folder);
+}
+
+bool Settings::readScannedPages() const
+{
+    return value(ReadScannedPagesKey, u"1"_s) != u"0"_s;
+}
+
+void Settings::setReadScannedPages(bool read)
+{
+    setValue(ReadScannedPagesKey, read ? u"1"_s : u"0"_s);
 }
 
 QString Settings::loads() const

@@ -46,6 +46,9 @@ public:
     // program's own reader.
     QString converter() const;
     bool usePdftotext() const;
+    // "ReadScannedPages": "1" or "0". Absent (a first start) reads as ticked; so does any value but "0".
+    bool readScannedPages() const;
+    void setReadScannedPages(bool read);
 
     // The phone-length boxes as a start of the window sets them. The window and the command line both read them
     // through phoneLengthStates(), so they always agree on the lengths.

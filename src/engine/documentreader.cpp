@@ -178,8 +178,9 @@ void ReadJob::readWithWorker()
 
     m_worker = m_reader.takeWorker();
     connect(m_worker, &ReaderWorker::pageStarted, this, &ReadJob::pageStarted);
+    connect(m_worker, &ReaderWorker::pageRecognising, this, &ReadJob::pageRecognising);
     connect(m_worker, &ReaderWorker::answered, this, &ReadJob::workerAnswered);
-    m_worker->read(request, m_reader.m_setup.pageTimeoutSeconds);
+    m_worker->read(request, m_reader.m_setup.pageTimeoutSeconds, m_reader.m_setup.recognitionTimeoutSeconds);
 }
 
 void ReadJob::workerAnswered(const WorkerAnswer& answer)
@@ -191,7 +192,7 @@ void ReadJob::workerAnswered(const WorkerAnswer& answer)
 
     switch (answer.kind) {
         case WorkerAnswer::Kind::TimedOut:
-            return failed(UnreadableReason::TimedOut, QString::number(m_reader.m_setup.pageTimeoutSeconds));
+            return failed(UnreadableReason::TimedOut, QString::number(answer.timeoutSeconds));
         case WorkerAnswer::Kind::Crashed:
             return failed(UnreadableReason::ReaderCrashed);
         case WorkerAnswer::Kind::NotStarted:

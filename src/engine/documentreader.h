@@ -22,6 +22,9 @@ enum class ReaderChoice {
     Pdftotext, // pdftotext for every document
 };
 
+// How long a page being recognised may take unless the caller says otherwise: recognition is slow.
+inline constexpr int DefaultRecognitionTimeoutSeconds = 180;
+
 // Everything a DocumentReader needs to know.
 struct ReaderSetup
 {
@@ -29,6 +32,7 @@ struct ReaderSetup
     Converter converter;
     ReaderChoice choice = ReaderChoice::Workers;
     int pageTimeoutSeconds = 60;
+    int recognitionTimeoutSeconds = DefaultRecognitionTimeoutSeconds; // for a page being recognised
 };
 
 struct ReadRequest
@@ -36,7 +40,7 @@ struct ReadRequest
     QString filePath;
     QString password; // empty when none was given
     PageRange pages = PageRange::WholeDocument;
-    bool recogniseImagePages = false; // reserved for text recognition; not acted on yet
+    bool recogniseImagePages = false; // pages without text of their own go to text recognition (workers only)
 };
 
 // One document's text, or why there is none.
@@ -117,6 +121,8 @@ public:
 Q_SIGNALS:
     // A page begins, page of pageCount, counted from 1; only while a reader worker reads.
     void pageStarted(int page, int pageCount);
+    // The page that began holds no text of its own and is being recognised.
+    void pageRecognising(int page, int pageCount);
     // Emitted exactly once, from the event loop (never from inside start()).
     void finished(const ReadResult& result);
 

@@ -259,6 +259,7 @@ void ExtractionRun::Impl::startFiles()
 
         ReadRequest request;
         request.filePath = path;
+        request.recogniseImagePages = q->m_recognise;
         if (q->m_passwordProvider) {
             const std::optional<QString> answer = q->m_passwordProvider(path);
             request.password = answer.value_or(QString());
@@ -287,6 +288,9 @@ void ExtractionRun::Impl::startFiles()
         entry.job = q->m_reader.start(request, q);
         QObject::connect(entry.job, &ReadJob::pageStarted, q, [run = q, index](int page, int pageCount) {
             Q_EMIT run->pageStarted(index, page, pageCount);
+        });
+        QObject::connect(entry.job, &ReadJob::pageRecognising, q, [run = q, index](int page, int pageCount) {
+            Q_EMIT run->pageRecognising(index, page, pageCount);
         });
         QObject::connect(entry.job, &ReadJob::finished, q,
                          [self = shared_from_this(), index](const ReadResult& result) { self->onRead(index, result); });
@@ -425,6 +429,14 @@ ExtractionRun::~ExtractionRun()
 void ExtractionRun::setJobs(int jobs)
 {
     m_jobs = qMax(0, jobs);
+}
+
+void ExtractionRun::setRecogniseImagePages(bool recognise)
+{
+    // Texts kept from runs with the other choice are not what this run would read from those files.
+    if (m_cache && recognise != m_recognise)
+        m_cache->clear();
+    m_recognise = recognise;
 }
 
 void ExtractionRun::setPasswordProvider(PasswordProvider provider)

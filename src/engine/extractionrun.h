@@ -59,6 +59,8 @@ public:
 
     void setJobs(int jobs); // documents read at once; 0 means one per core
     void setPasswordProvider(PasswordProvider provider);
+    // Pages without text of their own (scans) are read by text recognition; off unless set. Read at each file.
+    void setRecogniseImagePages(bool recognise);
     // Where failures to read a converted text go; standard error when none is set. Must outlive the run.
     void setErrorReporter(ErrorReporter* reporter);
     // Where texts read are kept for later runs, and looked up before a file is read; none when null. Must outlive
@@ -79,6 +81,8 @@ Q_SIGNALS:
     void fileStarted(int index, int total, const QString& path);
     // A page of the file at index begins: page of pageCount, counted from 1.
     void pageStarted(int index, int page, int pageCount);
+    // The page that began holds no text of its own and is being recognised.
+    void pageRecognising(int index, int page, int pageCount);
     // Numbers of one file, in order; emitted in file order.
     void numbersFound(const QStringList& numbers);
     // The same numbers with where each was found; emitted right after numbersFound().
@@ -92,6 +96,7 @@ private:
     PhoneLengths& m_lengths;
     bool m_running = false;
     int m_jobs = 0;
+    bool m_recognise = false;
     PasswordProvider m_passwordProvider;
     ErrorReporter* m_reporter = nullptr;
     TextCache* m_cache = nullptr;

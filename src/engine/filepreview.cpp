@@ -44,13 +44,13 @@ QString FilePreview::displayName(const QString& filePath)
     return StripExtension(FileNameOf(filePath));
 }
 
-void FilePreview::start(const QString& filePath, const QString& password)
+void FilePreview::start(const QString& filePath, const QString& password, bool recogniseImagePages)
 {
     // The older document may be slow to read: its worker is ended rather than waited for.
     delete m_job.data();
     const quint64 request = ++m_request;
     m_running = true;
-    m_job = m_reader->start({filePath, password, PageRange::FirstHundredPages, false}, this);
+    m_job = m_reader->start({filePath, password, PageRange::FirstHundredPages, recogniseImagePages}, this);
     connect(m_job, &ReadJob::finished, this,
             [this, filePath, request](const ReadResult& result) { readFinished(request, filePath, result); });
 }

@@ -25,9 +25,9 @@ public:
     FilePreview(ReaderSetup setup, ErrorReporter& reporter, QObject* parent = nullptr);
     ~FilePreview() override;
 
-    // Starts previewing filePath; password is empty when none was given. A preview still reading is stopped and
-    // never answered.
-    void start(const QString& filePath, const QString& password = QString());
+    // Starts previewing filePath; password is empty when none was given; recogniseImagePages shows a scanned
+    // page's recognised text, as a run would read it. A preview still reading is stopped and never answered.
+    void start(const QString& filePath, const QString& password = QString(), bool recogniseImagePages = false);
 
     // Returns true from start() until finished() is emitted.
     bool isRunning() const { return m_running; }

@@ -29,6 +29,11 @@ void ReaderWorker::startProcess()
     m_process->setProgram(m_program);
     // Never a file name or a password on the command line: requests go through the pipe alone.
     m_process->setStandardErrorFile(QProcess::nullDevice());
+    // One recognition thread per worker, one worker per core; the worker limits OpenMP itself too, this only makes
+    // sure the runtime starts that way.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"OMP_THREAD_LIMIT"_s, u"1"_s);
+    m_process->setProcessEnvironment(environment);
     connect(m_process, &QProcess::readyReadStandardOutput, this, &ReaderWorker::readOutput);
     connect(m_process, &QProcess::finished, this, &ReaderWorker::processEnded);
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -44,7 +49,7 @@ void ReaderWorker::startProcess()
     m_process->start(QIODevice::ReadWrite);
 }
 
-void ReaderWorker::read(const ReaderProtocol::Request& request, int pageTimeoutSeconds)
+void ReaderWorker::read(const ReaderProtocol::Request& request, int pageTimeoutSeconds, int recognitionTimeoutSeconds)
 {
     Q_ASSERT(!m_busy && !m_spent);
     m_busy = true;
@@ -54,7 +59,9 @@ void ReaderWorker::read(const ReaderProtocol::Request& request, int pageTimeoutS
         startProcess();
     if (!m_busy || !m_process || m_process->state() == QProcess::NotRunning)
         return; // the start failed, and said so
-    m_pageTimer->start(std::chrono::seconds(qMax(1, pageTimeoutSeconds)));
+    m_pageTimeout = qMax(1, pageTimeoutSeconds);
+    m_recognitionTimeout = qMax(1, recognitionTimeoutSeconds);
+    startPageTimer(m_pageTimeout);
     // Written before the start is confirmed: QProcess holds the bytes until the pipe is there.
     const std::string bytes = ReaderProtocol::requestFrame(request);
     m_process->write(bytes.data(), static_cast<qint64>(bytes.size()));
@@ -138,11 +145,20 @@ bool ReaderWorker::takeFrame(const ReaderProtocol::Frame& frame)
             Q_EMIT pageStarted(static_cast<int>(progress->page), static_cast<int>(progress->pageCount));
             return true;
         }
+        case FrameType::Recognise: {
+            const std::optional<ReaderProtocol::ProgressAnswer> page = ReaderProtocol::parseProgress(frame.payload);
+            if (!page || !m_stateSeen)
+                return false;
+            // Recognising a page takes far longer than reading one: its own limit starts now.
+            startPageTimer(m_recognitionTimeout);
+            Q_EMIT pageRecognising(static_cast<int>(page->page), static_cast<int>(page->pageCount));
+            return true;
+        }
         case FrameType::Page:
             if (!m_stateSeen)
                 return false;
             m_answer.text.append(frame.payload.data(), static_cast<qsizetype>(frame.payload.size()));
-            m_pageTimer->start();
+            startPageTimer(m_pageTimeout);
             return true;
         case FrameType::End:
             if (!m_stateSeen)
@@ -163,7 +179,14 @@ void ReaderWorker::processEnded()
         return;
     WorkerAnswer answer;
     answer.kind = m_timedOut ? WorkerAnswer::Kind::TimedOut : WorkerAnswer::Kind::Crashed;
+    answer.timeoutSeconds = m_limitInForce;
     finish(std::move(answer));
+}
+
+void ReaderWorker::startPageTimer(int seconds)
+{
+    m_limitInForce = seconds;
+    m_pageTimer->start(std::chrono::seconds(seconds));
 }
 
 void ReaderWorker::pageTimedOut()

@@ -25,6 +25,7 @@ struct WorkerAnswer
     ReaderProtocol::DocumentState state = ReaderProtocol::DocumentState::Readable;
     int error = 0; // errno for CannotOpen
     QByteArray text; // the pages' texts, each ending in a form feed
+    int timeoutSeconds = 0; // for TimedOut: the limit in force for the page that never finished
     QString message;
 };
 
@@ -42,8 +43,9 @@ public:
     bool isBusy() const { return m_busy; }
     bool isSpent() const { return m_spent; }
 
-    // Sends request; answered() follows from the event loop. pageTimeoutSeconds: how long one page may take.
-    void read(const ReaderProtocol::Request& request, int pageTimeoutSeconds);
+    // Sends request; answered() follows from the event loop. pageTimeoutSeconds: how long one page may take;
+    // recognitionTimeoutSeconds: how long a page being recognised may take.
+    void read(const ReaderProtocol::Request& request, int pageTimeoutSeconds, int recognitionTimeoutSeconds);
 
     // Ends the process at once; nothing more is answered.
     void kill();
@@ -51,6 +53,8 @@ public:
 Q_SIGNALS:
     // A page begins: page of pageCount, counted from 1 within the request.
     void pageStarted(int page, int pageCount);
+    // The page that began holds no text of its own and is being recognised.
+    void pageRecognising(int page, int pageCount);
     void answered(const WorkerAnswer& answer);
 
 private:
@@ -58,12 +62,16 @@ private:
     void readOutput();
     bool takeFrame(const ReaderProtocol::Frame& frame);
     void processEnded();
+    void startPageTimer(int seconds);
     void pageTimedOut();
     void finish(WorkerAnswer answer);
 
     QString m_program;
     QProcess* m_process = nullptr;
     QTimer* m_pageTimer = nullptr;
+    int m_pageTimeout = 60;
+    int m_recognitionTimeout = 180;
+    int m_limitInForce = 60;
     std::string m_buffer;
     WorkerAnswer m_answer;
     bool m_greeted = false;

@@ -2,6 +2,7 @@
 // program starts one per job and keeps it for many documents; a document that crashes or hangs it costs one
 // report, never the program.
 
+#include "pagerecogniser.h"
 #include "readerprotocol.h"
 
 #include <poppler-document.h>
@@ -105,9 +106,8 @@ bool sameRect(const poppler::rectf& a, const poppler::rectf& b)
 }
 
 // Returns the text of one page as pdftotext gives it: its layout's lines, then a form feed (poppler writes that
-// itself). Every page's text comes from here, so a page without a printable character is where recognition of
-// its image would step in.
-std::string readPageText(const poppler::page* page, std::uint32_t /*flags*/)
+// itself).
+std::string ownPageText(const poppler::page* page)
 {
     std::string text;
     if (page) {
@@ -117,6 +117,30 @@ std::string readPageText(const poppler::page* page, std::uint32_t /*flags*/)
     }
     if (text.empty() || text.back() != '\f')
         text.push_back('\f');
+    return text;
+}
+
+// Loaded at the first page that needs it: most documents never do, and the data takes a moment to load.
+PageRecogniser& recogniser()
+{
+    static PageRecogniser instance;
+    return instance;
+}
+
+// Returns the page's text for the program. A page without readable text of its own (a scan) is recognised when
+// the request asks for it, after telling the program, whose time limit for such a page is longer. The page keeps
+// its own text when recognition is not possible (no data installed, a page poppler cannot draw). Returns nullopt
+// when the program can no longer be written to.
+std::optional<std::string> readPageText(const poppler::page* page, const Request& request, ProgressAnswer where)
+{
+    std::string text = ownPageText(page);
+    if (!page || (request.flags & RecogniseImagePages) == 0 || !PageRecogniser::holdsNoText(text))
+        return text;
+    if (!writeAll(recogniseFrame(where)))
+        return std::nullopt;
+    PageRecogniser::Result recognised = recogniser().recognise(*page);
+    if (recognised.outcome == PageRecogniser::Outcome::Recognised)
+        text = std::move(recognised.text);
     return text;
 }
 
@@ -157,7 +181,8 @@ bool serve(const Request& request)
     for (std::uint32_t i = 0; i < count; ++i) {
         if (!writeAll(progressFrame({i + 1, count})))
             return false;
-        if (!writeAll(frame(FrameType::Page, readPageText(range[i].get(), request.flags))))
+        const std::optional<std::string> text = readPageText(range[i].get(), request, {i + 1, count});
+        if (!text || !writeAll(frame(FrameType::Page, *text)))
             return false;
         range[i].reset();
     }
@@ -174,6 +199,8 @@ int main()
         return 0;
     std::signal(SIGPIPE, SIG_IGN);
     limitMemory();
+    // One page on one core: the program starts one reader per core.
+    PageRecogniser::limitToOneThread();
     poppler::set_debug_error_function(ignorePopplerMessage, nullptr);
 
     // poppler rebuilds its global state whenever its last open document closes; this one never closes.

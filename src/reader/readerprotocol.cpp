@@ -92,12 +92,26 @@ std::string stateFrame(const StateAnswer& answer)
     return frame(FrameType::State, payload);
 }
 
-std::string progressFrame(const ProgressAnswer& answer)
+namespace {
+
+std::string pageFrame(FrameType type, const ProgressAnswer& answer)
 {
     std::string payload;
     putNumber(payload, answer.page);
     putNumber(payload, answer.pageCount);
-    return frame(FrameType::Progress, payload);
+    return frame(type, payload);
+}
+
+} // namespace
+
+std::string progressFrame(const ProgressAnswer& answer)
+{
+    return pageFrame(FrameType::Progress, answer);
+}
+
+std::string recogniseFrame(const ProgressAnswer& answer)
+{
+    return pageFrame(FrameType::Recognise, answer);
 }
 
 std::optional<Frame> takeFrame(std::string& buffer, bool& broken)

@@ -14,6 +14,9 @@
 //                                     password bytes (the rest)
 //   worker                  State     state byte, errno (for CannotOpen), page count (pages that follow)
 //   worker, per page        Progress  page number within the request (from 1), page count   -- page begins
+//                           Recognise page number, page count: the page holds no text and is being recognised
+//                                     (only when the request's flags ask for it, so a program that never asks
+//                                     never sees this frame; the page may take much longer)
 //                           Page      the page's text as UTF-8, ending in a form feed       -- page done
 //   worker                  End       (empty)
 //
@@ -35,12 +38,14 @@ enum class FrameType : char {
     Request = 'R',
     State = 'S',
     Progress = 'P',
+    Recognise = 'O',
     Page = 'T',
     End = 'E',
 };
 
 // Request flags.
-constexpr std::uint32_t RecogniseImagePages = 1u << 0; // reserved: image-only pages go to text recognition
+// A page whose own text holds no readable text (a scan) is drawn and read by text recognition.
+constexpr std::uint32_t RecogniseImagePages = 1u << 0;
 // Read pages whose crop box differs from their media box here too, through the crop box, instead of answering
 // CropBoxDiffers: asked when a password was given, which must never reach pdftotext's command line.
 constexpr std::uint32_t ReadCroppedPages = 1u << 1;
@@ -85,6 +90,7 @@ std::string helloFrame();
 std::string requestFrame(const Request& request);
 std::string stateFrame(const StateAnswer& answer);
 std::string progressFrame(const ProgressAnswer& answer);
+std::string recogniseFrame(const ProgressAnswer& answer);
 
 // A frame taken off the front of a buffer.
 struct Frame

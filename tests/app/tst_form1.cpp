@@ -38,6 +38,7 @@ const QString SampleList = u"Sample phone list.pdf"_s;
 const QString SampleReport = u"Multi-page report.pdf"_s;
 const QString SampleScan = u"Scanned page (image only).pdf"_s;
 const QString SampleProtected = u"Password protected (password 1234).pdf"_s;
+const QString SampleBlank = u"Blank scanned page (unreadable).pdf"_s;
 const QString R1 = u"  - text unreadable. Please view the file yourself to see if it is really a scanned image of text "
                    "and not proper PDF text."_s;
 const QString R2 = u"  - password protected or text is protected."_s;
@@ -52,6 +53,8 @@ QStringList numbersOf(const QString& sample)
         return {u"3035550186"_s, u"9715550163"_s, u"5125550174"_s, u"6175550191"_s, u"18005550199"_s};
     if (sample == SampleProtected)
         return {u"6465550123"_s};
+    if (sample == SampleScan)
+        return {u"5035550178"_s, u"5035550179"_s, u"18885550105"_s};
     return {};
 }
 
@@ -112,7 +115,7 @@ private Q_SLOTS:
     {
         m_window.emplace();
         QVERIFY(QDir(m_window->dataFolder()).mkdir(u"Samples"_s));
-        for (const QString& name : {SampleList, SampleReport, SampleScan, SampleProtected})
+        for (const QString& name : {SampleList, SampleReport, SampleScan, SampleProtected, SampleBlank})
             QVERIFY(QFile::copy(QStringLiteral(DIALGLEANER_SAMPLES_DIR) + u'/' + name, samplePath(name)));
     }
 
@@ -137,18 +140,22 @@ private Q_SLOTS:
         const int lefts[] = {240, 1100, 1960, 2820, 3680, 4540, 5400, 6260};
         for (int i = 0; i < 16; ++i)
             row(u"Check1_"_s + QString::number(i), QString::number(i + 5), lefts[i % 8], i < 8 ? 300 : 650, 550, 255);
-        row(u"Frame2"_s, u"Option"_s, 120, 4300, 7800, 735);
+        // The option frame grows by one row for the recognition box; what stands below it moves down as much.
+        const int grown = 300;
+        row(u"Frame2"_s, u"Option"_s, 120, 4300, 7800, 735 + grown);
         row(u"Check3"_s, u"Prompt for password because PDF files are password protected"_s, 240, 300, 7335, 255);
-        row(u"ListView3"_s, u"Click on file above - This is how your file appears to this software"_s, 120, 5150, 7800,
-            945);
-        row(u"PushButton7"_s, u"Start Extracting Phone Numbers"_s, 120, 6195, 7800, 405);
-        row(u"ListView2"_s, u"Results"_s, 120, 6720, 7800, 1575);
-        row(u"PushButton6"_s, u"Save Results As Text File"_s, 120, 8390, 3840, 405);
-        row(u"PushButton2"_s, u"Save As Comma Delimited"_s, 4080, 8390, 3840, 405);
-        row(u"PushButton8"_s, u"Copy Results To Clipboard"_s, 120, 8900, 3840, 405);
-        row(u"PushButton9"_s, u"Clear List"_s, 4080, 8900, 3840, 405);
-        row(u"PushButton12"_s, u"Remove Duplicates From Results"_s, 120, 9410, 3840, 405);
-        row(u"PushButton10"_s, u"Format Phone Number Results"_s, 4080, 9410, 3840, 405);
+        row(u"recognitionCheckBox"_s, u"Read scanned pages with text recognition (slower)"_s, 240, 300 + grown, 7335,
+            255);
+        row(u"ListView3"_s, u"Click on file above - This is how your file appears to this software"_s, 120,
+            5150 + grown, 7800, 945);
+        row(u"PushButton7"_s, u"Start Extracting Phone Numbers"_s, 120, 6195 + grown, 7800, 405);
+        row(u"ListView2"_s, u"Results"_s, 120, 6720 + grown, 7800, 1575);
+        row(u"PushButton6"_s, u"Save Results As Text File"_s, 120, 8390 + grown, 3840, 405);
+        row(u"PushButton2"_s, u"Save As Comma Delimited"_s, 4080, 8390 + grown, 3840, 405);
+        row(u"PushButton8"_s, u"Copy Results To Clipboard"_s, 120, 8900 + grown, 3840, 405);
+        row(u"PushButton9"_s, u"Clear List"_s, 4080, 8900 + grown, 3840, 405);
+        row(u"PushButton12"_s, u"Remove Duplicates From Results"_s, 120, 9410 + grown, 3840, 405);
+        row(u"PushButton10"_s, u"Format Phone Number Results"_s, 4080, 9410 + grown, 3840, 405);
     }
 
     void controlsFollowTheLayoutTable()
@@ -171,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(widget->font().pointSizeF(), 9.0);
         if (auto* box = qobject_cast<QCheckBox*>(widget)) {
             QCOMPARE(box->text(), caption);
-            QCOMPARE(box->parentWidget()->objectName(), name == u"Check3"_s ? u"Frame2"_s : u"Frame1"_s);
+            QCOMPARE(box->parentWidget()->objectName(), name.startsWith(u"Check1_"_s) ? u"Frame1"_s : u"Frame2"_s);
         } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
             QCOMPARE(frame->title(), caption);
         } else {
@@ -190,9 +197,10 @@ private Q_SLOTS:
     void windowIsFixedWithTitleIconAndTooltips()
     {
         Form1& form = m_window->start();
-        QCOMPARE(form.centralWidget()->size(), QSize(536, 661));
+        // 9915 twips and the 300 the option frame grew by.
+        QCOMPARE(form.centralWidget()->size(), QSize(536, 681));
         QCOMPARE(form.minimumSize(), form.maximumSize());
-        QCOMPARE(form.height(), 661 + form.statusBar()->height());
+        QCOMPARE(form.height(), 681 + form.statusBar()->height());
         QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QCOMPARE(form.windowTitle(), u"Dialgleaner"_s);
@@ -219,7 +227,8 @@ private Q_SLOTS:
         expected << u"PushButton5"_s << u"PushButton8"_s;
         for (int i = 11; i <= 15; ++i)
             expected << u"Check1_"_s + QString::number(i);
-        expected << u"PushButton10"_s << u"PushButton11"_s << u"PushButton12"_s << u"Check3"_s << u"ListView3"_s;
+        expected << u"PushButton10"_s << u"PushButton11"_s << u"PushButton12"_s << u"Check3"_s
+                 << u"recognitionCheckBox"_s << u"ListView3"_s;
 
         QWidget* first = m_window->control<QWidget>(u"ListView1"_s);
         QCOMPARE(form.focusWidget(), first);
@@ -513,11 +522,14 @@ private Q_SLOTS:
         Form1& form = m_window->start();
         m_window->click(u"PushButton11"_s);
         const QStringList files = form.fileList().rows();
-        QCOMPARE(files.size(), 4);
+        QCOMPARE(files.size(), 5);
         const FolderSnapshot before = FolderSnapshot::take(m_window->dataFolder());
         form.results().appendRow(u"12345"_s);
 
         QSignalSpy started(&form.extractionRun(), &ExtractionRun::fileStarted);
+        QStringList recognisingLines;
+        connect(&form.extractionRun(), &ExtractionRun::pageRecognising, this,
+                [&] { recognisingLines << m_window->control<QLabel>(u"progressLabel"_s)->text(); });
         m_window->click(u"PushButton7"_s);
         QVERIFY(form.isExtracting());
         QVERIFY(form.isBusy());
@@ -526,7 +538,7 @@ private Q_SLOTS:
         QVERIFY(started.wait());
         const int index = started.constLast().at(0).toInt();
         QCOMPARE(m_window->control<QLabel>(u"progressLabel"_s)->text(),
-                 u"Extracting %1 of 4: %2"_s.arg(index + 1).arg(QFileInfo(files[index]).fileName()));
+                 u"Extracting %1 of 5: %2"_s.arg(index + 1).arg(QFileInfo(files[index]).fileName()));
 
         QTRY_VERIFY_WITH_TIMEOUT(!requestsOf(Dialogs::Kind::Message).isEmpty(), 60000);
         const Dialogs::Request closing = requestsOf(Dialogs::Kind::Message).constLast();
@@ -536,7 +548,7 @@ private Q_SLOTS:
             const QString name = QFileInfo(file).fileName();
             if (name == SampleProtected)
                 expected += u"\r\n"_s + file + R2;
-            else if (name == SampleScan)
+            else if (name == SampleBlank)
                 expected += u"\r\n"_s + file + R1;
             else
                 numbers += numbersOf(name);
@@ -544,15 +556,82 @@ private Q_SLOTS:
         QCOMPARE(closing.text, expected);
         QCOMPARE(closing.title, u"Dialgleaner"_s);
         QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
+        // Both scanned samples were recognised, and the status bar said so while it happened.
+        QCOMPARE(recognisingLines.size(), 2);
+        for (const QString& name : {SampleScan, SampleBlank}) {
+            const qsizetype position = files.indexOf(samplePath(name));
+            QVERIFY(recognisingLines.contains(
+                u"Extracting %1 of 5: %2 (recognising page 1 of 1)"_s.arg(position + 1).arg(name)));
+        }
         QCOMPARE(form.results().rows(), numbers);
         QVERIFY(!form.isExtracting());
         QVERIFY(!form.isBusy());
         QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
         QVERIFY(!m_window->control<QWidget>(u"stopButton"_s)->isVisible());
-        QCOMPARE(m_window->control<QProgressBar>(u"progressBar"_s)->value(), 4);
+        QCOMPARE(m_window->control<QProgressBar>(u"progressBar"_s)->value(), 5);
         QVERIFY2(FolderSnapshot::take(m_window->dataFolder()) == before,
                  qPrintable(FolderSnapshot::take(m_window->dataFolder()).differencesFrom(before)));
         QVERIFY(warningTexts().isEmpty());
+    }
+
+    void recognitionBoxIsTickedAtFirstAndRemembered()
+    {
+        Form1& form = m_window->start();
+        auto* box = m_window->control<QCheckBox>(u"recognitionCheckBox"_s);
+        QVERIFY(box->isEnabled());
+        QVERIFY(box->isChecked());
+
+        box->click();
+        QCOMPARE(Settings().value(u"ReadScannedPages"_s), u"0"_s);
+        form.fileList().appendRow(samplePath(SampleScan));
+        QCOMPARE(runAndWait(), u"Done.\r\nThe following files could not be read:\r\n"_s + samplePath(SampleScan) + R1);
+        QCOMPARE(form.results().count(), 0);
+
+        m_window->start();
+        box = m_window->control<QCheckBox>(u"recognitionCheckBox"_s);
+        QVERIFY(!box->isChecked());
+        box->click();
+        QCOMPARE(Settings().value(u"ReadScannedPages"_s), u"1"_s);
+    }
+
+    void recognitionBoxIsDisabledWithoutItsData()
+    {
+        QTemporaryDir empty;
+        qputenv("TESSDATA_PREFIX", QFile::encodeName(empty.path()));
+        m_window->start();
+        qunsetenv("TESSDATA_PREFIX");
+        auto* box = m_window->control<QCheckBox>(u"recognitionCheckBox"_s);
+        QVERIFY(!box->isEnabled());
+        QVERIFY(!box->isChecked());
+        QVERIFY2(box->toolTip().contains(u"tesseract-ocr-eng"_s), qPrintable(box->toolTip()));
+        // The stored choice is kept for when the data is installed.
+        QVERIFY(!Settings().contains(u"ReadScannedPages"_s));
+    }
+
+    void previewShowsRecognisedTextWhenTicked_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("ticked") << true;
+        QTest::newRow("unticked") << false;
+    }
+    void previewShowsRecognisedTextWhenTicked()
+    {
+        QFETCH(bool, ticked);
+        Form1& form = m_window->start();
+        m_window->control<QCheckBox>(u"recognitionCheckBox"_s)->setChecked(ticked);
+        form.fileList().appendRow(samplePath(SampleScan));
+        auto* view = m_window->control<QTreeView>(u"ListView1"_s);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+        QTRY_VERIFY_WITH_TIMEOUT(!form.isBusy(), 120000);
+        if (ticked)
+            QVERIFY2(form.preview().rows().join(u'\n').contains(u"Orders: (503) 555-0178\nFax back to 503.555.0179"_s),
+                     qPrintable(form.preview().rows().join(u'|')));
+        else
+            QCOMPARE(form.preview().rows(),
+                     QStringList{u"The file Scanned page (image only) can not be read by this "
+                                 "software - text unreadable. Please view the file yourself to "
+                                 "see if it is really a scanned image of text and not proper "
+                                 "PDF text."_s});
     }
 
     void passwordIsAskedForEveryFile_data()
@@ -751,14 +830,14 @@ private Q_SLOTS:
         m_window->click(u"PushButton11"_s);
         QStringList loaded = form.fileList().rows();
         QStringList expected{samplePath(SampleList), samplePath(SampleReport), samplePath(SampleScan),
-                             samplePath(SampleProtected)};
+                             samplePath(SampleProtected), samplePath(SampleBlank)};
         std::sort(loaded.begin(), loaded.end());
         std::sort(expected.begin(), expected.end());
         QCOMPARE(loaded, expected);
 
         Dialogs::queueQuestionAnswer(true);
         m_window->click(u"PushButton11"_s);
-        QCOMPARE(form.fileList().count(), 4);
+        QCOMPARE(form.fileList().count(), 5);
         const QList<Dialogs::Request> asked = requestsOf(Dialogs::Kind::Question);
         QCOMPARE(asked.size(), 2);
         for (const Dialogs::Request& request : asked) {
@@ -784,10 +863,11 @@ private Q_SLOTS:
         form.fileList().appendRow(samplePath(SampleList));
         m_window->click(u"PushButton11"_s);
         const QStringList rows = form.fileList().rows();
-        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.count(samplePath(SampleList)), 1);
         QVERIFY(rows.contains(samplePath(SampleReport)));
         QVERIFY(rows.contains(samplePath(SampleProtected)));
+        QVERIFY(rows.contains(samplePath(SampleBlank)));
     }
 
     void closingStopsARunWithoutAMessage()

@@ -28,6 +28,7 @@ private Q_SLOTS:
         QVERIFY(options.passwordFile.isEmpty());
         QVERIFY(!options.usePdftotext);
         QCOMPARE(options.pageTimeoutSeconds, 60);
+        QVERIFY(options.recogniseImagePages);
     }
 
     void everyOptionIsRead()
@@ -46,6 +47,7 @@ private Q_SLOTS:
         QCOMPARE(options.pageTimeoutSeconds, 5);
         QCOMPARE(options.paths, QStringList{u"-odd-name.pdf"_s});
         QVERIFY(!parse(u"--converter reader x"_s).usePdftotext);
+        QVERIFY(!parse(u"--no-ocr x"_s).recogniseImagePages);
 
         const CliOptions compact = parse(u"-ul5,20 -j2 --lengths=6 --format=text x"_s);
         QCOMPARE(*compact.lengths, QList<int>{6});
@@ -60,6 +62,13 @@ private Q_SLOTS:
         QCOMPARE(parse(u"--help"_s).action, CliOptions::Action::Help);
         QCOMPARE(parse(u"--version"_s).action, CliOptions::Action::Version);
         QVERIFY(CliOptions::usage().startsWith(u"Usage: dialgleaner-cli [options] PATH...\n"_s));
+    }
+
+    void helpSaysWhatRecognitionCosts()
+    {
+        const QString help = CliOptions::usage();
+        QVERIFY(help.contains(u"--no-ocr"_s));
+        QVERIFY(help.contains(u"seconds per scanned page on a typical machine"_s));
     }
 
     void usageErrors_data()

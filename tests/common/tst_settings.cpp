@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 class TestSettings : public QObject
@@ -63,6 +65,30 @@ private Q_SLOTS:
         settings.setPhoneLength(6, 0);
         settings.setValue(Settings::phoneLengthKey(15), u"2"_s);
         QCOMPARE(settings.tickedPhoneLengths(), (QList<int>{7, 10}));
+    }
+
+    void readScannedPagesIsTickedUntilUnticked_data()
+    {
+        QTest::addColumn<std::optional<QString>>("stored");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("first start") << std::optional<QString>() << true;
+        QTest::newRow("ticked") << std::optional<QString>(u"1"_s) << true;
+        QTest::newRow("unticked") << std::optional<QString>(u"0"_s) << false;
+        QTest::newRow("edited by hand") << std::optional<QString>(u"yes"_s) << true;
+    }
+    void readScannedPagesIsTickedUntilUnticked()
+    {
+        QFETCH(std::optional<QString>, stored);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(u"s.conf"_s));
+        if (stored)
+            settings.setValue(u"ReadScannedPages"_s, *stored);
+        QCOMPARE(settings.readScannedPages(), read);
+
+        settings.setReadScannedPages(!read);
+        QCOMPARE(settings.value(u"ReadScannedPages"_s), read ? u"0"_s : u"1"_s);
+        QCOMPARE(settings.readScannedPages(), !read);
     }
 
     void lenientNumber_data()

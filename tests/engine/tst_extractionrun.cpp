@@ -479,6 +479,14 @@ private Q_SLOTS:
         f.run.setPasswordProvider([](const QString&) { return std::optional<QString>(u"secret"_s); });
         QVERIFY(again({pdf}));
         QCOMPARE(f.reader.requestCount(), 4);
+
+        // Switching text recognition changes what a reading gives: every file is read again, once.
+        f.run.setRecogniseImagePages(true);
+        QVERIFY(again({pdf}));
+        QCOMPARE(f.reader.requestCount(), 5);
+        f.run.setRecogniseImagePages(true);
+        QVERIFY(again({pdf}));
+        QCOMPARE(f.reader.requestCount(), 5);
     }
 
     void anEmptyListFinishesAtOnce()

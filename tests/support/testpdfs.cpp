@@ -93,9 +93,41 @@ QByteArray pageList(const QList<int>& pages)
     return "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size()) + " >>";
 }
 
+int addTextPage(PdfBuilder& pdf, int pageTree, int font, const QStringList& lines, const QByteArray& cropBox)
+{
+    const int height = std::max(MinimumPageHeight, 2 * Margin + int(lines.size()) * Leading);
+    QByteArray content = "BT\n/F1 " + QByteArray::number(FontSize) + " Tf\n" + QByteArray::number(Leading) + " TL\n" +
+        QByteArray::number(Margin) + " " + QByteArray::number(height - Margin) + " Td\n";
+    for (const QString& line : lines)
+        content += pdfString(line) + " Tj T*\n";
+    content += "ET";
+    const int contentObject = pdf.add(PdfBuilder::stream(QByteArray(), content));
+    return pdf.add("<< /Type /Page /Parent " + QByteArray::number(pageTree) + " 0 R /MediaBox " + mediaBox(height) +
+                   (cropBox.isEmpty() ? QByteArray() : " /CropBox " + cropBox) + " /Resources << /Font << /F1 " +
+                   QByteArray::number(font) + " 0 R >> >> /Contents " + QByteArray::number(contentObject) + " 0 R >>");
+}
+
+// Scanners store their pages deflated; so does this, or a 300 dpi page would take megabytes.
+int addScannedPage(PdfBuilder& pdf, int pageTree, const GreyPicture& scan)
+{
+    // qCompress puts the length in front of a plain zlib stream, which is what FlateDecode reads.
+    const QByteArray deflated = qCompress(scan.pixels, 9).mid(4);
+    const int image = pdf.add(PdfBuilder::stream(
+        "/Type /XObject /Subtype /Image /Width " + QByteArray::number(scan.width) + " /Height " +
+            QByteArray::number(scan.height) + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
+        deflated));
+    const QByteArray width = QByteArray::number(scan.width * 72.0 / scan.dpi, 'f', 2);
+    const QByteArray height = QByteArray::number(scan.height * 72.0 / scan.dpi, 'f', 2);
+    const int content =
+        pdf.add(PdfBuilder::stream(QByteArray(), "q " + width + " 0 0 " + height + " 0 0 cm /Im1 Do Q"));
+    return pdf.add("<< /Type /Page /Parent " + QByteArray::number(pageTree) + " 0 R /MediaBox [0 0 " + width + " " +
+                   height + "] /Resources << /XObject << /Im1 " + QByteArray::number(image) + " 0 R >> >> /Contents " +
+                   QByteArray::number(content) + " 0 R >>");
+}
+
 } // namespace
 
-bool writeTextPdf(const QString& path, const QList<QStringList>& pages, const QByteArray& cropBox)
+bool writePdf(const QString& path, const QList<TestPdfPage>& pages, const QByteArray& cropBox)
 {
     PdfBuilder pdf;
     const int catalog = pdf.reserve();
@@ -103,22 +135,23 @@ bool writeTextPdf(const QString& path, const QList<QStringList>& pages, const QB
     const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
 
     QList<int> pageObjects;
-    for (const QStringList& lines : pages) {
-        const int height = std::max(MinimumPageHeight, 2 * Margin + int(lines.size()) * Leading);
-        QByteArray content = "BT\n/F1 " + QByteArray::number(FontSize) + " Tf\n" + QByteArray::number(Leading) +
-            " TL\n" + QByteArray::number(Margin) + " " + QByteArray::number(height - Margin) + " Td\n";
-        for (const QString& line : lines)
-            content += pdfString(line) + " Tj T*\n";
-        content += "ET";
-        const int contentObject = pdf.add(PdfBuilder::stream(QByteArray(), content));
-        pageObjects.append(pdf.add("<< /Type /Page /Parent " + QByteArray::number(pageTree) + " 0 R /MediaBox " +
-                                   mediaBox(height) + (cropBox.isEmpty() ? QByteArray() : " /CropBox " + cropBox) +
-                                   " /Resources << /Font << /F1 " + QByteArray::number(font) + " 0 R >> >> /Contents " +
-                                   QByteArray::number(contentObject) + " 0 R >>"));
+    for (const TestPdfPage& page : pages) {
+        if (!page.scan.isNull() && page.scan.pixels.size() != qsizetype(page.scan.width) * page.scan.height)
+            return false;
+        pageObjects.append(page.scan.isNull() ? addTextPage(pdf, pageTree, font, page.lines, cropBox)
+                                              : addScannedPage(pdf, pageTree, page.scan));
     }
     pdf.set(pageTree, pageList(pageObjects));
     pdf.set(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(pageTree) + " 0 R >>");
     return writeFile(path, pdf.document(catalog));
+}
+
+bool writeTextPdf(const QString& path, const QList<QStringList>& pages, const QByteArray& cropBox)
+{
+    QList<TestPdfPage> textPages;
+    for (const QStringList& lines : pages)
+        textPages.append({lines, {}});
+    return writePdf(path, textPages, cropBox);
 }
 
 bool writeImagePdf(const QString& path, int pageCount)

@@ -19,6 +19,29 @@ bool writePagelessPdf(const QString& path);
 // converter sees it.
 bool writeImagePdf(const QString& path, int pageCount);
 
+// A greyscale picture as a scanner hands it over: one byte per pixel (0 black, 255 white), rows top to bottom.
+struct GreyPicture
+{
+    int width = 0;
+    int height = 0;
+    int dpi = 300; // decides the page size: the picture fills its page exactly
+    QByteArray pixels; // width * height bytes
+
+    bool isNull() const { return width <= 0 || height <= 0; }
+};
+
+// One page of a test document: a scanned picture when scan is not null, else lines of text.
+struct TestPdfPage
+{
+    QStringList lines;
+    GreyPicture scan;
+};
+
+// Writes a PDF whose pages are text pages (as writeTextPdf draws them) or image-only pages that hold nothing but
+// their picture, in the order given. cropBox is every text page's crop box, as for writeTextPdf. Returns false when
+// the file cannot be written.
+bool writePdf(const QString& path, const QList<TestPdfPage>& pages, const QByteArray& cropBox = QByteArray());
+
 // Writes an AES-256 encrypted copy of in to out with qpdf. The user password opens the document; the owner password
 // lifts its restrictions. allowExtraction false forbids copying text. Returns qpdf's complaint, empty on success.
 QString encryptPdf(const QString& in, const QString& out, const QString& userPassword, const QString& ownerPassword,

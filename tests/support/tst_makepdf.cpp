@@ -60,6 +60,20 @@ private Q_SLOTS:
         QCOMPARE(convert(pdf), u"\f\f\f\f"_s);
     }
 
+    void scanPagesHoldOnlyPictures()
+    {
+        const QString lines = m_folder.filePath(u"scan.txt"_s);
+        const QString pdf = m_folder.filePath(u"scanned.pdf"_s);
+        QFile file(lines);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Tel: 0123 456789\n\fPage two\n");
+        file.close();
+
+        QCOMPARE(makePdf({u"scan"_s, pdf, lines, u"--dpi"_s, u"100"_s, u"--noise"_s, u"0.01"_s, u"--skew"_s, u"1"_s}),
+                 0);
+        QCOMPARE(convert(pdf), u"\f\f"_s);
+    }
+
     void badArgumentsFailWithoutWriting_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -67,6 +81,13 @@ private Q_SLOTS:
         QTest::newRow("page count not a number") << QStringList{u"image"_s, u"bad.pdf"_s, u"many"_s};
         QTest::newRow("missing lines file") << QStringList{u"text"_s, u"bad.pdf"_s, u"/nonexistent/lines"_s};
         QTest::newRow("too few arguments") << QStringList{u"image"_s, u"bad.pdf"_s};
+        QTest::newRow("unknown scan option")
+            << QStringList{u"scan"_s, u"bad.pdf"_s, u"/dev/null"_s, u"--colour"_s, u"1"_s};
+        QTest::newRow("scan option without value") << QStringList{u"scan"_s, u"bad.pdf"_s, u"/dev/null"_s, u"--dpi"_s};
+        QTest::newRow("resolution out of range")
+            << QStringList{u"scan"_s, u"bad.pdf"_s, u"/dev/null"_s, u"--dpi"_s, u"5000"_s};
+        QTest::newRow("text takes no options")
+            << QStringList{u"text"_s, u"bad.pdf"_s, u"/dev/null"_s, u"--dpi"_s, u"300"_s};
     }
     void badArgumentsFailWithoutWriting()
     {

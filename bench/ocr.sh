@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# Measures reading scanned documents: dialgleaner-cli against the pipeline people build by hand, `pdftoppm -r 300
+# -gray` + the `tesseract` command line + the same scanner rules, over the same image-only pages. Prints recall and
+# precision against the known numbers, the time per page of both and their ratio, and how busy the cores were.
+# Not a test: the times depend on the machine and on what else runs on it.
+#
+#   bench/ocr.sh [BUILD-DIR]      BUILD-DIR defaults to build-bench (a Release build, configured when missing)
+#   BENCH_REPEAT=N                runs per measurement, the best one counts (default 2)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${1:-build-bench}"
+repeat="${BENCH_REPEAT:-2}"
+corpus=bench/out/scans
+lengths=10,11
+documents=8
+pages_per_document=3
+
+for tool in pdftoppm tesseract /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh --bench" >&2; exit 1; }
+done
+
+echo "== building ($build)"
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIALGLEANER_BUILD_TESTS=ON >/dev/null
+fi
+cmake --build "$build" -j2 --target dialgleaner-cli dlg_makepdf >/dev/null
+cli="$(realpath "$build/bin/dialgleaner-cli")"
+makepdf="$build/bin/dlg_makepdf"
+
+# Writes the lines of one document (pages split by form feeds) to $2 and the numbers of 10 and 11 digits it holds,
+# in order, to $3. Every number is new across the corpus, so a number found can only be the one on its page; the
+# other figures on a page (dates, amounts, order numbers) are too short to count.
+write_document() { # seed lines-file truth-file
+    awk -v seed="$1" -v pages="$pages_per_document" -v truth="$3" '
+        function part(n, low) { return sprintf("%0" n "d", low + int(rand() * (10 ^ n - low))) }
+        # Returns a phone number as printed, in one of the ways offices write them, and notes its digits.
+        function phone(    kind, a, e, s, digits, text) {
+            do {
+                kind = int(rand() * 6); a = part(3, 201); e = part(3, 200); s = part(4, 0)
+                if (kind == 0) { digits = a e s; text = "(" a ") " e "-" s }
+                else if (kind == 1) { digits = a e s; text = a "." e "." s }
+                else if (kind == 2) { digits = a e s; text = a " " e " " s }
+                else if (kind == 3) { digits = a e s; text = a "-" e "-" s }
+                else if (kind == 4) { digits = "1800" e s; text = "1-800-" e "-" s }
+                else { digits = "0" substr(a, 2, 2) e substr(a, 1, 1) s
+                       text = substr(digits, 1, 3) " " substr(digits, 4, 4) " " substr(digits, 8, 4) }
+            } while (digits in used)
+            used[digits] = 1
+            print digits > truth
+            return text
+        }
+        BEGIN {
+            srand(seed)
+            split("Harbour Supplies Ltd.|Northgate Dental Practice|Kestrel Freight Services|Ashby & Marsh Solicitors|" \
+                  "Riverside Print Works|Oakfield Veterinary Clinic", firms, "|")
+            split("Orders|Accounts|Reception|Warehouse|Service desk|After hours", desks, "|")
+            for (p = 1; p <= pages; p++) {
+                if (p > 1) printf "\f\n"
+                printf "%s - order %d, page %d of %d\n", firms[1 + int(rand() * 6)], 1000 + int(rand() * 9000), p, pages
+                printf "Date: 2024-%02d-%02d   Customer no. %d\n", 1 + int(rand() * 12), 1 + int(rand() * 28),
+                    10000 + int(rand() * 90000)
+                for (l = 0; l < 9; l++) {
+                    r = int(rand() * 4)
+                    if (r == 0) printf "%s: %s\n", desks[1 + int(rand() * 6)], phone()
+                    else if (r == 1) { fax = phone(); mobile = phone(); printf "Fax %s or mobile %s\n", fax, mobile }
+                    else if (r == 2) printf "Item %d, qty %d at %d.%02d each, total %d.%02d\n", 100 + int(rand() * 900),
+                        1 + int(rand() * 9), 1 + int(rand() * 99), int(rand() * 100), 1 + int(rand() * 999), int(rand() * 100)
+                    else printf "Please call %s between 9 and 17 if the goods arrive damaged.\n", phone()
+                }
+            }
+        }' >"$2"
+}
+
+# Each document has its own look: 300 dpi office scans and 200 dpi faxes, clean, specked and askew, grey print.
+looks=(
+    "--dpi 300"
+    "--dpi 200"
+    "--dpi 300 --noise 0.01 --skew 1.2"
+    "--dpi 200 --noise 0.005 --skew -0.8"
+    "--dpi 300 --ink 110 --size 10"
+    "--dpi 200 --noise 0.003 --skew 0.5 --ink 70"
+)
+
+echo "== corpus in $corpus (made once, kept): $documents image-only documents of $pages_per_document pages"
+if [[ ! -f "$corpus/.complete" ]]; then
+    rm -rf "$corpus"
+    mkdir -p "$corpus"
+    for ((i = 0; i < documents; i++)); do
+        name=$(printf '%s/scan%02d' "$corpus" "$i")
+        write_document $((7000 + i)) "$name.txt" "$name.truth"
+        # shellcheck disable=SC2086 # the look is a list of options
+        "$makepdf" scan "$name.pdf" "$name.txt" ${looks[i % ${#looks[@]}]} --seed $((i + 1)) 2>/dev/null
+        # The truth must be what the scanner makes of the printed text, or the figures would mislead.
+        if ! diff -q <("$cli" -l "$lengths" "$name.txt") "$name.truth" >/dev/null; then
+            echo "the scanner reads $name.txt differently from its truth file" >&2
+            exit 1
+        fi
+    done
+    touch "$corpus/.complete"
+fi
+pdfs=("$corpus"/scan*.pdf)
+pages=$((${#pdfs[@]} * pages_per_document))
+cat "$corpus"/scan*.truth >"$corpus/all.truth"
+
+# The hand-made pipeline: every page drawn at 300 dpi in grey and recognised, one page per core at a time (tesseract
+# limited to one thread each, its fastest way on a busy machine), then the recognised text read with the same rules.
+pipeline() { # output-folder pdf...
+    local folder=$1
+    shift
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    for pdf in "$@"; do
+        for ((p = 1; p <= pages_per_document; p++)); do
+            printf '%s\t%s\n' "$pdf" "$p"
+        done
+    done | OMP_THREAD_LIMIT=1 xargs -P "$(nproc)" -L 1 -d '\n' bash -c '
+        IFS=$'"'"'\t'"'"' read -r pdf page <<<"$1"
+        out="$0/$(basename "$pdf" .pdf)-p$page"
+        pdftoppm -r 300 -gray -f "$page" -l "$page" -singlefile "$pdf" "$out"
+        tesseract "$out.pgm" "$out" 2>/dev/null
+        rm -f "$out.pgm"' "$folder"
+    "$cli" -l "$lengths" "$folder"/*.txt
+}
+
+# Runs a command $repeat times, keeps the output of the best run in $2 and prints "wall cpu" of that run in
+# seconds; cpu is user plus system time of the command and its children.
+best_time() { # output-file command...
+    local output=$1 best="" times wall user system cpu
+    shift
+    times=$(mktemp)
+    for ((r = 0; r < repeat; r++)); do
+        /usr/bin/time -o "$times" -f '%e %U %S' "$@" >"$output.run" 2>/dev/null || true
+        read -r wall user system < <(tail -n 1 "$times")
+        cpu=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')
+        if [[ -z "$best" ]] || awk -v a="$wall" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
+            best="$wall $cpu"
+            mv "$output.run" "$output"
+        fi
+    done
+    rm -f "$times" "$output.run"
+    echo "$best"
+}
+
+# Prints "found recall precision order" for numbers found (one per line) against the truth.
+score() { # found-file truth-file
+    awk -v truthfile="$2" '
+        BEGIN { while ((getline n < truthfile) > 0) { truth[n]++; want++; order = order n " " } }
+        { found++; seen = seen $0 " "; if (truth[$0] > 0) { truth[$0]--; hit++ } }
+        END {
+            printf "%d %.3f %s %s\n", found, want ? hit / want : 1, found ? sprintf("%.3f", hit / found) : "-",
+                seen == order ? "same" : "differs"
+        }' "$1"
+}
+
+echo "== $pages pages, best of $repeat runs, $(nproc) cores; load average now $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "   (a shared machine: other work skews wall times; cpu = user + system seconds, children included)"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+read -r w_cli c_cli < <(best_time "$work/cli.found" "$cli" -l "$lengths" "${pdfs[@]}")
+export -f pipeline
+export cli lengths pages_per_document
+read -r w_pipe c_pipe < <(best_time "$work/pipe.found" bash -c 'pipeline "$@"' _ "$work/pipe" "${pdfs[@]}")
+
+printf '%-34s %6s %8s %8s %9s %7s %7s %10s %6s\n' command numbers recall precision order wall cpu "s/page" busy
+for row in "dialgleaner-cli:cli:$w_cli:$c_cli" "pdftoppm + tesseract + scanner:pipe:$w_pipe:$c_pipe"; do
+    IFS=: read -r name key wall cpu <<<"$row"
+    read -r found recall precision order < <(score "$work/$key.found" "$corpus/all.truth")
+    printf '%-34s %6s %8s %8s %9s %7s %7s %10s %6s\n' "$name" "$found/$(wc -l <"$corpus/all.truth")" "$recall" \
+        "$precision" "$order" "$wall" "$cpu" "$(awk -v w="$wall" -v p="$pages" 'BEGIN { printf "%.2f", w / p }')" \
+        "$(awk -v w="$wall" -v c="$cpu" 'BEGIN { printf "%.2f", c / w }')"
+done
+echo "time per page, dialgleaner-cli / pipeline: $(awk -v a="$w_cli" -v b="$w_pipe" 'BEGIN { printf "%.2f", a / b }')x" \
+    "(cpu: $(awk -v a="$c_cli" -v b="$c_pipe" 'BEGIN { printf "%.2f", a / b }')x)"
+echo "goals: recall and precision 1.000; time per page at most 1.0x the pipeline's; busy near $(nproc) (cores in use)"

@@ -1,0 +1,134 @@
+#include "converterprocesses.h"
+#include "documentreader.h"
+#include "extractionrun.h"
+#include "scannedpages.h"
+#include "testpdfs.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString R1 = u"  - text unreadable. Please view the file yourself to see if it is really a scanned image of text "
+                   "and not proper PDF text."_s;
+
+const QStringList FirstScan{u"Orders: (503) 555-0178"_s, u"Fax back to 503.555.0179"_s};
+const QStringList TextPage{u"Head office 212-555-0147"_s};
+const QStringList SecondScan{u"Accounts: 1-888-555-0105"_s};
+
+} // namespace
+
+// Scanned pages read end to end: the real reader workers recognise them inside a run and in dialgleaner-cli.
+class TestScannedPages : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString pdf(const QString& name, const QList<TestPdfPage>& pages)
+    {
+        const QString path = m_folder.filePath(name);
+        if (!writePdf(path, pages))
+            qFatal("cannot write a fixture");
+        return path;
+    }
+
+    // Runs the built dialgleaner-cli over paths, with its own settings, and returns its exit status.
+    int cli(const QStringList& arguments, QByteArray* out = nullptr, QByteArray* err = nullptr)
+    {
+        QTemporaryDir config;
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(DIALGLEANER_CLI_PATH), arguments);
+        if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        if (out)
+            *out = process.readAllStandardOutput();
+        if (err)
+            *err = process.readAllStandardError();
+        return process.exitCode();
+    }
+
+    QTemporaryDir m_folder;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_folder.isValid()); }
+
+    void pagesGiveTheirNumbersInPageOrder_data()
+    {
+        QTest::addColumn<QList<TestPdfPage>>("pages");
+        QTest::addColumn<bool>("recognise");
+        QTest::addColumn<QByteArray>("numbers");
+        QTest::addColumn<QByteArray>("errors");
+        const QList<TestPdfPage> scanned{{{}, drawScan(FirstScan)}};
+        const QList<TestPdfPage> mixed{
+            {{}, drawScan(FirstScan, {200})}, {TextPage, {}}, {{}, drawScan(SecondScan, {300, 12, 0.6, 0.004})}};
+        const QByteArray unreadable = (u"%1"_s + R1 + u'\n').toUtf8();
+
+        QTest::newRow("scanned page") << scanned << true << QByteArray("5035550178\n5035550179\n") << QByteArray();
+        QTest::newRow("scanned page, no recognition") << scanned << false << QByteArray() << unreadable;
+        QTest::newRow("scans around a text page")
+            << mixed << true << QByteArray("5035550178\n5035550179\n2125550147\n18885550105\n") << QByteArray();
+        QTest::newRow("scans around a text page, no recognition")
+            << mixed << false << QByteArray("2125550147\n") << QByteArray();
+        QTest::newRow("blank scan stays unreadable")
+            << QList<TestPdfPage>{{{}, drawScan({}, {200, 12, 0, 0.002})}} << true << QByteArray() << unreadable;
+    }
+    void pagesGiveTheirNumbersInPageOrder()
+    {
+        QFETCH(QList<TestPdfPage>, pages);
+        QFETCH(bool, recognise);
+        QFETCH(QByteArray, numbers);
+        QFETCH(QByteArray, errors);
+        const QString path = pdf(u"document.pdf"_s, pages);
+
+        QStringList arguments{u"-l"_s, u"10,11"_s, path};
+        if (!recognise)
+            arguments.prepend(u"--no-ocr"_s);
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(cli(arguments, &out, &err), errors.isEmpty() ? 0 : 1);
+        QCOMPARE(out, numbers);
+        QCOMPARE(err, errors.isEmpty() ? QByteArray() : QString::fromUtf8(errors).arg(path).toUtf8());
+    }
+
+    void stopDuringRecognitionEndsTheRunAtOnce()
+    {
+        QList<TestPdfPage> pages;
+        for (int i = 0; i < 12; ++i)
+            pages.append({{}, drawScan(QStringList(30, u"Line %1 with a number 212 555 0147 in it"_s.arg(i)))});
+        const QString path = pdf(u"long scan.pdf"_s, pages);
+
+        QTemporaryDir work;
+        DocumentReader reader(ReaderSetup{DocumentReader::locateWorker(), Converter(Converter::locate(), work.path()),
+                                          ReaderChoice::Workers, 60});
+        PhoneLengths lengths;
+        lengths.set({10});
+        ExtractionRun run(reader, lengths);
+        run.setRecogniseImagePages(true);
+        QSignalSpy recognising(&run, &ExtractionRun::pageRecognising);
+        QSignalSpy finished(&run, &ExtractionRun::finished);
+        QVERIFY(run.start({path}));
+        QVERIFY(recognising.wait(120000));
+        QCOMPARE(recognising.first().at(0).toInt(), 0);
+        QCOMPARE(recognising.first().at(1).toInt(), 1);
+        QCOMPARE(recognising.first().at(2).toInt(), 12);
+
+        run.stop();
+        // The worker is killed, not waited for: nothing of it outlives the stop.
+        QCOMPARE(readerWorkersOfThisProcess(), QStringList());
+        QVERIFY(finished.count() == 1 || finished.wait(5000));
+        const auto summary = finished.first().first().value<RunSummary>();
+        QVERIFY(summary.stopped);
+        QCOMPARE(summary.filesDone, 0);
+    }
+};
+
+QTEST_MAIN(TestScannedPages)
+#include "tst_scannedpages.moc"
