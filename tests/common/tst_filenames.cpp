@@ -24,7 +24,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("carried");
         QTest::addColumn<QString>("shown");
 
-        const QString fffd(QChar(QChar::ReplacementCharacter));
+        const QString fffd{QChar(QChar::ReplacementCharacter)};
         QTest::newRow("ASCII") << QByteArray("/home/a/report 2.pdf") << u"/home/a/report 2.pdf"_s
                                << u"/home/a/report 2.pdf"_s;
         QTest::newRow("valid UTF-8") << QByteArray("/a/caf\xc3\xa9 \xe2\x82\xac.pdf") << u"/a/café €.pdf"_s
