@@ -60,6 +60,20 @@ QString fileListTip()
            "reveal full names."_s;
 }
 
+void selectRow(QTreeView* list, int row)
+{
+    QItemSelectionModel* selection = list->selectionModel();
+    const QModelIndex index = list->model() ? list->model()->index(row, 0) : QModelIndex();
+    if (!selection)
+        return;
+    if (!index.isValid()) {
+        selection->clearSelection();
+        return;
+    }
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
 void removeSelectedRow(QTreeView* list, TextListModel& rows, bool busy)
 {
     if (busy || rows.count() == 0 || !list->selectionModel())

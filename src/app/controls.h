@@ -30,5 +30,8 @@ QTreeView* createList(QWidget* parent, const QString& name, const QString& tip);
 // The tooltip of the file list and of the preview below it.
 QString fileListTip();
 
+// Makes row the current and only selected row of list, scrolled into the middle of the view; -1 selects none.
+void selectRow(QTreeView* list, int row);
+
 // Removes the row selected in list from rows, unless the window is busy or nothing is selected.
 void removeSelectedRow(QTreeView* list, TextListModel& rows, bool busy);

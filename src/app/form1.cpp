@@ -184,6 +184,8 @@ void Form1::connectHandlers()
         connect(Check1[i], &QCheckBox::clicked, this, [this, i] { Check1_Click(i); });
     connect(m_fileListPanel->controls().ListView1, &QTreeView::clicked, m_previewPanel.get(),
             &PreviewPanel::ListView1_Click);
+    connect(m_resultsPanel.get(), &ResultsPanel::whereFoundAsked, this, &Form1::showWhereFound);
+    m_previewPanel->setTextCache(&m_runController->textCache());
 }
 
 void Form1::restoreRecognitionChoice()
@@ -458,4 +460,11 @@ void Form1::ListView1_OLEDragDrop(const QStringList& paths)
 void Form1::ListView2_DblClick()
 {
     m_resultsPanel->ListView2_DblClick();
+}
+
+void Form1::showWhereFound(const NumberSource& source)
+{
+    // A file removed from the list since its run is still shown; nothing is selected for it.
+    selectRow(m_fileListPanel->controls().ListView1, static_cast<int>(m_fileList->rows().indexOf(source.file)));
+    m_previewPanel->showWhereFound(source);
 }

@@ -18,6 +18,7 @@
 #include <optional>
 
 class ErrorTrap;
+struct NumberSource;
 class FileListPanel;
 class PasswordPrompt;
 class PreviewPanel;
@@ -106,6 +107,8 @@ private:
     void connectPointerFeedback();
     // Sets the recognition box from the settings, or greys it out when the recognition data is missing.
     void restoreRecognitionChoice();
+    // Selects the number's file in the file list and shows its page in the preview.
+    void showWhereFound(const NumberSource& source);
 
     void ApplySkinIfPresent();
     void VisitHomePageByChance();

@@ -5,6 +5,7 @@
 #include "errorreport.h"
 #include "filepreview.h"
 #include "locations.h"
+#include "numbersource.h"
 #include "passwordprompt.h"
 #include "textlistmodel.h"
 
@@ -41,6 +42,7 @@ void PreviewPanel::ListView1_Click()
             m_busy.begin();
     });
     trap.step(104, [&] { m_rows.clear(); });
+    m_lineToSelect = 0;
     QString path;
     trap.step(108, [&] { path = m_files.rowText(selected.first().row()); });
     const bool ticked = trap.condition(110, [&] { return m_password.isOn(); });
@@ -53,9 +55,28 @@ void PreviewPanel::ListView1_Click()
               [&] { m_filePreview->start(path, password, m_recognitionWanted && m_recognitionWanted()); });
 }
 
+void PreviewPanel::showWhereFound(const NumberSource& source)
+{
+    // Busy as a click makes it: until the newest preview is shown.
+    if (!m_filePreview->isRunning())
+        m_busy.begin();
+    m_rows.clear();
+    m_lineToSelect = source.line;
+    const QString password = m_password.isOn() ? m_password.ask(source.file).value_or(QString()) : QString();
+    m_filePreview->startPage(source.file, source.page, password, m_recognitionWanted && m_recognitionWanted());
+}
+
+void PreviewPanel::setTextCache(TextCache* cache)
+{
+    m_filePreview->setTextCache(cache);
+}
+
 void PreviewPanel::showPreview(const QStringList& rows)
 {
     ErrorTrap trap(Location::ListView1_Click, m_reporter);
     trap.step(136, [&] { m_rows.setRows(rows); });
+    if (m_lineToSelect > 0 && m_lineToSelect <= rows.size())
+        selectRow(m_list, m_lineToSelect - 1);
+    m_lineToSelect = 0;
     trap.step(146, [&] { m_busy.end(); });
 }

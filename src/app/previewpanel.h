@@ -12,7 +12,9 @@ class PasswordPrompt;
 struct ReaderSetup;
 class QTreeView;
 class QWidget;
+class TextCache;
 class TextListModel;
+struct NumberSource;
 
 // The preview list under the file list: a click on a listed file shows there how the file's text reads to the
 // program. The conversion runs in the background; a newer click replaces an older one still converting.
@@ -30,6 +32,11 @@ public:
 
     void ListView1_Click();
 
+    // Shows every line of the page where source's number was found, with its line selected and scrolled into view.
+    void showWhereFound(const NumberSource& source);
+    // The texts of the window's runs: the page shown is then the one its numbers were found in, read once.
+    void setTextCache(TextCache* cache);
+
     // Asked at each click: whether a scanned page shows its recognised text, as a run would read it.
     void setRecognitionChoice(std::function<bool()> wanted) { m_recognitionWanted = std::move(wanted); }
 
@@ -45,4 +52,5 @@ private:
     QTreeView* m_list;
     FilePreview* m_filePreview;
     std::function<bool()> m_recognitionWanted;
+    int m_lineToSelect = 0; // the line of the page shown by showWhereFound, 0 for a plain preview
 };

@@ -10,13 +10,18 @@
 #include "guidance.h"
 #include "locations.h"
 #include "pathutils.h"
+#include "sourcedtext.h"
 #include "textlistmodel.h"
 #include "writers.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHelpEvent>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <QUrl>
 
@@ -26,6 +31,10 @@ namespace {
 
 const QString SaveTitle = u"Save"_s;
 const QString SaveFilter = u"Text Files (*.txt);;All Files (*)"_s;
+const QString SourcesSaveTitle = u"Save With Sources"_s;
+const QString SourcesSaveFilter = u"Comma Delimited Files (*.csv);;All Files (*)"_s;
+const QString ClipboardHint =
+    u"\r\rClick a text area where you normally type and press Ctrl+V to paste the clipboard."_s;
 
 QString overwriteQuestion(const QString& name)
 {
@@ -35,6 +44,13 @@ QString overwriteQuestion(const QString& name)
 QString saveFailure(const QString& name, const SaveResult& result)
 {
     return QDir::toNativeSeparators(name) + u": "_s + result.errorString;
+}
+
+QAction* addAction(QMenu* menu, const QString& name, const QString& text)
+{
+    QAction* action = menu->addAction(text);
+    action->setObjectName(name);
+    return action;
 }
 
 } // namespace
@@ -62,6 +78,19 @@ ResultsPanel::ResultsPanel(QWidget* parent, TextListModel& results, BusyState& b
     connect(m_ui.PushButton12, &QPushButton::clicked, this, &ResultsPanel::PushButton12_Click);
     connect(m_ui.PushButton10, &QPushButton::clicked, this, &ResultsPanel::PushButton10_Click);
     connect(m_ui.ListView2, &QAbstractItemView::doubleClicked, this, &ResultsPanel::ListView2_DblClick);
+
+    m_menu = new QMenu(m_ui.ListView2);
+    m_menu->setObjectName(u"resultsMenu"_s);
+    m_showWhereFound = addAction(m_menu, u"showWhereFoundAction"_s, u"Show Where Found"_s);
+    m_copyWithSources = addAction(m_menu, u"copyWithSourcesAction"_s, u"Copy With Sources"_s);
+    m_saveWithSources = addAction(m_menu, u"saveWithSourcesAction"_s, u"Save With Sources..."_s);
+    connect(m_showWhereFound, &QAction::triggered, this, &ResultsPanel::showWhereFound);
+    connect(m_copyWithSources, &QAction::triggered, this, &ResultsPanel::copyWithSources);
+    connect(m_saveWithSources, &QAction::triggered, this, &ResultsPanel::saveWithSources);
+    m_ui.ListView2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui.ListView2, &QWidget::customContextMenuRequested, this, &ResultsPanel::popUpMenu);
+    // Row tooltips; over no row, or a row no run produced, the list's own tooltip shows.
+    m_ui.ListView2->viewport()->installEventFilter(this);
 }
 
 // Returns the name picked in the save dialog, or "" when it was cancelled. The dialog neither adds an extension nor
@@ -136,11 +165,8 @@ void ResultsPanel::PushButton8_Click()
         if (!rows.isEmpty())
             QGuiApplication::clipboard()->setText(clipboardText(rows));
     });
-    trap.step(102, [&] {
-        Dialogs::message(m_parent,
-                         u"Results have been copied to the clipboard.\r\rClick a text area where you normally "
-                         "type and press Ctrl+V to paste the clipboard."_s);
-    });
+    trap.step(102,
+              [&] { Dialogs::message(m_parent, u"Results have been copied to the clipboard."_s + ClipboardHint); });
 }
 
 void ResultsPanel::PushButton9_Click()
@@ -170,4 +196,74 @@ void ResultsPanel::PushButton12_Click()
 void ResultsPanel::ListView2_DblClick()
 {
     removeSelectedRow(m_ui.ListView2, m_results, m_busy.isBusy());
+}
+
+bool ResultsPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip || watched != m_ui.ListView2->viewport())
+        return QObject::eventFilter(watched, event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = m_ui.ListView2->indexAt(help->pos());
+    const QString tip = index.isValid() ? sourceToolTip(m_results.rowSource(index.row())) : QString();
+    if (tip.isEmpty())
+        return false;
+    QToolTip::showText(help->globalPos(), tip, m_ui.ListView2->viewport(), m_ui.ListView2->visualRect(index));
+    return true;
+}
+
+void ResultsPanel::popUpMenu(const QPoint& position)
+{
+    // The row under the pointer is the one the menu is about, also when the menu key opened it.
+    const QModelIndex index = m_ui.ListView2->indexAt(position);
+    if (index.isValid())
+        selectRow(m_ui.ListView2, index.row());
+    enableMenuActions();
+    m_menu->popup(m_ui.ListView2->viewport()->mapToGlobal(position));
+}
+
+void ResultsPanel::enableMenuActions()
+{
+    const bool idle = !m_busy.isBusy();
+    m_showWhereFound->setEnabled(idle && selectedSource().isKnown());
+    m_copyWithSources->setEnabled(idle && m_results.count() > 0);
+    m_saveWithSources->setEnabled(idle && m_results.count() > 0);
+}
+
+NumberSource ResultsPanel::selectedSource() const
+{
+    const QItemSelectionModel* selection = m_ui.ListView2->selectionModel();
+    const QModelIndexList selected = selection ? selection->selectedRows() : QModelIndexList();
+    return selected.isEmpty() ? NumberSource() : m_results.rowSource(selected.first().row()).first;
+}
+
+void ResultsPanel::showWhereFound()
+{
+    const NumberSource source = selectedSource();
+    if (!m_busy.isBusy() && source.isKnown())
+        Q_EMIT whereFoundAsked(source);
+}
+
+void ResultsPanel::copyWithSources()
+{
+    if (m_busy.isBusy() || m_results.count() == 0)
+        return;
+    QGuiApplication::clipboard()->setText(sourcesClipboardText(m_results.rows(), m_results.sources()));
+    Dialogs::message(m_parent,
+                     u"Results and where they were found have been copied to the clipboard."_s + ClipboardHint);
+}
+
+void ResultsPanel::saveWithSources()
+{
+    if (m_busy.isBusy() || m_results.count() == 0)
+        return;
+    // Picked and asked as the other saves are: the name as typed, and an existing file kept unless the answer is Yes.
+    const QString name = Dialogs::saveFileName(m_parent, SourcesSaveTitle, QString(), SourcesSaveFilter);
+    if (name.isEmpty() || (FileExists(name) && !Dialogs::question(m_parent, overwriteQuestion(name))))
+        return;
+    m_busy.begin();
+    const SaveResult saved =
+        saveBytesAtomically(sourcesCommaDelimitedText(m_results.rows(), m_results.sources()), name);
+    m_busy.end();
+    if (!saved.ok)
+        Dialogs::warning(m_parent, SourcesSaveTitle, u"The results could not be saved. "_s + saveFailure(name, saved));
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "numbersource.h"
+
 #include <QObject>
 
 class BusyState;
 class ErrorReporter;
 class ErrorTrap;
+class QAction;
+class QMenu;
+class QPoint;
 class QPushButton;
 class QTreeView;
 class QWidget;
@@ -12,7 +17,8 @@ class TextListModel;
 
 // The results list and the six buttons under it: saving the results as a padded text file or comma-delimited,
 // copying them to the clipboard, clearing them, removing repeated numbers, and the page on formatting them; a
-// double-click removes one row.
+// double-click removes one row. A row's tooltip says where its number was found, and the list's context menu shows
+// that place or hands the results on with their sources.
 class ResultsPanel final : public QObject
 {
     Q_OBJECT
@@ -44,12 +50,31 @@ public:
     void PushButton12_Click();
     void ListView2_DblClick();
 
+    // The context menu's actions; none of them works while the window is busy.
+    void showWhereFound();
+    void copyWithSources();
+    void saveWithSources();
+
+Q_SIGNALS:
+    // "Show Where Found" was chosen on a row that a run produced.
+    void whereFoundAsked(const NumberSource& source);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QString askSaveName(ErrorTrap& trap);
+    void popUpMenu(const QPoint& position);
+    void enableMenuActions();
+    NumberSource selectedSource() const;
 
     QWidget* m_parent;
     TextListModel& m_results;
     BusyState& m_busy;
     ErrorReporter& m_reporter;
     Controls m_ui;
+    QMenu* m_menu;
+    QAction* m_showWhereFound;
+    QAction* m_copyWithSources;
+    QAction* m_saveWithSources;
 };

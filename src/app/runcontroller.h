@@ -42,6 +42,7 @@ public:
     QPushButton* PushButton7() const { return m_startButton; }
     QPushButton* stopButton() const { return m_stopButton; }
     ExtractionRun& run() { return *m_run; }
+    TextCache& textCache() { return m_textCache; }
 
     bool isExtracting() const;
     // Stops a run in progress; its closing message still comes.

@@ -1,22 +1,29 @@
 #include "filepreview.h"
 
 #include "pathutils.h"
+#include "textcache.h"
 #include "textreading.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList rowsOf(const QString& filePath, const ReadResult& result, ErrorReporter& reporter)
+// page is 0 for the first lines of the first pages.
+QStringList rowsOfText(const QString& filePath, const QStringList& lines, int page)
+{
+    if (NoTextInLines(lines))
+        return {previewReasonRow({filePath, UnreadableReason::TextUnreadable, {}})};
+    if (page > 0)
+        return linesOfPage(lines, page);
+    // Lines go in unchanged: the form feed that starts a page shows the user where pages break.
+    return lines.mid(0, FilePreview::MaxLines);
+}
+
+QStringList rowsOf(const QString& filePath, int page, const ReadResult& result, ErrorReporter& reporter)
 {
     switch (result.status) {
-        case ReadResult::Status::Text: {
-            const QStringList lines = result.lines(reporter);
-            if (NoTextInLines(lines))
-                return {previewReasonRow({filePath, UnreadableReason::TextUnreadable, {}})};
-            // Lines go in unchanged: the form feed that starts a page shows the user where pages break.
-            return lines.mid(0, FilePreview::MaxLines);
-        }
+        case ReadResult::Status::Text:
+            return rowsOfText(filePath, result.lines(reporter), page);
         case ReadResult::Status::Unreadable:
             return {previewReasonRow({filePath, result.reason, result.detail})};
         case ReadResult::Status::Cancelled:
@@ -46,23 +53,49 @@ QString FilePreview::displayName(const QString& filePath)
 
 void FilePreview::start(const QString& filePath, const QString& password, bool recogniseImagePages)
 {
+    read(filePath, password, recogniseImagePages, 0);
+}
+
+void FilePreview::startPage(const QString& filePath, int page, const QString& password, bool recogniseImagePages)
+{
+    read(filePath, password, recogniseImagePages, qMax(page, 1));
+}
+
+void FilePreview::read(const QString& filePath, const QString& password, bool recogniseImagePages, int page)
+{
     // The older document may be slow to read: its worker is ended rather than waited for.
     delete m_job.data();
     const quint64 request = ++m_request;
     m_running = true;
-    m_job = m_reader->start({filePath, password, PageRange::FirstHundredPages, recogniseImagePages}, this);
-    connect(m_job, &ReadJob::finished, this,
-            [this, filePath, request](const ReadResult& result) { readFinished(request, filePath, result); });
+    if (page > 0 && m_cache) {
+        // A scanned document would be recognised all over again; the run's text is also the one its numbers
+        // were found in.
+        const std::optional<TextCache::Key> key = TextCache::keyOf(filePath, password);
+        if (const std::optional<QByteArray> kept = key ? m_cache->find(*key) : std::nullopt) {
+            answer(request, filePath, rowsOfText(filePath, TextToLines(*kept), page));
+            return;
+        }
+    }
+    const PageRange pages = page > 100 ? PageRange::WholeDocument : PageRange::FirstHundredPages;
+    m_job = m_reader->start({filePath, password, pages, recogniseImagePages}, this);
+    connect(m_job, &ReadJob::finished, this, [this, filePath, request, page](const ReadResult& result) {
+        readFinished(request, filePath, page, result);
+    });
 }
 
-void FilePreview::readFinished(quint64 request, const QString& filePath, const ReadResult& result)
+void FilePreview::readFinished(quint64 request, const QString& filePath, int page, const ReadResult& result)
 {
     if (request != m_request || result.status == ReadResult::Status::Cancelled)
         return;
     m_job.clear();
-    QStringList rows = rowsOf(filePath, result, m_reporter);
     // The job's copy of the result still holds pdftotext's file until this returns, so the rows are handed over
-    // from the event loop, unless a newer request came in meanwhile.
+    // from the event loop.
+    answer(request, filePath, rowsOf(filePath, page, result, m_reporter));
+}
+
+// Hands the rows over from the event loop, as a reader answers, unless a newer request came in meanwhile.
+void FilePreview::answer(quint64 request, const QString& filePath, QStringList rows)
+{
     QMetaObject::invokeMethod(
         this,
         [this, request, filePath, rows = std::move(rows)] {

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class ErrorReporter;
+class TextCache;
 
 // Shows how one listed file reads to the program: the first lines of the text of its first pages, or one row that
 // says why it cannot be read. The document is read in the background, so a slow one never freezes the window,
@@ -28,6 +29,14 @@ public:
     // Starts previewing filePath; password is empty when none was given; recogniseImagePages shows a scanned
     // page's recognised text, as a run would read it. A preview still reading is stopped and never answered.
     void start(const QString& filePath, const QString& password = QString(), bool recogniseImagePages = false);
+    // Starts showing every line of one page (counted from 1) of filePath, numbered as a run numbers a number's
+    // line, so that row N - 1 is line N. The text a run kept is used when the file is unchanged since.
+    void startPage(const QString& filePath, int page, const QString& password = QString(),
+                   bool recogniseImagePages = false);
+
+    // The texts of the window's runs, looked up by startPage(); null for none. Never filled from here: a preview
+    // may read only the first pages.
+    void setTextCache(TextCache* cache) { m_cache = cache; }
 
     // Returns true from start() until finished() is emitted.
     bool isRunning() const { return m_running; }
@@ -40,10 +49,13 @@ Q_SIGNALS:
     void finished(const QString& filePath, const QStringList& rows);
 
 private:
-    void readFinished(quint64 request, const QString& filePath, const ReadResult& result);
+    void read(const QString& filePath, const QString& password, bool recogniseImagePages, int page);
+    void readFinished(quint64 request, const QString& filePath, int page, const ReadResult& result);
+    void answer(quint64 request, const QString& filePath, QStringList rows);
 
     DocumentReader* m_reader;
     ErrorReporter& m_reporter;
+    TextCache* m_cache = nullptr;
     QPointer<ReadJob> m_job;
     quint64 m_request = 0; // the newest request; answers to older ones are dropped
     bool m_running = false;

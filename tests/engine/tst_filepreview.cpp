@@ -6,6 +6,7 @@
 #include "standinreader.h"
 #include "testfiles.h"
 #include "testpdfs.h"
+#include "textcache.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,6 +59,16 @@ public:
         return finished.first().last().toStringList();
     }
 
+    // Shows one page of path and returns its rows, or a marker row when no answer came.
+    QStringList pageRowsOf(const QString& path, int page)
+    {
+        QSignalSpy finished(&preview, &FilePreview::finished);
+        preview.startPage(path, page);
+        if (!preview.isRunning() || !finished.wait(20000) || finished.first().first().toString() != path)
+            return {u"<no answer for %1>"_s.arg(path)};
+        return finished.first().last().toStringList();
+    }
+
     RecordingReporter reporter;
     FilePreview preview;
 };
@@ -100,6 +111,32 @@ private Q_SLOTS:
         QVERIFY(writeTextPdf(pdf, pages));
         fixture.takeSnapshot();
         QCOMPARE(fixture.rowsOf(pdf), (QStringList{u"First page"_s, QString(), QString(100, u'\f')}));
+        VERIFY_PREVIEW_LEFT_CLEAN(fixture);
+    }
+
+    void showsOneWholePageAndPrefersTheRunsText()
+    {
+        PreviewFixture fixture;
+        const QString pdf = fixture.input(u"pages.pdf"_s);
+        // A page longer than the first hundred lines, and a page past the first hundred pages.
+        const QStringList longPage = numberedLines(u"Line %1 call 555-%1"_s, 1, 150);
+        QList<QStringList> pages{{u"First page"_s}, longPage};
+        pages.resize(120);
+        pages << QStringList{u"Page 121"_s, u"ext 4410"_s};
+        QVERIFY(writeTextPdf(pdf, pages));
+        fixture.takeSnapshot();
+        // A page's text ends with an empty line, which counts as one.
+        QCOMPARE(fixture.pageRowsOf(pdf, 2), longPage + QStringList{QString()});
+        QCOMPARE(fixture.pageRowsOf(pdf, 121), (QStringList{u"Page 121"_s, u"ext 4410"_s, QString()}));
+        QCOMPARE(fixture.pageRowsOf(pdf, 122), QStringList());
+
+        // While the file is unchanged, the text a run kept is shown: the one its numbers were found in.
+        TextCache cache;
+        cache.insert(*TextCache::keyOf(pdf, QString()), "kept first\fkept second\nline two\f");
+        fixture.preview.setTextCache(&cache);
+        QCOMPARE(fixture.pageRowsOf(pdf, 2), (QStringList{u"kept second"_s, u"line two"_s}));
+        // The first-pages preview never takes it: it shows the file as it reads now.
+        QCOMPARE(fixture.rowsOf(pdf).first(), u"First page"_s);
         VERIFY_PREVIEW_LEFT_CLEAN(fixture);
     }
 

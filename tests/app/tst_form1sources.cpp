@@ -1,0 +1,324 @@
+#include "dialogs.h"
+#include "form1.h"
+#include "testfiles.h"
+#include "testpdfs.h"
+#include "textlistmodel.h"
+#include "windowfixture.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QTest>
+#include <QToolTip>
+#include <QTreeView>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A two-page document whose name needs quoting in a comma-delimited file, and a text file whose form feed starts
+// its second page. 212-555-0147 occurs three times in two files.
+const QString PdfName = u"Offices, \"east\".pdf"_s;
+const QList<QStringList> PdfPages{
+    {u"Head office"_s, u"Call 212-555-0147 today"_s},
+    {u"Branches"_s, u"Chicago and New York"_s, u"Sales 312-555-0199 or 212-555-0147"_s},
+};
+const QString TextName = u"notes.txt"_s;
+const QByteArray TextBytes = "  Fax 212-555-0147  \n\fpage two line one\nand 415-555-0123\n";
+
+// The offscreen platform cannot raise a window or grab the keyboard, and says so whenever a tooltip or a menu
+// shows; those two complaints are let through while every other warning still fails the test.
+class OffscreenPopupNoise final
+{
+public:
+    OffscreenPopupNoise() { s_previous = qInstallMessageHandler(&filter); }
+    ~OffscreenPopupNoise() { qInstallMessageHandler(s_previous); }
+    OffscreenPopupNoise(const OffscreenPopupNoise&) = delete;
+    OffscreenPopupNoise& operator=(const OffscreenPopupNoise&) = delete;
+
+private:
+    static void filter(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg &&
+            (message == u"This plugin does not support raise()"_s ||
+             message == u"This plugin does not support grabbing the keyboard"_s))
+            return;
+        s_previous(type, context, message);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+const QStringList Numbers{u"2125550147"_s, u"3125550199"_s, u"2125550147"_s, u"2125550147"_s, u"4155550123"_s};
+
+} // namespace
+
+// Where each result was found, as the window tells it: the row tooltips and the results list's context menu, on the
+// real window after a real run.
+class TestForm1Sources : public QObject
+{
+    Q_OBJECT
+
+private:
+    Form1& window() { return m_window->form(); }
+    QTreeView* resultsList() { return m_window->control<QTreeView>(u"ListView2"_s); }
+    QAction* action(const QString& name) { return m_window->control<QAction>(name); }
+
+    QString pdfPath() const { return m_window->dataFile(PdfName); }
+    QString textPath() const { return m_window->dataFile(TextName); }
+
+    // Runs over both documents with the lengths ticked at a first start (10 and 11), and forgets the closing message.
+    void runOverBothDocuments()
+    {
+        QVERIFY(writeTextPdf(pdfPath(), PdfPages));
+        QVERIFY(writeFile(textPath(), TextBytes));
+        window().fileList().setRows({pdfPath(), textPath()});
+        m_window->click(u"PushButton7"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!window().isExtracting() && !requestsOf(Dialogs::Kind::Message).isEmpty(), 60000);
+        QCOMPARE(requestsOf(Dialogs::Kind::Message).constLast().text, u"Done."_s);
+        QCOMPARE(window().results().rows(), Numbers);
+        Dialogs::reset();
+    }
+
+    // Returns the tooltip shown when the pointer rests at point of the results list's viewport.
+    QString toolTipAt(const QPoint& point)
+    {
+        QWidget* viewport = resultsList()->viewport();
+        QHelpEvent event(QEvent::ToolTip, point, viewport->mapToGlobal(point));
+        QCoreApplication::sendEvent(viewport, &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+    QString toolTipOfRow(int row)
+    {
+        const QModelIndex index = resultsList()->model()->index(row, 0);
+        resultsList()->scrollTo(index);
+        return toolTipAt(resultsList()->visualRect(index).center());
+    }
+
+    // Opens the context menu over row and returns it, shown.
+    QMenu* openMenuOver(int row)
+    {
+        QWidget* viewport = resultsList()->viewport();
+        const QModelIndex index = resultsList()->model()->index(row, 0);
+        resultsList()->scrollTo(index);
+        const QPoint point = resultsList()->visualRect(index).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, viewport->mapToGlobal(point));
+        QCoreApplication::sendEvent(viewport, &event);
+        auto* menu = m_window->control<QMenu>(u"resultsMenu"_s);
+        return menu && menu->isVisible() ? menu : nullptr;
+    }
+
+    std::optional<WindowFixture> m_window;
+    std::optional<OffscreenPopupNoise> m_noise;
+
+private Q_SLOTS:
+    void initTestCase() { WindowFixture::prepareApplication(); }
+
+    void init()
+    {
+        m_window.emplace();
+        m_window->start();
+        m_noise.emplace();
+    }
+
+    void cleanup()
+    {
+        QToolTip::hideText();
+        m_noise.reset();
+        m_window.reset();
+    }
+
+    void rowToolTipsSayWhereAndHowOften()
+    {
+        runOverBothDocuments();
+        QCOMPARE(toolTipOfRow(0), u"Found in %1, page 1, line 2:\nCall 212-555-0147 today"_s.arg(pdfPath()));
+        QCOMPARE(toolTipOfRow(2), u"Found in %1, page 2, line 3:\nSales 312-555-0199 or 212-555-0147"_s.arg(pdfPath()));
+        QCOMPARE(toolTipOfRow(3), u"Found in %1, page 1, line 1:\nFax 212-555-0147"_s.arg(textPath()));
+
+        m_window->click(u"PushButton12"_s);
+        QCOMPARE(window().results().rows(), (QStringList{u"2125550147"_s, u"3125550199"_s, u"4155550123"_s}));
+        QCOMPARE(toolTipOfRow(0),
+                 u"Found in %1, page 1, line 2:\nCall 212-555-0147 today\n"
+                 "Also found 2 more times, in 2 files in all."_s.arg(pdfPath()));
+        QCOMPARE(toolTipOfRow(2), u"Found in %1, page 2, line 2:\nand 415-555-0123"_s.arg(textPath()));
+
+        // A row typed in by no run, and the blank below the rows, keep the list's own tooltip.
+        window().results().appendRow(u"5550000000"_s);
+        const QString listTip = resultsList()->toolTip();
+        QVERIFY(!listTip.isEmpty());
+        QCOMPARE(toolTipOfRow(3), listTip);
+        QCOMPARE(toolTipAt(QPoint(5, resultsList()->viewport()->height() - 2)), listTip);
+    }
+
+    void copyWithSourcesPutsEveryRowOnTheClipboard()
+    {
+        runOverBothDocuments();
+        QGuiApplication::clipboard()->setText(u"what the user copied before"_s);
+        action(u"copyWithSourcesAction"_s)->trigger();
+
+        const QString pdf = pdfPath();
+        const QString text = textPath();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 u"Number\tFile\tPage\tLine\tText\r\n"_s + u"2125550147\t"_s + pdf +
+                     u"\t1\t2\tCall 212-555-0147 today\r\n"_s + u"3125550199\t"_s + pdf +
+                     u"\t2\t3\tSales 312-555-0199 or 212-555-0147\r\n"_s + u"2125550147\t"_s + pdf +
+                     u"\t2\t3\tSales 312-555-0199 or 212-555-0147\r\n"_s + u"2125550147\t"_s + text +
+                     u"\t1\t1\tFax 212-555-0147\r\n"_s + u"4155550123\t"_s + text + u"\t2\t2\tand 415-555-0123\r\n"_s);
+        const QList<Dialogs::Request> said = Dialogs::requests();
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said[0].kind, Dialogs::Kind::Message);
+        QVERIFY2(said[0].text.startsWith(u"Results and where they were found have been copied to the clipboard."_s),
+                 qPrintable(said[0].text));
+    }
+
+    void saveWithSourcesWritesQuotedUtf8AndAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<std::optional<QByteArray>>("existing");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("replaced");
+
+        QTest::newRow("new file") << std::optional<QByteArray>() << false << true;
+        QTest::newRow("existing file, No") << std::optional<QByteArray>("keep me\n") << false << false;
+        QTest::newRow("existing file, Yes") << std::optional<QByteArray>("keep me\n") << true << true;
+    }
+    void saveWithSourcesWritesQuotedUtf8AndAsksBeforeReplacing()
+    {
+        QFETCH(std::optional<QByteArray>, existing);
+        QFETCH(bool, yes);
+        QFETCH(bool, replaced);
+
+        runOverBothDocuments();
+        const QString saved = m_window->dataFile(u"sources, café.csv"_s);
+        if (existing)
+            QVERIFY(writeFile(saved, *existing));
+        Dialogs::queuePathsAnswer({saved});
+        Dialogs::queueQuestionAnswer(yes);
+        action(u"saveWithSourcesAction"_s)->trigger();
+
+        QCOMPARE(requestsOf(Dialogs::Kind::SaveFile).size(), 1);
+        QCOMPARE(requestsOf(Dialogs::Kind::Question).size(), existing ? 1 : 0);
+        if (existing)
+            QCOMPARE(requestsOf(Dialogs::Kind::Question)[0].text,
+                     u"Are you sure you wish to overwrite "_s + saved + u" ?"_s);
+        // The name holds a comma and double quotes: quoted, its quotes doubled.
+        const QByteArray pdf = "\"" + pdfPath().toUtf8().replace("\"", "\"\"") + "\"";
+        const QByteArray text = textPath().toUtf8();
+        const QByteArray expected = "Number,File,Page,Line,Text\r\n"
+                                    "2125550147," +
+            pdf +
+            ",1,2,Call 212-555-0147 today\r\n"
+            "3125550199," +
+            pdf +
+            ",2,3,Sales 312-555-0199 or 212-555-0147\r\n"
+            "2125550147," +
+            pdf +
+            ",2,3,Sales 312-555-0199 or 212-555-0147\r\n"
+            "2125550147," +
+            text +
+            ",1,1,Fax 212-555-0147\r\n"
+            "4155550123," +
+            text + ",2,2,and 415-555-0123\r\n";
+        QCOMPARE(readFile(saved), replaced ? expected : *existing);
+        QVERIFY(warningTexts().isEmpty());
+        QVERIFY(!window().isBusy());
+    }
+
+    void saveWithSourcesThatFailsSaysSoAndWritesNothing()
+    {
+        runOverBothDocuments();
+        const QString saved = m_window->dataFile(u"no such folder/sources.csv"_s);
+        Dialogs::queuePathsAnswer({saved});
+        action(u"saveWithSourcesAction"_s)->trigger();
+
+        const QStringList warnings = warningTexts();
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings[0].startsWith(u"The results could not be saved. "_s + saved + u": "_s),
+                 qPrintable(warnings[0]));
+        QCOMPARE(requestsOf(Dialogs::Kind::Warning)[0].title, u"Save With Sources"_s);
+        QVERIFY(!QFileInfo::exists(saved));
+        QVERIFY(!window().isBusy());
+    }
+
+    void showWhereFoundSelectsTheFileAndTheLine_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("fileRow");
+        QTest::addColumn<QStringList>("pageLines");
+        QTest::addColumn<int>("selectedLine");
+
+        // The text of a PDF page ends with an empty line, which counts as one.
+        QTest::newRow("pdf, page 1") << 0 << 0 << (PdfPages[0] + QStringList{QString()}) << 1;
+        QTest::newRow("pdf, page 2") << 2 << 0 << (PdfPages[1] + QStringList{QString()}) << 2;
+        QTest::newRow("text file, first line") << 3 << 1 << QStringList{u"  Fax 212-555-0147  "_s} << 0;
+        QTest::newRow("text file, after its form feed")
+            << 4 << 1 << QStringList{u"page two line one"_s, u"and 415-555-0123"_s} << 1;
+    }
+    void showWhereFoundSelectsTheFileAndTheLine()
+    {
+        QFETCH(int, row);
+        QFETCH(int, fileRow);
+        QFETCH(QStringList, pageLines);
+        QFETCH(int, selectedLine);
+
+        runOverBothDocuments();
+        QMenu* menu = openMenuOver(row);
+        QVERIFY(menu);
+        QVERIFY(action(u"showWhereFoundAction"_s)->isEnabled());
+        action(u"showWhereFoundAction"_s)->trigger();
+        menu->hide();
+        QTRY_VERIFY_WITH_TIMEOUT(!window().isBusy(), 30000);
+
+        QCOMPARE(window().preview().rows(), pageLines);
+        auto* preview = m_window->control<QTreeView>(u"ListView3"_s);
+        QCOMPARE(preview->currentIndex().row(), selectedLine);
+        QCOMPARE(preview->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(preview->selectionModel()->selectedRows().first().row(), selectedLine);
+        QVERIFY(preview->viewport()->rect().intersects(preview->visualRect(preview->currentIndex())));
+        auto* files = m_window->control<QTreeView>(u"ListView1"_s);
+        QCOMPARE(files->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(files->selectionModel()->selectedRows().first().row(), fileRow);
+        QVERIFY(Dialogs::requests().isEmpty());
+    }
+
+    void menuDoesNothingWhileBusyOrWithoutASource()
+    {
+        runOverBothDocuments();
+        window().results().appendRow(u"5550000000"_s);
+        QGuiApplication::clipboard()->setText(u"what the user copied before"_s);
+        const QString copied = QGuiApplication::clipboard()->text();
+        const QStringList actions{u"showWhereFoundAction"_s, u"copyWithSourcesAction"_s, u"saveWithSourcesAction"_s};
+
+        window().beginBusy();
+        QMenu* menu = openMenuOver(0);
+        QVERIFY(menu);
+        for (const QString& name : actions) {
+            QVERIFY2(!action(name)->isEnabled(), qPrintable(name));
+            action(name)->trigger();
+        }
+        menu->hide();
+        window().endBusy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+        QCOMPARE(window().preview().rows(), QStringList());
+        QVERIFY(Dialogs::requests().isEmpty());
+
+        // Over a row no run produced there is no place to show, but the whole list can still be handed on.
+        menu = openMenuOver(5);
+        QVERIFY(menu);
+        QVERIFY(!action(u"showWhereFoundAction"_s)->isEnabled());
+        QVERIFY(action(u"copyWithSourcesAction"_s)->isEnabled());
+        QVERIFY(action(u"saveWithSourcesAction"_s)->isEnabled());
+        menu->hide();
+        menu = openMenuOver(1);
+        QVERIFY(menu);
+        QVERIFY(action(u"showWhereFoundAction"_s)->isEnabled());
+        menu->hide();
+    }
+};
+
+QTEST_MAIN(TestForm1Sources)
+#include "tst_form1sources.moc"
