@@ -307,7 +307,7 @@ void CommandLineTool::takeNumbers(const QList<FoundNumber>& found)
         kept = found;
     }
     if (!m_streaming) {
-        m_found.append(kept);
+        keep(kept);
         return;
     }
     const QByteArray lines = streamedLines(kept);
@@ -320,6 +320,26 @@ void CommandLineTool::takeNumbers(const QList<FoundNumber>& found)
         m_run->stop();
     if (progressWidth > 0)
         showProgress(m_progressDone, m_progressTotal);
+}
+
+void CommandLineTool::keep(const QList<FoundNumber>& found)
+{
+    switch (m_options.format) {
+        case OutputFormat::CommaDelimited:
+        case OutputFormat::Text:
+            for (const FoundNumber& number : found)
+                m_numbers.append(number.number);
+            break;
+        case OutputFormat::Counts:
+            for (const FoundNumber& number : found)
+                m_counts.add(number);
+            break;
+        case OutputFormat::Lines:
+        case OutputFormat::JsonLines:
+        case OutputFormat::TabSeparated:
+            m_pendingLines += streamedLines(found);
+            break;
+    }
 }
 
 // Returns the lines of found in a format of one line per number, led by the heading the first time one is due.
@@ -405,26 +425,21 @@ bool CommandLineTool::writeOutput()
         // Only a heading with no line under it is still due.
         bytes = streamedLines({});
     } else {
-        QStringList rows;
-        if (m_options.format == OutputFormat::CommaDelimited || m_options.format == OutputFormat::Text) {
-            rows.reserve(m_found.size());
-            for (const FoundNumber& number : std::as_const(m_found))
-                rows.append(number.number);
-        }
         switch (m_options.format) {
             case OutputFormat::CommaDelimited:
-                bytes = commaDelimitedText(rows);
+                bytes = commaDelimitedText(m_numbers);
                 break;
             case OutputFormat::Text:
-                bytes = properlySpacedText(u"Results"_s, rows);
+                bytes = properlySpacedText(u"Results"_s, m_numbers);
                 break;
             case OutputFormat::Counts:
-                bytes = countsText(m_found);
+                bytes = m_counts.text();
                 break;
             case OutputFormat::Lines:
             case OutputFormat::JsonLines:
             case OutputFormat::TabSeparated:
-                bytes = streamedLines(m_found);
+                // With the heading, when no number came to put it before.
+                bytes = m_pendingLines + streamedLines({});
                 break;
         }
     }

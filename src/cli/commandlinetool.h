@@ -3,6 +3,7 @@
 #include "clioptions.h"
 #include "duplicates.h"
 #include "numbersource.h"
+#include "sourcedtext.h"
 
 #include <QObject>
 #include <QStringList>
@@ -57,6 +58,7 @@ Q_SIGNALS:
 
 private:
     void takeNumbers(const QList<FoundNumber>& found);
+    void keep(const QList<FoundNumber>& found);
     QByteArray streamedLines(const QList<FoundNumber>& found);
     void showProgress(int done, int total);
     void eraseProgress();
@@ -78,7 +80,11 @@ private:
     ExtractionRun* m_run = nullptr;
     bool m_streaming = false; // lines go to out as each file is done
     bool m_headingWritten = false; // of a streamed tab-separated output
-    QList<FoundNumber> m_found; // kept until the end when not streaming
+    // Kept until the end when not streaming, each only for the formats that need it: the output of a format of
+    // one line per number, the numbers of the comma-delimited and text formats, the counts.
+    QByteArray m_pendingLines;
+    QStringList m_numbers;
+    NumberCounts m_counts;
     DuplicateFilter m_unique;
     qsizetype m_progressWidth = 0; // of the counter now shown, 0 when none is
     int m_progressDone = 0;

@@ -3,6 +3,8 @@
 #include "duplicates.h"
 #include "filenames.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -136,22 +138,46 @@ QByteArray tabSeparatedLine(const FoundNumber& found)
 
 QByteArray countsText(const QList<FoundNumber>& found)
 {
-    QStringList numbers;
-    QList<RowSource> sources;
-    numbers.reserve(found.size());
-    sources.reserve(found.size());
-    for (const FoundNumber& number : found) {
-        numbers.append(number.number);
-        sources.append(RowSource{number.source, 1, {}});
-    }
-    const MergedRows merged = mergeRepeats(numbers, sources);
+    NumberCounts counts;
+    for (const FoundNumber& number : found)
+        counts.add(number);
+    return counts.text();
+}
 
+void NumberCounts::add(const FoundNumber& found)
+{
+    auto fileAt = m_fileIndex.constFind(found.source.file);
+    if (fileAt == m_fileIndex.cend()) {
+        fileAt = m_fileIndex.insert(found.source.file, static_cast<int>(m_files.size()));
+        m_files.append(found.source.file);
+    }
+    const int file = *fileAt;
+
+    auto entryAt = m_entryOf.constFind(found.number);
+    if (entryAt == m_entryOf.cend()) {
+        entryAt = m_entryOf.insert(found.number, m_numbers.size());
+        m_numbers.append(found.number);
+        m_entries.push_back(Entry{0, found.source.page, -1, {}});
+    }
+    Entry& entry = m_entries[static_cast<size_t>(*entryAt)];
+    ++entry.occurrences;
+    // A run reports file after file, so a file not yet met by this number is almost always the newest file of all:
+    // the search is for files that come back.
+    if (file > entry.newestFile || std::find(entry.files.begin(), entry.files.end(), file) == entry.files.end()) {
+        entry.files.push_back(file);
+        entry.newestFile = qMax(entry.newestFile, file);
+    }
+}
+
+QByteArray NumberCounts::text() const
+{
     QByteArray text = "number\toccurrences\tfiles\tfirst_file\tfirst_page\n";
-    for (qsizetype i = 0; i < merged.rows.size(); ++i) {
-        const RowSource& source = merged.sources.at(i);
-        text += tabField(merged.rows.at(i)) + '\t' + QByteArray::number(source.occurrences) + '\t' +
-            QByteArray::number(source.fileCount()) + '\t' + tabField(displayFileName(source.first.file)) + '\t' +
-            QByteArray::number(source.first.page) + '\n';
+    for (qsizetype i = 0; i < m_numbers.size(); ++i) {
+        const Entry& entry = m_entries[static_cast<size_t>(i)];
+        text += tabField(m_numbers.at(i)) + '\t' + QByteArray::number(entry.occurrences) + '\t' +
+            QByteArray::number(static_cast<qsizetype>(entry.files.size())) + '\t' +
+            tabField(displayFileName(m_files.at(entry.files.front()))) + '\t' + QByteArray::number(entry.firstPage) +
+            '\n';
     }
     return text;
 }

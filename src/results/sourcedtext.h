@@ -3,8 +3,11 @@
 #include "numbersource.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QStringList>
+
+#include <vector>
 
 // Output that joins each number back to where it was found, for pipelines: every line is valid UTF-8 and ends with
 // a line feed. A file name that is not valid UTF-8 is written with the replacement character in its place.
@@ -21,6 +24,31 @@ QByteArray tabSeparatedLine(const FoundNumber& found);
 // Returns one line per distinct number, in order of first appearance, under a heading: the number, how often it
 // occurred, in how many files, and the file and page of its first occurrence.
 QByteArray countsText(const QList<FoundNumber>& found);
+
+// Counts numbers as a run finds them, keeping of each distinct number only what countsText() shows, so a large run
+// is counted in little memory.
+class NumberCounts final
+{
+public:
+    void add(const FoundNumber& found);
+    // Returns what countsText() returns for every number added, in the order added.
+    QByteArray text() const;
+
+private:
+    struct Entry
+    {
+        qsizetype occurrences = 0;
+        int firstPage = 0;
+        int newestFile = -1; // the highest of files
+        std::vector<int> files; // indexes into m_files, in order of appearance, each once
+    };
+
+    QHash<QString, qsizetype> m_entryOf; // number -> index into m_numbers and m_entries
+    QStringList m_numbers;
+    std::vector<Entry> m_entries;
+    QHash<QString, int> m_fileIndex;
+    QStringList m_files; // in order of first appearance
+};
 
 // The window's forms, over the results list's rows and the sources they carry (one per row).
 

@@ -83,6 +83,17 @@ private Q_SLOTS:
                             "8552880\t3\t2\t/b.pdf\t4\n"
                             "3556505551\t2\t1\t/a.pdf\t1\n"));
         QCOMPARE(countsText({}), QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\n"));
+        // A file that comes back after an older one is still one file.
+        const QList<FoundNumber> returning{
+            found(u"3556505551"_s, u"/a.pdf"_s, 1, 1, u"x"_s),
+            found(u"8552880"_s, u"/b.pdf"_s, 2, 1, u"x"_s),
+            found(u"8552880"_s, u"/a.pdf"_s, 3, 1, u"x"_s),
+            found(u"8552880"_s, u"/b.pdf"_s, 4, 1, u"x"_s),
+        };
+        QCOMPARE(countsText(returning),
+                 QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\n"
+                            "3556505551\t1\t1\t/a.pdf\t1\n"
+                            "8552880\t3\t2\t/b.pdf\t2\n"));
     }
 
     void toolTipsSayWhereAndHowOften_data()
