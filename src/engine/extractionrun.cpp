@@ -24,6 +24,8 @@ namespace {
 
 constexpr int ShortestLength = PhoneLengthRange::Shortest;
 constexpr int LongestLength = PhoneLengthRange::Longest;
+// A text up to this size (a few dozen pages) is scanned on the thread that received it: in well under a millisecond.
+constexpr qsizetype InlineScanBytes = 256 * 1024;
 
 // Which token lengths to keep, fixed for one file.
 using LengthTable = std::array<bool, LongestLength + 1>;
@@ -225,6 +227,7 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
     void startFiles();
     void onRead(int index, const ReadResult& result);
     void onScanned(int index, const ScanOutcome& outcome);
+    void takeScan(int index, const ScanOutcome& outcome);
     void reportReadyFiles();
     void finishIfDone();
     void stop();
@@ -314,18 +317,24 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
             q->m_cache->insert(*entry.cacheKey, result.text);
             entry.cacheKey.reset();
         }
-        ++scanning;
         LengthTable wanted{};
         for (int length = ShortestLength; length <= LongestLength; ++length)
             wanted[static_cast<size_t>(length)] = q->m_lengths.contains(length);
-        auto* watcher = new QFutureWatcher<ScanOutcome>(q);
-        QObject::connect(watcher, &QFutureWatcherBase::finished, q, [self = shared_from_this(), watcher, index] {
-            watcher->deleteLater();
-            self->onScanned(index, watcher->result());
-        });
-        watcher->setFuture(QtConcurrent::run(scanExtractedText, files.at(index), result, wanted,
-                                             entry.cacheKey.has_value(),
-                                             std::shared_ptr<const std::atomic<bool>>(cancelled)));
+        if (!result.file && result.text.size() <= InlineScanBytes) {
+            // Handing a short text to a pool thread and back costs more than scanning it here. Its numbers are
+            // reported before the next file is started, whose password question may hold everything up.
+            takeScan(index, scanExtractedText(files.at(index), result, wanted, false, cancelled));
+        } else {
+            ++scanning;
+            auto* watcher = new QFutureWatcher<ScanOutcome>(q);
+            QObject::connect(watcher, &QFutureWatcherBase::finished, q, [self = shared_from_this(), watcher, index] {
+                watcher->deleteLater();
+                self->onScanned(index, watcher->result());
+            });
+            watcher->setFuture(QtConcurrent::run(scanExtractedText, files.at(index), result, wanted,
+                                                 entry.cacheKey.has_value(),
+                                                 std::shared_ptr<const std::atomic<bool>>(cancelled)));
+        }
     } else {
         entry.reason = result.reason;
         entry.detail = result.detail;
@@ -340,6 +349,13 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
 void ExtractionRun::Impl::onScanned(int index, const ScanOutcome& outcome)
 {
     --scanning;
+    takeScan(index, outcome);
+    reportReadyFiles();
+    finishIfDone();
+}
+
+void ExtractionRun::Impl::takeScan(int index, const ScanOutcome& outcome)
+{
     Entry& entry = entries[static_cast<size_t>(index)];
     entry.state = State::Ready;
     entry.textFile.reset();
@@ -353,8 +369,6 @@ void ExtractionRun::Impl::onScanned(int index, const ScanOutcome& outcome)
         if (outcome.noText)
             entry.reason = UnreadableReason::TextUnreadable;
     }
-    reportReadyFiles();
-    finishIfDone();
 }
 
 void ExtractionRun::Impl::reportReadyFiles()

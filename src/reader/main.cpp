@@ -176,17 +176,20 @@ bool serve(const Request& request)
     }
 
     const auto count = static_cast<std::uint32_t>(range.size());
-    if (!writeAll(stateFrame({DocumentState::Readable, 0, count})))
-        return false;
+    // Frames go out together up to the start of each page's work, which is when the program must know of them:
+    // half the writes and half the wake-ups of the program, in the same order at the same moments.
+    std::string due = stateFrame({DocumentState::Readable, 0, count});
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (!writeAll(progressFrame({i + 1, count})))
+        due += progressFrame({i + 1, count});
+        if (!writeAll(due))
             return false;
         const std::optional<std::string> text = readPageText(range[i].get(), request, {i + 1, count});
-        if (!text || !writeAll(frame(FrameType::Page, *text)))
+        if (!text)
             return false;
+        due = frame(FrameType::Page, *text);
         range[i].reset();
     }
-    return writeAll(frame(FrameType::End, {}));
+    return writeAll(due + frame(FrameType::End, {}));
 }
 
 } // namespace
