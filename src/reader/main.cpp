@@ -2,8 +2,8 @@
 // program starts one per job and keeps it for many documents; a document that crashes or hangs it costs one
 // report, never the program.
 
-#include "pagerecogniser.h"
 #include "readerprotocol.h"
+#include "recognitionmodule.h"
 
 #include <poppler-document.h>
 #include <poppler-global.h>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -120,11 +121,22 @@ std::string ownPageText(const poppler::page* page)
     return text;
 }
 
-// Loaded at the first page that needs it: most documents never do, and the data takes a moment to load.
-PageRecogniser& recogniser()
+// Loaded at the first page that needs it, from this program's own folder only; null when it cannot be loaded.
+RecognitionModule::RecognisePage recognisePage()
 {
-    static PageRecogniser instance;
-    return instance;
+    static const RecognitionModule::RecognisePage entry = []() -> RecognitionModule::RecognisePage {
+        std::string path(4096, '\0');
+        const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
+            return nullptr;
+        path.resize(static_cast<std::size_t>(length));
+        path.replace(path.rfind('/') + 1, std::string::npos, RecognitionModule::FileName);
+        void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        return module
+            ? reinterpret_cast<RecognitionModule::RecognisePage>(::dlsym(module, RecognitionModule::EntryName))
+            : nullptr;
+    }();
+    return entry;
 }
 
 // Returns the page's text for the program. A page without readable text of its own (a scan) is recognised when
@@ -138,7 +150,11 @@ std::optional<std::string> readPageText(const poppler::page* page, const Request
         return text;
     if (!writeAll(recogniseFrame(where)))
         return std::nullopt;
-    PageRecogniser::Result recognised = recogniser().recognise(*page);
+    const RecognitionModule::RecognisePage recognise = recognisePage();
+    if (!recognise)
+        return text;
+    PageRecogniser::Result recognised;
+    recognise(page, &recognised);
     if (recognised.outcome == PageRecogniser::Outcome::Recognised)
         text = std::move(recognised.text);
     return text;
@@ -202,8 +218,6 @@ int main()
         return 0;
     std::signal(SIGPIPE, SIG_IGN);
     limitMemory();
-    // One page on one core: the program starts one reader per core.
-    PageRecogniser::limitToOneThread();
     poppler::set_debug_error_function(ignorePopplerMessage, nullptr);
 
     // poppler rebuilds its global state whenever its last open document closes; this one never closes.

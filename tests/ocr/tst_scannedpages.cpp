@@ -5,6 +5,7 @@
 #include "testpdfs.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -96,6 +97,35 @@ private Q_SLOTS:
         QCOMPARE(cli(arguments, &out, &err), errors.isEmpty() ? 0 : 1);
         QCOMPARE(out, numbers);
         QCOMPARE(err, errors.isEmpty() ? QByteArray() : QString::fromUtf8(errors).arg(path).toUtf8());
+    }
+
+    void recognitionIsLoadedOnlyWhenAPageNeedsIt()
+    {
+        QTemporaryDir work;
+        DocumentReader reader(ReaderSetup{DocumentReader::locateWorker(), Converter(Converter::locate(), work.path()),
+                                          ReaderChoice::Workers, 60});
+        const auto read = [&](const QString& path) {
+            ReadJob* job = reader.start({path, QString(), PageRange::WholeDocument, true});
+            QSignalSpy finished(job, &ReadJob::finished);
+            return finished.wait(120000) ? finished.first().first().value<ReadResult>().text : QByteArray();
+        };
+        // The memory map of the one worker: which libraries it has loaded.
+        const auto workerMap = [] {
+            const QStringList workers = readerWorkersOfThisProcess();
+            QFile maps(u"/proc/%1/maps"_s.arg(workers.value(0).section(u' ', 0, 0)));
+            return workers.size() == 1 && maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+        };
+
+        QVERIFY(read(pdf(u"text.pdf"_s, {{TextPage, {}}})).contains("212-555-0147"));
+        const QByteArray before = workerMap();
+        QVERIFY(before.contains("dialgleaner-reader"));
+        QVERIFY(!before.contains("dialgleaner-ocr.so"));
+        QVERIFY(!before.contains("libtesseract"));
+
+        QVERIFY(read(pdf(u"scan.pdf"_s, {{{}, drawScan(FirstScan)}})).contains("503.555.0179"));
+        const QByteArray after = workerMap();
+        QVERIFY(after.contains("dialgleaner-ocr.so"));
+        QVERIFY(after.contains("libtesseract"));
     }
 
     void stopDuringRecognitionEndsTheRunAtOnce()

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "pagerecogniser.h"
+
+// Text recognition as a module of its own (dialgleaner-ocr.so, beside the reader), which a reader loads at the first
+// page that needs it: tesseract and the libraries it brings take longer to load than a small document takes to
+// read, and most readers never meet a scan.
+namespace RecognitionModule {
+
+inline constexpr const char* FileName = "dialgleaner-ocr.so";
+inline constexpr const char* EntryName = "dialgleaner_recognise_page";
+
+// The module's one entry: recognises page into result with the module's own recogniser, made at the first call and
+// held to one thread, as one reader per core needs.
+using RecognisePage = void (*)(const poppler::page* page, PageRecogniser::Result* result);
+
+} // namespace RecognitionModule
