@@ -42,6 +42,11 @@ struct RowSource
     friend bool operator==(const RowSource&, const RowSource&) = default;
 };
 
+// Made of Qt's implicitly shared types, so lists of them grow by moving bytes.
+Q_DECLARE_TYPEINFO(NumberSource, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(FoundNumber, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(RowSource, Q_RELOCATABLE_TYPE);
+
 Q_DECLARE_METATYPE(NumberSource)
 Q_DECLARE_METATYPE(FoundNumber)
 Q_DECLARE_METATYPE(RowSource)

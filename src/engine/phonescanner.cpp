@@ -1,6 +1,7 @@
 #include "phonescanner.h"
 
 #include <QString>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -10,11 +11,12 @@ bool isTokenCharacter(QChar c)
     return (u >= u'0' && u <= u'9') || u == u'.' || u == u'-' || u == u'(' || u == u')' || u == u'{' || u == u'}';
 }
 
-// Calls sink(digits, start, end) for each token of text, in order.
+// Calls sink(digits, start, end) for each token of text, in order; digits is valid during the call only.
 template <typename Sink>
 void scanTokens(QStringView text, Sink sink)
 {
-    QString current;
+    // Digits are gathered here and copied out once per token: a token seldom has more than 20.
+    QVarLengthArray<QChar, 32> digits;
     bool inside = false;
     qsizetype start = 0;
     qsizetype end = 0;
@@ -22,8 +24,8 @@ void scanTokens(QStringView text, Sink sink)
     // Blanks are skipped rather than ending a token, so "12 34 56" reads as one number. Only the space counts as a
     // blank: a tab or a form feed still separates.
     const auto finish = [&] {
-        sink(current, start, end);
-        current.clear();
+        sink(QStringView(digits.constData(), digits.size()), start, end);
+        digits.clear();
         inside = false;
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -36,7 +38,7 @@ void scanTokens(QStringView text, Sink sink)
             inside = true;
             end = i + 1;
             if (c.isDigit())
-                current.append(c);
+                digits.append(c);
         } else if (inside) {
             finish();
         }
@@ -50,15 +52,15 @@ void scanTokens(QStringView text, Sink sink)
 QStringList ScanPhoneTokens(QStringView text)
 {
     QStringList tokens;
-    scanTokens(text, [&](const QString& digits, qsizetype, qsizetype) { tokens.append(digits); });
+    scanTokens(text, [&](QStringView digits, qsizetype, qsizetype) { tokens.append(digits.toString()); });
     return tokens;
 }
 
 QList<PhoneToken> scanPhoneTokensAt(QStringView text)
 {
     QList<PhoneToken> tokens;
-    scanTokens(text, [&](const QString& digits, qsizetype start, qsizetype end) {
-        tokens.append(PhoneToken{digits, start, end});
+    scanTokens(text, [&](QStringView digits, qsizetype start, qsizetype end) {
+        tokens.append(PhoneToken{digits.toString(), start, end});
     });
     return tokens;
 }

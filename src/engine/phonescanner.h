@@ -16,6 +16,7 @@ struct PhoneToken
     qsizetype start = 0;
     qsizetype end = 0;
 };
+Q_DECLARE_TYPEINFO(PhoneToken, Q_RELOCATABLE_TYPE);
 
 // Returns the tokens ScanPhoneTokens returns, in the same order, each with its place in text.
 QList<PhoneToken> scanPhoneTokensAt(QStringView text);
