@@ -9,6 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build="${1:-build-bench}"
+# Qt's tools complain once per start without one.
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 repeat="${BENCH_REPEAT:-3}"
 out=bench/out
 lengths=7,10
@@ -21,7 +23,7 @@ echo "== building ($build)"
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIALGLEANER_BUILD_TESTS=ON >/dev/null
 fi
-cmake --build "$build" -j2 --target dialgleaner-cli dialgleaner-reader dlg_makepdf dlg_bench_dedup dlg_bench_probe \
+cmake --build "$build" -j2 --target dialgleaner-cli dialgleaner-reader dialgleaner-ocr dlg_makepdf dlg_bench_dedup dlg_bench_probe \
     >/dev/null
 cli="$build/bin/dialgleaner-cli"
 probe="$build/bin/dlg_bench_probe"
@@ -124,7 +126,7 @@ echo "== duplicate removal (goal: under 1 s)"
 "$dedup" 1000000
 
 echo "== peak memory for 1,000 files (goal: under 150 MB)"
-for format in lines csv text; do
+for format in lines csv text jsonl tsv counts; do
     kb=$( { /usr/bin/time -v "$cli" -l "$lengths" --format "$format" "$out/thousand" >/dev/null; } 2>&1 |
         awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
     awk -v kb="$kb" -v f="$format" 'BEGIN { printf "--format %-5s %.1f MB\n", f, kb / 1024 }'
