@@ -99,6 +99,34 @@ private Q_SLOTS:
         QCOMPARE(err, errors.isEmpty() ? QByteArray() : QString::fromUtf8(errors).arg(path).toUtf8());
     }
 
+    void recognisedNumbersSayWhereTheyStand()
+    {
+        const QString path =
+            pdf(u"sources.pdf"_s,
+                {{{}, drawScan(FirstScan, {200})}, {TextPage, {}}, {{}, drawScan(SecondScan, {300, 12, 0.6, 0.004})}});
+        QByteArray out;
+        QCOMPARE(cli({u"--format"_s, u"tsv"_s, u"-l"_s, u"10,11"_s, path}, &out), 0);
+        QStringList rows = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.takeFirst(), u"number\tfile\tpage\tline\ttext"_s);
+        // Number, page, line, and a piece of the line recognition gives (its first letters may come out otherwise).
+        const QList<QStringList> expected{
+            {u"5035550178"_s, u"1"_s, u"1"_s, u"(503) 555-0178"_s},
+            {u"5035550179"_s, u"1"_s, u"2"_s, u"back to 503.555.0179"_s},
+            {u"2125550147"_s, u"2"_s, u"1"_s, u"Head office 212-555-0147"_s},
+            {u"18885550105"_s, u"3"_s, u"1"_s, u"1-888-555-0105"_s},
+        };
+        QCOMPARE(rows.size(), expected.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QStringList fields = rows[i].split(u'\t');
+            QCOMPARE(fields.size(), 5);
+            QCOMPARE(fields[0], expected[i][0]);
+            QCOMPARE(fields[1], path);
+            QCOMPARE(fields[2], expected[i][1]);
+            QCOMPARE(fields[3], expected[i][2]);
+            QVERIFY2(fields[4].contains(expected[i][3]), qPrintable(rows[i]));
+        }
+    }
+
     void recognitionIsLoadedOnlyWhenAPageNeedsIt()
     {
         QTemporaryDir work;
