@@ -107,11 +107,14 @@ for corpus in small large; do
     read -r w_grep c_grep < <(best_time "${pdfgrep_peer[@]}" "$folder")
     read -r w_tok c_tok < <(best_time "${pdfgrep_tokens[@]}" "$folder")
     read -r w_probe c_probe < <(best_time "$probe" "$folder")
+    # The bound for -j1: poppler itself on one core.
+    read -r w_probe1 c_probe1 < <(best_time taskset -c 0 "$probe" "$folder")
     read -r w_old c_old < <(best_time "$cli" --converter pdftotext -l "$lengths" "$folder")
     read -r w_j1 c_j1 < <(best_time "$cli" -j1 -l "$lengths" "$folder")
     read -r w_jn c_jn < <(best_time "$cli" -l "$lengths" "$folder")
     for row in "bare pdftotext loop:$w_bare:$c_bare" "pdfgrep (phone pattern):$w_grep:$c_grep" \
         "pdfgrep (token pattern):$w_tok:$c_tok" "poppler probe (all cores):$w_probe:$c_probe" \
+        "poppler probe (one core):$w_probe1:$c_probe1" \
         "dialgleaner-cli --converter pdftotext:$w_old:$c_old" "dialgleaner-cli -j1:$w_j1:$c_j1" \
         "dialgleaner-cli (default jobs):$w_jn:$c_jn"; do
         IFS=: read -r name wall cpu <<<"$row"
@@ -120,7 +123,7 @@ for corpus in small large; do
     done
 done
 echo "goals: default jobs at most 0.35x pdfgrep (token pattern) and at most 1.3x the probe; -j1 at most 0.25x the"
-echo "       bare loop"
+echo "       bare loop, which -j1 cannot pass where poppler on one core (the probe's one-core row) does not"
 
 echo "== duplicate removal (goal: under 1 s)"
 "$dedup" 1000000
