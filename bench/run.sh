@@ -134,3 +134,8 @@ for format in lines csv text jsonl tsv counts; do
         awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
     awk -v kb="$kb" -v f="$format" 'BEGIN { printf "--format %-5s %.1f MB\n", f, kb / 1024 }'
 done
+# A file named with -o takes jsonl as the run goes, like standard output.
+kb=$( { /usr/bin/time -v "$cli" -l "$lengths" --format jsonl -o "$out/numbers.jsonl" "$out/thousand" >/dev/null; } 2>&1 |
+    awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
+rm -f "$out/numbers.jsonl"
+awk -v kb="$kb" 'BEGIN { printf "--format jsonl -o FILE %.1f MB\n", kb / 1024 }'

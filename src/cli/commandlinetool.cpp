@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -153,6 +154,14 @@ int outputError(const QString& output)
     return ::access(folder.constData(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
+// Returns true when path names an existing device or pipe, which is written as a shell redirection would; only a
+// file (or a name not yet taken) is replaced.
+bool namesDeviceOrPipe(const QString& path)
+{
+    struct stat st;
+    return ::stat(encodeFileName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 // Writes bytes to an existing device or pipe. Returns 0, or the errno of the failure.
 int writeDirectly(const QByteArray& bytes, const QString& path)
 {
@@ -256,9 +265,18 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
     m_lengths = std::make_unique<PhoneLengths>();
     m_lengths->set(m_options.lengths ? *m_options.lengths : Settings().tickedPhoneLengths());
     // Formats of one line per number reach a pipe as each file is done; the others need the whole run.
-    m_streaming = m_options.outputFile.isEmpty() &&
-        (m_options.format == OutputFormat::Lines || m_options.format == OutputFormat::JsonLines ||
-         m_options.format == OutputFormat::TabSeparated);
+    const bool linePerNumber = m_options.format == OutputFormat::Lines || m_options.format == OutputFormat::JsonLines ||
+        m_options.format == OutputFormat::TabSeparated;
+    m_streaming = m_options.outputFile.isEmpty() && linePerNumber;
+    // Into a file they go as they come too, to a file beside it that replaces it only when the run is over: the
+    // output of a large run never sits whole in memory, and a failed or stopped run leaves the old file as it was.
+    if (linePerNumber && !m_options.outputFile.isEmpty() && !namesDeviceOrPipe(m_options.outputFile)) {
+        m_saveFile = std::make_unique<QSaveFile>(m_options.outputFile);
+        if (!m_saveFile->open(QIODevice::WriteOnly)) {
+            writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + m_saveFile->errorString()));
+            return CannotRun;
+        }
+    }
 
     m_reader = new DocumentReader(
         ReaderSetup{
@@ -337,9 +355,21 @@ void CommandLineTool::keep(const QList<FoundNumber>& found)
         case OutputFormat::Lines:
         case OutputFormat::JsonLines:
         case OutputFormat::TabSeparated:
-            m_pendingLines += streamedLines(found);
+            if (!m_saveFile) {
+                m_pendingLines += streamedLines(found);
+            } else if (!writeToSaveFile(streamedLines(found))) {
+                m_run->stop();
+            }
             break;
     }
+}
+
+// Returns false once writing to the output file has failed; the reason is kept for the end of the run.
+bool CommandLineTool::writeToSaveFile(const QByteArray& bytes)
+{
+    if (m_saveFileError.isEmpty() && m_saveFile->write(bytes) != bytes.size())
+        m_saveFileError = m_saveFile->errorString();
+    return m_saveFileError.isEmpty();
 }
 
 // Returns the lines of found in a format of one line per number, led by the heading the first time one is due.
@@ -407,6 +437,11 @@ void CommandLineTool::finishRun(const RunSummary& summary)
         Q_EMIT finished(CannotRun);
         return;
     }
+    if (!m_saveFileError.isEmpty()) {
+        writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + m_saveFileError));
+        Q_EMIT finished(CannotRun);
+        return;
+    }
 
     for (const UnreadableFile& file : summary.unreadable)
         m_err.write(terminalLine(file.path + reasonText(file.reason, file.detail)).toUtf8() + '\n');
@@ -420,6 +455,16 @@ void CommandLineTool::finishRun(const RunSummary& summary)
 
 bool CommandLineTool::writeOutput()
 {
+    if (m_saveFile) {
+        // Only a heading with no line under it is still due.
+        if (!writeToSaveFile(streamedLines({})) || !m_saveFile->commit()) {
+            const QString reason = m_saveFileError.isEmpty() ? m_saveFile->errorString() : m_saveFileError;
+            writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + reason));
+            return false;
+        }
+        return true;
+    }
+
     QByteArray bytes;
     if (m_streaming) {
         // Only a heading with no line under it is still due.
@@ -451,9 +496,7 @@ bool CommandLineTool::writeOutput()
         return false;
     }
 
-    // A device or a pipe named as the output is written as a shell redirection would; only a file is replaced.
-    struct stat st;
-    if (::stat(encodeFileName(m_options.outputFile).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (namesDeviceOrPipe(m_options.outputFile)) {
         const int error = writeDirectly(bytes, m_options.outputFile);
         if (error != 0)
             writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + systemReason(error)));

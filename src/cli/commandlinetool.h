@@ -18,6 +18,7 @@ class ErrorReporter;
 class ExtractionRun;
 class PhoneLengths;
 class QIODevice;
+class QSaveFile;
 class QTemporaryDir;
 struct RunSummary;
 
@@ -59,6 +60,7 @@ Q_SIGNALS:
 private:
     void takeNumbers(const QList<FoundNumber>& found);
     void keep(const QList<FoundNumber>& found);
+    bool writeToSaveFile(const QByteArray& bytes);
     QByteArray streamedLines(const QList<FoundNumber>& found);
     void showProgress(int done, int total);
     void eraseProgress();
@@ -80,8 +82,12 @@ private:
     ExtractionRun* m_run = nullptr;
     bool m_streaming = false; // lines go to out as each file is done
     bool m_headingWritten = false; // of a streamed tab-separated output
+    // The output file that a format of one line per number is written into as the run goes; null for the others.
+    std::unique_ptr<QSaveFile> m_saveFile;
+    QString m_saveFileError; // why writing to it failed
     // Kept until the end when not streaming, each only for the formats that need it: the output of a format of
-    // one line per number, the numbers of the comma-delimited and text formats, the counts.
+    // one line per number bound for a device or pipe, the numbers of the comma-delimited and text formats, the
+    // counts.
     QByteArray m_pendingLines;
     QStringList m_numbers;
     NumberCounts m_counts;

@@ -50,6 +50,22 @@ QList<qint64> readersOf(qint64 parent)
     return found;
 }
 
+// Writes count copies of a 400-page document, 50 numbered lines a page, into folder: long enough to stop a run in.
+bool writeLongDocuments(const QString& folder, int count)
+{
+    QList<QStringList> pages(400);
+    for (int i = 0; i < 400 * 50; ++i)
+        pages[i / 50] << u"Line %1 of a long document: call 855-2880"_s.arg(i);
+    const QString first = QDir(folder).filePath(u"big0.pdf"_s);
+    if (!writeTextPdf(first, pages))
+        return false;
+    for (int i = 1; i < count; ++i) {
+        if (!QFile::copy(first, QDir(folder).filePath(u"big%1.pdf"_s.arg(i))))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // Runs the built dialgleaner-cli as a user would, without a display, with its own temporary and settings folders.
@@ -220,12 +236,7 @@ private Q_SLOTS:
         QFETCH(int, signalNumber);
         QFETCH(QString, converter);
         QTemporaryDir big;
-        QList<QStringList> pages(400);
-        for (int i = 0; i < 400 * 50; ++i)
-            pages[i / 50] << u"Line %1 of a long document: call 855-2880"_s.arg(i);
-        QVERIFY(writeTextPdf(big.filePath(u"big0.pdf"_s), pages));
-        for (int i = 1; i < 6; ++i)
-            QVERIFY(QFile::copy(big.filePath(u"big0.pdf"_s), big.filePath(u"big%1.pdf"_s.arg(i))));
+        QVERIFY(writeLongDocuments(big.path(), 6));
 
         CliProcess cli;
         cli.process.setArguments({u"-l7"_s, u"-j2"_s, u"--converter"_s, converter, big.path()});
@@ -249,6 +260,38 @@ private Q_SLOTS:
             QVERIFY2(::kill(static_cast<pid_t>(reader), 0) != 0, "a reader worker outlived the program");
         QCOMPARE(folderEntries(cli.temp.path()), QStringList());
         QVERIFY(cli.process.readAllStandardError().startsWith("dialgleaner-cli: Stopped after "));
+    }
+
+    void signalLeavesTheOutputFileAsItWas()
+    {
+        QTemporaryDir big;
+        QVERIFY(writeLongDocuments(big.path(), 8));
+        QTemporaryDir target;
+        const QString output = target.filePath(u"numbers.jsonl"_s);
+        QVERIFY(writeFile(output, "an older list\n"));
+
+        CliProcess cli;
+        cli.process.setArguments({u"-l7"_s, u"--format=jsonl"_s, u"-o"_s, output, big.path()});
+        cli.process.start();
+        QVERIFY(cli.process.waitForStarted());
+        // Numbers go as they come into a file of the output's folder that has no name yet, not into memory.
+        const auto sideFileSize = [&] {
+            QDirIterator it(u"/proc/%1/fd"_s.arg(cli.process.processId()), QDir::AllEntries | QDir::System);
+            while (it.hasNext()) {
+                const QFileInfo descriptor(it.next());
+                if (descriptor.symLinkTarget().startsWith(target.path() + u"/"_s) &&
+                    descriptor.symLinkTarget() != output)
+                    return descriptor.size();
+            }
+            return qint64(-1);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(sideFileSize() > 0, 60000);
+        ::kill(static_cast<pid_t>(cli.process.processId()), SIGINT);
+        QVERIFY(cli.process.waitForFinished(60000));
+
+        QCOMPARE(cli.process.exitCode(), 128 + SIGINT);
+        QCOMPARE(readFile(output), "an older list\n");
+        QCOMPARE(folderEntries(target.path()), QStringList{u"numbers.jsonl"_s});
     }
 
     void passwordNeverReachesACommandLine()
