@@ -22,7 +22,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,11 +62,6 @@ QString terminalLine(const QString& text)
     return line;
 }
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // Sends error reports to the tool's error device, one line each.
 class DeviceErrorReporter final : public ErrorReporter
 {
@@ -102,7 +96,7 @@ std::optional<QString> readFirstLine(const QString& path, QString& errorString)
     const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     QFile file;
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        errorString = fd < 0 ? systemReason(errno) : file.errorString();
+        errorString = fd < 0 ? systemErrorText(errno) : file.errorString();
         if (fd >= 0)
             ::close(fd);
         return std::nullopt;
@@ -234,7 +228,7 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
         }
         // Found now rather than after a long run; the file itself is still replaced only at the end.
         if (const int error = outputError(m_options.outputFile); error != 0) {
-            writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + systemReason(error)));
+            writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + systemErrorText(error)));
             return CannotRun;
         }
     }
@@ -499,7 +493,7 @@ bool CommandLineTool::writeOutput()
     if (namesDeviceOrPipe(m_options.outputFile)) {
         const int error = writeDirectly(bytes, m_options.outputFile);
         if (error != 0)
-            writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + systemReason(error)));
+            writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + systemErrorText(error)));
         return error == 0;
     }
     const SaveResult saved = saveBytesAtomically(bytes, m_options.outputFile);
@@ -522,7 +516,7 @@ bool CommandLineTool::writeToOut(const QByteArray& bytes)
         return true;
     // The device's own text can be "Unknown error"; the system's reason is the one the user can act on.
     const int error = errno;
-    m_outError = error != 0 ? systemReason(error) : m_out.errorString();
+    m_outError = error != 0 ? systemErrorText(error) : m_out.errorString();
     m_outFailed = true;
     return false;
 }

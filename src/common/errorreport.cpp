@@ -3,6 +3,7 @@
 #include "buildconfig.h"
 
 #include <cstdio>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +18,11 @@ Failure::Failure(QString description)
     : m_description(std::move(description))
     , m_utf8(m_description.toUtf8())
 { }
+
+QString systemErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 QString errorReportTitle()
 {

@@ -43,6 +43,9 @@ private:
     QByteArray m_utf8;
 };
 
+// Returns the system's words for an errno value, as a reason shown to the user.
+QString systemErrorText(int error);
+
 // Title of the error report box.
 QString errorReportTitle();
 

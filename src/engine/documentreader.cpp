@@ -1,6 +1,7 @@
 #include "documentreader.h"
 
 #include "buildconfig.h"
+#include "errorreport.h"
 #include "filenames.h"
 #include "pathutils.h"
 #include "readerworker.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 using ReaderProtocol::DocumentState;
@@ -23,11 +23,6 @@ constexpr std::uint32_t PreviewLastPage = 100;
 bool isPlainText(const QString& path)
 {
     return path.endsWith(u".txt"_s, Qt::CaseInsensitive);
-}
-
-QString systemMessage(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace
@@ -143,7 +138,7 @@ void ReadJob::begin()
         case DocumentState::CannotOpen:
             // pdftotext's exit status cannot tell this from a protected document, so it keeps that old answer.
             if (!converterReads)
-                return failed(UnreadableReason::CannotOpen, systemMessage(check.error));
+                return failed(UnreadableReason::CannotOpen, systemErrorText(check.error));
             break;
         default:
             break;
@@ -165,7 +160,7 @@ void ReadJob::begin()
 void ReadJob::readWithWorker()
 {
     if (m_reader.m_setup.workerProgram.isEmpty())
-        return failed(UnreadableReason::ReaderNotStarted, systemMessage(ENOENT));
+        return failed(UnreadableReason::ReaderNotStarted, systemErrorText(ENOENT));
     ReaderProtocol::Request request;
     request.path = std::string(m_pathBytes.constData(), static_cast<size_t>(m_pathBytes.size()));
     const QByteArray password = m_request.password.toUtf8();
@@ -212,7 +207,7 @@ void ReadJob::workerAnswered(const WorkerAnswer& answer)
         case DocumentState::NotAFile:
             return failed(UnreadableReason::NotAFile);
         case DocumentState::CannotOpen:
-            return failed(UnreadableReason::CannotOpen, systemMessage(answer.error));
+            return failed(UnreadableReason::CannotOpen, systemErrorText(answer.error));
         case DocumentState::Damaged:
             return failed(UnreadableReason::Damaged);
         case DocumentState::NoPages:

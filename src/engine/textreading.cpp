@@ -7,7 +7,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,12 +31,12 @@ QStringList ReadFileToStringFSOLine(const QString& path, ErrorReporter& reporter
         // QFile would take the name as text; the bytes on disk are what must be opened.
         const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
-            throw Failure(QString::fromLocal8Bit(std::strerror(errno)));
+            throw Failure(systemErrorText(errno));
         // A folder opens for reading but holds no text.
         struct stat st;
         if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
             ::close(fd);
-            throw Failure(QString::fromLocal8Bit(std::strerror(EISDIR)));
+            throw Failure(systemErrorText(EISDIR));
         }
         if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
