@@ -16,6 +16,14 @@ CliOptions usageError(const QString& error)
     return options;
 }
 
+// Returns the whole number of at least 1 that text holds, blanks around it allowed; nullopt for anything else.
+std::optional<int> positiveNumber(const QString& text)
+{
+    bool isNumber = false;
+    const int number = text.trimmed().toInt(&isNumber);
+    return isNumber && number >= 1 ? std::optional<int>(number) : std::nullopt;
+}
+
 } // namespace
 
 CliOptions CliOptions::parse(const QStringList& arguments)
@@ -85,10 +93,10 @@ CliOptions CliOptions::parse(const QStringList& arguments)
     }
 
     if (parser.isSet(jobsOption)) {
-        bool isNumber = false;
-        options.jobs = parser.value(jobsOption).trimmed().toInt(&isNumber);
-        if (!isNumber || options.jobs < 1)
+        const std::optional<int> jobs = positiveNumber(parser.value(jobsOption));
+        if (!jobs)
             return usageError(u"The number of jobs must be a whole number of at least 1."_s);
+        options.jobs = *jobs;
     }
 
     if (parser.isSet(converterOption)) {
@@ -100,10 +108,10 @@ CliOptions CliOptions::parse(const QStringList& arguments)
     }
 
     if (parser.isSet(pageTimeoutOption)) {
-        bool isNumber = false;
-        options.pageTimeoutSeconds = parser.value(pageTimeoutOption).trimmed().toInt(&isNumber);
-        if (!isNumber || options.pageTimeoutSeconds < 1)
+        const std::optional<int> seconds = positiveNumber(parser.value(pageTimeoutOption));
+        if (!seconds)
             return usageError(u"The page time limit must be a whole number of seconds, at least 1."_s);
+        options.pageTimeoutSeconds = *seconds;
     }
 
     options.recogniseImagePages = !parser.isSet(noOcrOption);

@@ -228,7 +228,7 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
         }
         // Found now rather than after a long run; the file itself is still replaced only at the end.
         if (const int error = outputError(m_options.outputFile); error != 0) {
-            writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + systemErrorText(error)));
+            writeOutputFileError(systemErrorText(error));
             return CannotRun;
         }
     }
@@ -267,7 +267,7 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
     if (linePerNumber && !m_options.outputFile.isEmpty() && !namesDeviceOrPipe(m_options.outputFile)) {
         m_saveFile = std::make_unique<QSaveFile>(m_options.outputFile);
         if (!m_saveFile->open(QIODevice::WriteOnly)) {
-            writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + m_saveFile->errorString()));
+            writeOutputFileError(m_saveFile->errorString());
             return CannotRun;
         }
     }
@@ -432,7 +432,7 @@ void CommandLineTool::finishRun(const RunSummary& summary)
         return;
     }
     if (!m_saveFileError.isEmpty()) {
-        writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + m_saveFileError));
+        writeOutputFileError(m_saveFileError);
         Q_EMIT finished(CannotRun);
         return;
     }
@@ -453,7 +453,7 @@ bool CommandLineTool::writeOutput()
         // Only a heading with no line under it is still due.
         if (!writeToSaveFile(streamedLines({})) || !m_saveFile->commit()) {
             const QString reason = m_saveFileError.isEmpty() ? m_saveFile->errorString() : m_saveFileError;
-            writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + reason));
+            writeOutputFileError(reason);
             return false;
         }
         return true;
@@ -493,13 +493,18 @@ bool CommandLineTool::writeOutput()
     if (namesDeviceOrPipe(m_options.outputFile)) {
         const int error = writeDirectly(bytes, m_options.outputFile);
         if (error != 0)
-            writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + systemErrorText(error)));
+            writeOutputFileError(systemErrorText(error));
         return error == 0;
     }
     const SaveResult saved = saveBytesAtomically(bytes, m_options.outputFile);
     if (!saved.ok)
-        writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + saved.errorString));
+        writeOutputFileError(saved.errorString);
     return saved.ok;
+}
+
+void CommandLineTool::writeOutputFileError(const QString& reason)
+{
+    writeError(errorLine(u"Cannot write "_s + m_options.outputFile + u": "_s + reason));
 }
 
 void CommandLineTool::writeError(const QString& line)

@@ -67,6 +67,7 @@ private:
     void finishRun(const RunSummary& summary);
     bool writeOutput();
     void writeError(const QString& line);
+    void writeOutputFileError(const QString& reason);
     bool writeToOut(const QByteArray& bytes);
 
     QIODevice& m_out;
