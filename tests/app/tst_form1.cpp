@@ -753,20 +753,9 @@ private Q_SLOTS:
     {
         QTemporaryDir docs;
         const QByteArray secret = "Heron-Lantern-5820";
-        QList<QStringList> pages(20);
-        for (int i = 0; i < 20 * 40; ++i)
-            pages[i / 40] << u"Line %1 of a locked ledger: call 855-2880"_s.arg(i);
-        const QString plain = docs.filePath(u"plain.pdf"_s);
-        QVERIFY(writeTextPdf(plain, pages));
         // The last one's pages show less than they hold, which would otherwise send it to pdftotext.
-        const QString croppedPlain = docs.filePath(u"cropped-plain.pdf"_s);
-        QVERIFY(writeTextPdf(croppedPlain, {{u"Cropped 855-2881"_s}}, "[0 400 612 792]"));
-        QStringList files;
-        for (int i = 0; i < 7; ++i) {
-            files << docs.filePath(u"locked%1.pdf"_s.arg(i));
-            QCOMPARE(encryptPdf(i < 6 ? plain : croppedPlain, files.last(), QString::fromLatin1(secret), u"owner"_s),
-                     QString());
-        }
+        const QStringList files = writeLockedLedgers(docs.path(), QString::fromLatin1(secret), 6, 20);
+        QCOMPARE(files.size(), 7);
 
         Form1& form = m_window->start();
         m_window->click(u"Check3"_s);

@@ -582,14 +582,9 @@ private Q_SLOTS:
         qputenv("TMPDIR", QFile::encodeName(temp.path()));
         {
             ToolFixture f;
-            QList<QStringList> pages(400);
-            for (int i = 0; i < 400 * 50; ++i)
-                pages[i / 50] << u"Line %1 of a long document: call 855-2880"_s.arg(i);
-            QStringList arguments{u"-l7"_s, u"-j2"_s, u"--converter"_s, converter};
-            for (int i = 0; i < 4; ++i) {
-                arguments << f.path(u"big%1.pdf"_s.arg(i));
-                QVERIFY(writeTextPdf(arguments.last(), pages));
-            }
+            const QStringList documents = writeLongDocuments(QFileInfo(f.path(u"big"_s)).path(), 4);
+            QCOMPARE(documents.size(), 4);
+            const QStringList arguments = QStringList{u"-l7"_s, u"-j2"_s, u"--converter"_s, converter} + documents;
             QSignalSpy finished(&f.tool, &CommandLineTool::finished);
             QVERIFY(!f.tool.start(QStringList{u"dialgleaner-cli"_s} + arguments));
             QTRY_VERIFY_WITH_TIMEOUT(!readersAndConvertersOfThisProcess().isEmpty(), 60000);

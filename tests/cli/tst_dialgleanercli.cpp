@@ -50,22 +50,6 @@ QList<qint64> readersOf(qint64 parent)
     return found;
 }
 
-// Writes count copies of a 400-page document, 50 numbered lines a page, into folder: long enough to stop a run in.
-bool writeLongDocuments(const QString& folder, int count)
-{
-    QList<QStringList> pages(400);
-    for (int i = 0; i < 400 * 50; ++i)
-        pages[i / 50] << u"Line %1 of a long document: call 855-2880"_s.arg(i);
-    const QString first = QDir(folder).filePath(u"big0.pdf"_s);
-    if (!writeTextPdf(first, pages))
-        return false;
-    for (int i = 1; i < count; ++i) {
-        if (!QFile::copy(first, QDir(folder).filePath(u"big%1.pdf"_s.arg(i))))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 // Runs the built dialgleaner-cli as a user would, without a display, with its own temporary and settings folders.
@@ -236,7 +220,7 @@ private Q_SLOTS:
         QFETCH(int, signalNumber);
         QFETCH(QString, converter);
         QTemporaryDir big;
-        QVERIFY(writeLongDocuments(big.path(), 6));
+        QVERIFY(!writeLongDocuments(big.path(), 6).isEmpty());
 
         CliProcess cli;
         cli.process.setArguments({u"-l7"_s, u"-j2"_s, u"--converter"_s, converter, big.path()});
@@ -265,7 +249,7 @@ private Q_SLOTS:
     void signalLeavesTheOutputFileAsItWas()
     {
         QTemporaryDir big;
-        QVERIFY(writeLongDocuments(big.path(), 8));
+        QVERIFY(!writeLongDocuments(big.path(), 8).isEmpty());
         QTemporaryDir target;
         const QString output = target.filePath(u"numbers.jsonl"_s);
         QVERIFY(writeFile(output, "an older list\n"));
@@ -298,22 +282,8 @@ private Q_SLOTS:
     {
         QTemporaryDir docs;
         const QByteArray secret = "Quill-Zebra-7391";
-        QList<QStringList> pages(30);
-        for (int i = 0; i < 30 * 40; ++i)
-            pages[i / 40] << u"Line %1 of a locked ledger: call 855-2880"_s.arg(i);
-        const QString plain = docs.filePath(u"plain.pdf"_s);
-        QVERIFY(writeTextPdf(plain, pages));
-        QCOMPARE(encryptPdf(plain, docs.filePath(u"locked0.pdf"_s), QString::fromLatin1(secret), u"owner"_s),
-                 QString());
-        for (int i = 1; i < 8; ++i)
-            QVERIFY(QFile::copy(docs.filePath(u"locked0.pdf"_s), docs.filePath(u"locked%1.pdf"_s.arg(i))));
-        // A document whose pages show less than they hold would otherwise go to pdftotext, password and all.
-        const QString croppedPlain = docs.filePath(u"cropped-plain.pdf"_s);
-        QVERIFY(writeTextPdf(croppedPlain, {{u"Cropped 855-2881"_s}}, "[0 400 612 792]"));
-        QCOMPARE(encryptPdf(croppedPlain, docs.filePath(u"locked9.pdf"_s), QString::fromLatin1(secret), u"owner"_s),
-                 QString());
-        QVERIFY(QFile::remove(plain));
-        QVERIFY(QFile::remove(croppedPlain));
+        // The cropped one would otherwise go to pdftotext, password and all.
+        QVERIFY(!writeLockedLedgers(docs.path(), QString::fromLatin1(secret), 8, 30).isEmpty());
         const QString passwordFile = m_docs.filePath(u"secret.txt"_s);
         QVERIFY(writeFile(passwordFile, secret + '\n'));
 

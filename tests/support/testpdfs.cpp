@@ -1,6 +1,7 @@
 #include "testpdfs.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <algorithm>
@@ -207,4 +208,43 @@ QString encryptPdf(const QString& in, const QString& out, const QString& userPas
     if (qpdf.exitStatus() != QProcess::NormalExit || (qpdf.exitCode() != 0 && qpdf.exitCode() != 3))
         return u"qpdf failed: "_s + QString::fromLocal8Bit(qpdf.readAll());
     return QString();
+}
+
+QStringList writeLongDocuments(const QString& folder, int count)
+{
+    QList<QStringList> pages(400);
+    for (int i = 0; i < 400 * 50; ++i)
+        pages[i / 50] << u"Line %1 of a long document: call 855-2880"_s.arg(i);
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        paths << QDir(folder).filePath(u"big%1.pdf"_s.arg(i));
+        if (i == 0 ? !writeTextPdf(paths.last(), pages) : !QFile::copy(paths.first(), paths.last()))
+            return {};
+    }
+    return paths;
+}
+
+QStringList writeLockedLedgers(const QString& folder, const QString& userPassword, int count, int pageCount)
+{
+    const QDir dir(folder);
+    QList<QStringList> pages(pageCount);
+    for (int i = 0; i < pageCount * 40; ++i)
+        pages[i / 40] << u"Line %1 of a locked ledger: call 855-2880"_s.arg(i);
+    const QString plain = dir.filePath(u"plain.pdf"_s);
+    const QString croppedPlain = dir.filePath(u"cropped-plain.pdf"_s);
+    if (!writeTextPdf(plain, pages) || !writeTextPdf(croppedPlain, {{u"Cropped 855-2881"_s}}, "[0 400 612 792]"))
+        return {};
+    const QString owner = u"owner"_s;
+    QStringList paths{dir.filePath(u"locked0.pdf"_s)};
+    if (!encryptPdf(plain, paths.first(), userPassword, owner).isEmpty())
+        return {};
+    for (int i = 1; i < count; ++i) {
+        paths << dir.filePath(u"locked%1.pdf"_s.arg(i));
+        if (!QFile::copy(paths.first(), paths.last()))
+            return {};
+    }
+    paths << dir.filePath(u"locked%1.pdf"_s.arg(count));
+    if (!encryptPdf(croppedPlain, paths.last(), userPassword, owner).isEmpty())
+        return {};
+    return QFile::remove(plain) && QFile::remove(croppedPlain) ? paths : QStringList();
 }

@@ -42,6 +42,16 @@ struct TestPdfPage
 // the file cannot be written.
 bool writePdf(const QString& path, const QList<TestPdfPage>& pages, const QByteArray& cropBox = QByteArray());
 
+// Writes count copies of a 400-page document, 50 lines a page, each line holding 855-2880, into folder as big0.pdf,
+// big1.pdf and so on: long enough to stop a run in. Returns their paths, or none when one cannot be written.
+QStringList writeLongDocuments(const QString& folder, int count);
+
+// Writes into folder, all opened with userPassword: count (at least 1) copies of a ledger of pageCount pages, 40 lines
+// a page, each line holding 855-2880, then one document whose crop box hides part of its page ("Cropped 855-2881"),
+// which a password-less read would hand to pdftotext. Returns their paths in that order, or none when one cannot be
+// written; nothing else is left in folder.
+QStringList writeLockedLedgers(const QString& folder, const QString& userPassword, int count, int pageCount);
+
 // Writes an AES-256 encrypted copy of in to out with qpdf. The user password opens the document; the owner password
 // lifts its restrictions. allowExtraction false forbids copying text. Returns qpdf's complaint, empty on success.
 QString encryptPdf(const QString& in, const QString& out, const QString& userPassword, const QString& ownerPassword,
