@@ -129,13 +129,14 @@ echo "== duplicate removal (goal: under 1 s)"
 "$dedup" 1000000
 
 echo "== peak memory for 1,000 files (goal: under 150 MB)"
+# Prints the peak resident memory, in MB, of dialgleaner-cli over the 1,000 files with these arguments.
+peak_mb() {
+    { /usr/bin/time -v "$cli" -l "$lengths" "$@" "$out/thousand" >/dev/null; } 2>&1 |
+        awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); printf "%.1f", $2 / 1024 }'
+}
 for format in lines csv text jsonl tsv counts; do
-    kb=$( { /usr/bin/time -v "$cli" -l "$lengths" --format "$format" "$out/thousand" >/dev/null; } 2>&1 |
-        awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
-    awk -v kb="$kb" -v f="$format" 'BEGIN { printf "--format %-5s %.1f MB\n", f, kb / 1024 }'
+    printf -- '--format %-5s %s MB\n' "$format" "$(peak_mb --format "$format")"
 done
 # A file named with -o takes jsonl as the run goes, like standard output.
-kb=$( { /usr/bin/time -v "$cli" -l "$lengths" --format jsonl -o "$out/numbers.jsonl" "$out/thousand" >/dev/null; } 2>&1 |
-    awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
+printf -- '--format jsonl -o FILE %s MB\n' "$(peak_mb --format jsonl -o "$out/numbers.jsonl")"
 rm -f "$out/numbers.jsonl"
-awk -v kb="$kb" 'BEGIN { printf "--format jsonl -o FILE %.1f MB\n", kb / 1024 }'
