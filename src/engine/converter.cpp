@@ -91,7 +91,7 @@ QStringList Converter::arguments(const ConversionRequest& request, const QString
     if (!request.password.isEmpty())
         args << u"-opw"_s << request.password << u"-upw"_s << request.password;
     if (request.pages == PageRange::FirstHundredPages)
-        args << u"-f"_s << u"1"_s << u"-l"_s << u"100"_s;
+        args << u"-f"_s << u"1"_s << u"-l"_s << QString::number(FirstHundredPagesCount);
     // An absolute path starts with "/", so no file name can pass for an option.
     args << QFileInfo(request.filePath).absoluteFilePath() << outputPath;
     return args;

@@ -14,6 +14,9 @@ enum class PageRange {
     FirstHundredPages,
 };
 
+// The pages PageRange::FirstHundredPages takes, counted from the first.
+inline constexpr int FirstHundredPagesCount = 100;
+
 struct ConversionRequest
 {
     QString filePath;

@@ -11,14 +11,10 @@
 #include <QDir>
 #include <QFileInfo>
 
-
 using namespace Qt::StringLiterals;
 using ReaderProtocol::DocumentState;
 
 namespace {
-
-// The first hundred pages, as the preview shows them.
-constexpr std::uint32_t PreviewLastPage = 100;
 
 bool isPlainText(const QString& path)
 {
@@ -165,7 +161,7 @@ void ReadJob::readWithWorker()
     request.path = std::string(m_pathBytes.constData(), static_cast<size_t>(m_pathBytes.size()));
     const QByteArray password = m_request.password.toUtf8();
     request.password = std::string(password.constData(), static_cast<size_t>(password.size()));
-    request.lastPage = m_request.pages == PageRange::FirstHundredPages ? PreviewLastPage : 0;
+    request.lastPage = m_request.pages == PageRange::FirstHundredPages ? FirstHundredPagesCount : 0;
     request.flags = m_request.recogniseImagePages ? ReaderProtocol::RecogniseImagePages : 0;
     // pdftotext takes a password only on its command line, where every local user can read it.
     if (!m_request.password.isEmpty())

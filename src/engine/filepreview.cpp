@@ -76,7 +76,7 @@ void FilePreview::read(const QString& filePath, const QString& password, bool re
             return;
         }
     }
-    const PageRange pages = page > 100 ? PageRange::WholeDocument : PageRange::FirstHundredPages;
+    const PageRange pages = page > FirstHundredPagesCount ? PageRange::WholeDocument : PageRange::FirstHundredPages;
     m_job = m_reader->start({filePath, password, pages, recogniseImagePages}, this);
     connect(m_job, &ReadJob::finished, this, [this, filePath, request, page](const ReadResult& result) {
         readFinished(request, filePath, page, result);
