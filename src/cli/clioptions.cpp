@@ -24,6 +24,24 @@ std::optional<int> positiveNumber(const QString& text)
     return isNumber && number >= 1 ? std::optional<int>(number) : std::nullopt;
 }
 
+// Reads a comma-separated list of digit counts into lengths. Returns what is wrong with it, or "" for nothing.
+QString readLengths(const QString& list, QList<int>& lengths)
+{
+    const QStringList items = list.split(u',');
+    for (const QString& item : items) {
+        bool isNumber = false;
+        const int length = item.trimmed().toInt(&isNumber);
+        if (!isNumber)
+            return u"The length \""_s + item + u"\" is not a number."_s;
+        if (!PhoneLengthRange::contains(length))
+            return u"The length %1 is outside %2 to %3."_s.arg(length)
+                .arg(PhoneLengthRange::Shortest)
+                .arg(PhoneLengthRange::Longest);
+        lengths.append(length);
+    }
+    return QString();
+}
+
 } // namespace
 
 CliOptions CliOptions::parse(const QStringList& arguments)
@@ -59,37 +77,17 @@ CliOptions CliOptions::parse(const QStringList& arguments)
 
     if (parser.isSet(lengthsOption)) {
         QList<int> lengths;
-        const QStringList items = parser.value(lengthsOption).split(u',');
-        for (const QString& item : items) {
-            bool isNumber = false;
-            const int length = item.trimmed().toInt(&isNumber);
-            if (!isNumber)
-                return usageError(u"The length \""_s + item + u"\" is not a number."_s);
-            if (!PhoneLengthRange::contains(length))
-                return usageError(u"The length %1 is outside %2 to %3."_s.arg(length)
-                                      .arg(PhoneLengthRange::Shortest)
-                                      .arg(PhoneLengthRange::Longest));
-            lengths.append(length);
-        }
+        if (const QString error = readLengths(parser.value(lengthsOption), lengths); !error.isEmpty())
+            return usageError(error);
         options.lengths = lengths;
     }
 
     if (parser.isSet(formatOption)) {
-        const QString format = parser.value(formatOption);
-        if (format == u"lines"_s)
-            options.format = OutputFormat::Lines;
-        else if (format == u"csv"_s)
-            options.format = OutputFormat::CommaDelimited;
-        else if (format == u"text"_s)
-            options.format = OutputFormat::Text;
-        else if (format == u"jsonl"_s)
-            options.format = OutputFormat::JsonLines;
-        else if (format == u"tsv"_s)
-            options.format = OutputFormat::TabSeparated;
-        else if (format == u"counts"_s)
-            options.format = OutputFormat::Counts;
-        else
-            return usageError(u"Unknown format \""_s + format + u"\": use lines, csv, text, jsonl, tsv or counts."_s);
+        const QString name = parser.value(formatOption);
+        const std::optional<OutputFormat> format = outputFormatNamed(name);
+        if (!format)
+            return usageError(unknownOutputFormatError(name));
+        options.format = *format;
     }
 
     if (parser.isSet(jobsOption)) {
@@ -142,14 +140,7 @@ Options:
   -l, --lengths LIST     Comma-separated digit counts, each %1 to %2, that a number may have.
                          Default: the lengths ticked in Dialgleaner's window (10 and 11 at first).
   -u, --unique           Keep only the first of each repeated number, with where it was first found.
-      --format FORMAT    lines (default): one number per line;
-                         csv: the comma-delimited file the window saves;
-                         text: the padded text file the window saves;
-                         jsonl: one JSON object per number with its file, page, line and text;
-                         tsv: a heading, then number, file, page, line and text, tab-separated;
-                         counts: a heading, then per distinct number its occurrences, files,
-                         first file and first page, tab-separated.
-  -o, --output FILE      Write to FILE instead of standard output ("-" is standard output). FILE is
+%3  -o, --output FILE      Write to FILE instead of standard output ("-" is standard output). FILE is
                          replaced only once the whole output is written, and may not be a file that
                          is read.
       --password-file FILE
@@ -178,5 +169,6 @@ Exit status:
            file that cannot be written)
   128 + N  stopped by signal N: 129 hang-up, 130 Ctrl+C, 141 a closed pipe, 143 terminated
 )"_s.arg(PhoneLengthRange::Shortest)
-        .arg(PhoneLengthRange::Longest);
+        .arg(PhoneLengthRange::Longest)
+        .arg(outputFormatHelp());
 }

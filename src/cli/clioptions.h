@@ -1,19 +1,12 @@
 #pragma once
 
+#include "outputformat.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-
-enum class OutputFormat {
-    Lines, // each number and a line feed
-    CommaDelimited, // the bytes of the window's comma-delimited file
-    Text, // the bytes of the window's padded text file
-    JsonLines, // one JSON object per number, with where it was found
-    TabSeparated, // a heading, then number, file, page, line and text per number
-    Counts, // a heading, then one line per distinct number: how often, in how many files, where first
-};
 
 // What one command line asks for.
 struct CliOptions

@@ -56,6 +56,32 @@ private Q_SLOTS:
         QCOMPARE(compact.format, OutputFormat::Text);
     }
 
+    void everyFormatIsParsedAndListedInHelp_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<OutputFormat>("format");
+        QTest::newRow("lines") << u"lines"_s << OutputFormat::Lines;
+        QTest::newRow("csv") << u"csv"_s << OutputFormat::CommaDelimited;
+        QTest::newRow("text") << u"text"_s << OutputFormat::Text;
+        QTest::newRow("jsonl") << u"jsonl"_s << OutputFormat::JsonLines;
+        QTest::newRow("tsv") << u"tsv"_s << OutputFormat::TabSeparated;
+        QTest::newRow("counts") << u"counts"_s << OutputFormat::Counts;
+    }
+
+    void everyFormatIsParsedAndListedInHelp()
+    {
+        QFETCH(QString, name);
+        QFETCH(OutputFormat, format);
+        QCOMPARE(parse(u"--format "_s + name + u" x"_s).format, format);
+        QCOMPARE(parse(u"--format="_s + name + u" x"_s).format, format);
+        const QString help = CliOptions::usage();
+        const QString indent(25, u' ');
+        const QString line = format == OutputFormat::Lines ? u"      --format FORMAT    lines (default): "_s
+                                                           : u"\n"_s + indent + name + u": "_s;
+        QVERIFY2(help.contains(line), qPrintable(name));
+        QVERIFY2(unknownOutputFormatError(u"xml"_s).contains(name), qPrintable(name));
+    }
+
     void helpAndVersionNeedNoPath()
     {
         QCOMPARE(parse(u"-h"_s).action, CliOptions::Action::Help);

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "outputformat.h"
+
+#include "sourcedtext.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Numbers are digits only, so every character is one byte.
+void appendNumberLine(QByteArray& bytes, const FoundNumber& found)
+{
+    for (const QChar digit : found.number)
+        bytes.append(static_cast<char>(digit.unicode()));
+    bytes.append('\n');
+}
+
+void appendJsonLine(QByteArray& bytes, const FoundNumber& found)
+{
+    bytes += jsonLine(found);
+}
+
+void appendTabSeparatedLine(QByteArray& bytes, const FoundNumber& found)
+{
+    bytes += tabSeparatedLine(found);
+}
+
+// Where the help's descriptions start: after "      --format FORMAT    ".
+constexpr qsizetype HelpIndent = 25;
+
+} // namespace
+
+const QList<OutputFormatSpec>& outputFormats()
+{
+    static const QList<OutputFormatSpec> formats{
+        {OutputFormat::Lines, "lines"_L1, "one number per line"_L1, nullptr, appendNumberLine},
+        {OutputFormat::CommaDelimited, "csv"_L1, "the comma-delimited file the window saves"_L1},
+        {OutputFormat::Text, "text"_L1, "the padded text file the window saves"_L1},
+        {OutputFormat::JsonLines, "jsonl"_L1, "one JSON object per number with its file, page, line and text"_L1,
+         nullptr, appendJsonLine},
+        {OutputFormat::TabSeparated, "tsv"_L1, "a heading, then number, file, page, line and text, tab-separated"_L1,
+         tabSeparatedHeading, appendTabSeparatedLine},
+        {OutputFormat::Counts, "counts"_L1,
+         "a heading, then per distinct number its occurrences, files,\nfirst file and first page, tab-separated"_L1},
+    };
+    return formats;
+}
+
+const OutputFormatSpec& outputFormatSpec(OutputFormat format)
+{
+    for (const OutputFormatSpec& spec : outputFormats()) {
+        if (spec.format == format)
+            return spec;
+    }
+    Q_UNREACHABLE();
+}
+
+std::optional<OutputFormat> outputFormatNamed(const QString& name)
+{
+    for (const OutputFormatSpec& spec : outputFormats()) {
+        if (name == spec.name)
+            return spec.format;
+    }
+    return std::nullopt;
+}
+
+QString unknownOutputFormatError(const QString& name)
+{
+    QStringList names;
+    for (const OutputFormatSpec& spec : outputFormats())
+        names.append(spec.name);
+    const QString last = names.takeLast();
+    return u"Unknown format \""_s + name + u"\": use "_s + names.join(u", "_s) + u" or "_s + last + u'.';
+}
+
+QString outputFormatHelp()
+{
+    const QList<OutputFormatSpec>& formats = outputFormats();
+    QString help;
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        const OutputFormatSpec& spec = formats.at(i);
+        const QString lead = i == 0 ? u"      --format FORMAT    "_s : QString(HelpIndent, u' ');
+        const QString name = i == 0 ? spec.name + u" (default)"_s : QString(spec.name);
+        QString description = spec.help;
+        description.replace(u'\n', u'\n' + QString(HelpIndent, u' '));
+        help += lead + name + u": "_s + description + (i + 1 < formats.size() ? u";\n"_s : u".\n"_s);
+    }
+    return help;
+}

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "numbersource.h"
+
+#include <QByteArray>
+#include <QLatin1StringView>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+enum class OutputFormat {
+    Lines, // each number and a line feed
+    CommaDelimited, // the bytes of the window's comma-delimited file
+    Text, // the bytes of the window's padded text file
+    JsonLines, // one JSON object per number, with where it was found
+    TabSeparated, // a heading, then number, file, page, line and text per number
+    Counts, // a heading, then one line per distinct number: how often, in how many files, where first
+};
+
+// One output format of the command line: its name on the command line, its lines in --help, and for a format of
+// one line per number how that line is written. A new format is one more row of outputFormats() (and, for a
+// format that needs the whole run, one more case where OutputSink writes it at the end).
+struct OutputFormatSpec
+{
+    OutputFormat format;
+    QLatin1StringView name;
+    // What --help says after "NAME: ", without the closing ";" or "."; a line feed starts a further help line.
+    QLatin1StringView help;
+    // Formats of one line per number, which go out as the run goes: the heading written before the first line
+    // (null for none) and the line of one number. Both null for a format that needs the whole run.
+    QByteArray (*heading)() = nullptr;
+    void (*appendLine)(QByteArray& bytes, const FoundNumber& found) = nullptr;
+
+    bool isLinePerNumber() const { return appendLine != nullptr; }
+};
+
+// Returns every format, the default first, in the order --help lists them.
+const QList<OutputFormatSpec>& outputFormats();
+
+// Returns the row of format.
+const OutputFormatSpec& outputFormatSpec(OutputFormat format);
+
+// Returns the format called name on the command line, or nullopt for a name no format has.
+std::optional<OutputFormat> outputFormatNamed(const QString& name);
+
+// Returns what a command line naming an unknown format is told: the name and every format there is.
+QString unknownOutputFormatError(const QString& name);
+
+// Returns the --help lines of --format, each ending with a line feed.
+QString outputFormatHelp();

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "duplicates.h"
+#include "numbersource.h"
+#include "outputformat.h"
+#include "sourcedtext.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class ProgressLine;
+class QIODevice;
+class QSaveFile;
+
+// Where the command line's numbers go, in the format asked for: standard output, or the file named with -o, which
+// is replaced only once the whole output is written. Formats of one line per number go out as each file is done
+// (into the file through a QSaveFile beside it); the others keep only what they need until the end of the run.
+class OutputSink final
+{
+    Q_DISABLE_COPY_MOVE(OutputSink)
+
+public:
+    // outputFile: empty for out. unique: each number only the first time (counts always count every occurrence).
+    // progress steps aside while numbers reach out. out and progress must outlive the sink.
+    OutputSink(OutputFormat format, bool unique, const QString& outputFile, QIODevice& out, ProgressLine& progress);
+    ~OutputSink();
+
+    // Returns true when the output file is one of files: the same path, or the same file reached another way (a
+    // link, a hard link, a path through a linked folder).
+    bool isOneOf(const QStringList& files) const;
+    // Returns false, with failure() set, when the output file could not be written at the end of the run; found
+    // now rather than after a long run.
+    bool checkTarget();
+    // Gets ready for the run's numbers. Returns false, with failure() set, when the output file cannot be opened.
+    bool open();
+    // Takes the numbers of one file. Returns false once writing has failed; the run should then stop.
+    bool take(const QList<FoundNumber>& found);
+    // Writes what is still due and, for an output file, replaces it. Returns false, with failure() set, when that
+    // fails.
+    bool finish();
+    // Returns the line that says why writing failed, without the program's name; empty while nothing has.
+    QString failure() const { return m_failure; }
+
+private:
+    QByteArray linesOf(const QList<FoundNumber>& found);
+    void keep(const QList<FoundNumber>& found);
+    bool writeToSaveFile(const QByteArray& bytes);
+    bool writeToOut(const QByteArray& bytes);
+    bool writeWhole(const QByteArray& bytes);
+    void fail(const QString& reason);
+
+    const OutputFormatSpec& m_format;
+    const bool m_unique;
+    const QString m_outputFile;
+    QIODevice& m_out;
+    ProgressLine& m_progress;
+    DuplicateFilter m_seen;
+    bool m_streaming = false; // lines go to out as each file is done
+    bool m_headingWritten = false;
+    // The output file that a format of one line per number is written into as the run goes; null for the others.
+    std::unique_ptr<QSaveFile> m_saveFile;
+    // Kept until the end when not streaming, each only for the formats that need it: the output of a format of
+    // one line per number bound for a device or pipe, the numbers of the comma-delimited and text formats, the
+    // counts.
+    QByteArray m_pendingLines;
+    QStringList m_numbers;
+    NumberCounts m_counts;
+    QString m_failure;
+};
