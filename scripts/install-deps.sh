@@ -7,9 +7,10 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev libpoppler-cpp-dev
     poppler-utils fonts-liberation
     libtesseract-dev tesseract-ocr-eng
+    libgmime-3.0-dev libarchive-dev
 )
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(qpdf clang-format xvfb xauth clang desktop-file-utils ccache parallel)
+    packages+=(qpdf clang-format xvfb xauth clang desktop-file-utils ccache parallel python3 p7zip-full)
 fi
 if [[ "${1:-}" == "--bench" ]]; then
     packages+=(qpdf pdfgrep time tesseract-ocr)

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "archivereader.h"
+
+#include "unpackbudget.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <array>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+struct ArchiveFree
+{
+    void operator()(archive* handle) const { archive_read_free(handle); }
+};
+using ArchiveHandle = std::unique_ptr<archive, ArchiveFree>;
+
+ArchiveHandle openArchive(const ContainerInput& input)
+{
+    ArchiveHandle handle(archive_read_new());
+    if (!handle)
+        return nullptr;
+    archive* a = handle.get();
+    // Named one by one: "all" would take in filters that run outside programs (lrzip, lzop, grzip).
+    archive_read_support_filter_gzip(a);
+    archive_read_support_filter_bzip2(a);
+    archive_read_support_filter_xz(a);
+    archive_read_support_filter_lzma(a);
+    archive_read_support_filter_zstd(a);
+    archive_read_support_format_zip(a);
+    archive_read_support_format_tar(a);
+    archive_read_support_format_7zip(a);
+    // Bids last, so it only takes what no archive format claims: a lone compressed file.
+    archive_read_support_format_raw(a);
+    // A member starts where its container does, wherever the descriptor was left.
+    if (input.fd >= 0 && ::lseek(input.fd, 0, SEEK_SET) != 0)
+        return nullptr;
+    const int opened = input.fd >= 0 ? archive_read_open_fd(a, input.fd, 64 * 1024)
+                                     : archive_read_open_memory(a, input.bytes.data(), input.bytes.size());
+    return opened == ARCHIVE_OK ? std::move(handle) : nullptr;
+}
+
+// Returns the name of what a lone compressed file holds: its own name without the compression's extension.
+std::string loneMemberName(const std::string& containerName)
+{
+    const std::string base = containerName.substr(containerName.find_last_of('/') + 1);
+    for (const std::string_view extension : {".gz", ".bz2", ".xz", ".lzma", ".zst"}) {
+        if (base.size() > extension.size() && base.ends_with(extension))
+            return base.substr(0, base.size() - extension.size());
+    }
+    return base.empty() ? std::string("contents") : base;
+}
+
+std::string memberName(archive_entry* entry)
+{
+    if (const char* utf8 = archive_entry_pathname_utf8(entry))
+        return utf8;
+    if (const char* raw = archive_entry_pathname(entry))
+        return raw;
+    return {};
+}
+
+enum class Unpacked {
+    Whole,
+    Damaged,
+    Broken, // the archive cannot go on
+    OverBudget,
+};
+
+Unpacked unpack(archive* a, archive_entry* entry, UnpackBudget& budget, std::string& bytes)
+{
+    if (archive_entry_size_is_set(entry)) {
+        const auto declared = static_cast<std::uint64_t>(archive_entry_size(entry));
+        if (declared > budget.remaining()) {
+            budget.refuse();
+            return Unpacked::OverBudget;
+        }
+        bytes.reserve(declared);
+    }
+    std::array<char, 64 * 1024> chunk;
+    for (;;) {
+        const la_ssize_t n = archive_read_data(a, chunk.data(), chunk.size());
+        if (n == 0)
+            return Unpacked::Whole;
+        if (n < 0)
+            return n == ARCHIVE_FATAL ? Unpacked::Broken : Unpacked::Damaged;
+        if (!budget.take(static_cast<std::uint64_t>(n)))
+            return Unpacked::OverBudget;
+        bytes.append(chunk.data(), static_cast<std::size_t>(n));
+    }
+}
+
+} // namespace
+
+ArchiveReader::Outcome ArchiveReader::read(const ContainerInput& input, ContainerSink& sink)
+{
+    UnpackBudget budget(input.size, input.budget);
+    const Outcome outcome = readMembers(input, budget, sink);
+    // A nested archive that ran out stops the sink, and with it every archive around it, for the same reason.
+    return outcome == Outcome::Stopped && budget.exceeded() ? Outcome::Refused : outcome;
+}
+
+ArchiveReader::Outcome ArchiveReader::readMembers(const ContainerInput& input, UnpackBudget& budget,
+                                                  ContainerSink& sink)
+{
+    const ArchiveHandle handle = openArchive(input);
+    if (!handle)
+        return Outcome::Damaged;
+    archive* a = handle.get();
+    bool any = false;
+    for (;;) {
+        archive_entry* entry = nullptr;
+        const int next = archive_read_next_header(a, &entry);
+        if (next == ARCHIVE_EOF)
+            return any ? Outcome::Read : Outcome::Damaged;
+        if (next != ARCHIVE_OK && next != ARCHIVE_WARN) {
+            if (!any && archive_read_has_encrypted_entries(a) > 0)
+                return Outcome::Protected;
+            return Outcome::Damaged;
+        }
+        const bool lone = archive_format(a) == ARCHIVE_FORMAT_RAW;
+        // Without a compression around it, "raw" is any file at all, not an archive.
+        if (lone && archive_filter_count(a) < 2)
+            return Outcome::Damaged;
+        any = true;
+        if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry))
+            continue;
+        std::vector<std::string> path{lone ? loneMemberName(input.name) : memberName(entry)};
+        if (archive_entry_is_data_encrypted(entry)) {
+            if (!sink.unreadable(path, MemberState::Protected))
+                return Outcome::Stopped;
+            continue;
+        }
+        ContainerMember member{std::move(path), {}, {}, &budget};
+        switch (unpack(a, entry, budget, member.bytes)) {
+            case Unpacked::Whole:
+                if (!sink.member(std::move(member)))
+                    return Outcome::Stopped;
+                break;
+            case Unpacked::Damaged:
+                if (!sink.unreadable(member.path, MemberState::Damaged))
+                    return Outcome::Stopped;
+                break;
+            case Unpacked::Broken:
+                return sink.unreadable(member.path, MemberState::Damaged) ? Outcome::Damaged : Outcome::Stopped;
+            case Unpacked::OverBudget:
+                return Outcome::Refused;
+        }
+    }
+}

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class UnpackBudget;
+
+// A container to be read: an open file or bytes in memory.
+struct ContainerInput
+{
+    int fd = -1; // read from here when not -1 (the reader does not close it)
+    std::string_view bytes; // otherwise these
+    std::uint64_t size = 0; // the container's size in bytes
+    std::string name; // its last name (a file's name, or a member's), for what a lone compressed file holds
+    UnpackBudget* budget = nullptr; // of the archive around this one; null at the outside
+};
+
+// Why a part of a container could not be read.
+enum class MemberState : std::uint8_t {
+    Protected, // encrypted
+    Damaged, // its bytes cannot be unpacked or decoded
+};
+
+// A part of a container for the reader of its own kind: a message's attachment, an archive's file.
+struct ContainerMember
+{
+    std::vector<std::string> path; // names below the container, outermost first, as the container gives them
+    std::string bytes;
+    std::string mimeType; // what a message declares for it; empty when unknown
+    UnpackBudget* budget = nullptr; // of the innermost archive it was unpacked from, for archives inside it
+};
+
+// Where a container's reader puts what it finds, in order. Every call returns false when reading must stop (the
+// program has gone, a limit was reached); the reader then stops at once.
+class ContainerSink
+{
+public:
+    virtual ~ContainerSink() = default;
+
+    // Text the container holds itself (a message's headers and body) at path (empty for the container itself),
+    // one page ending in a form feed.
+    virtual bool text(const std::vector<std::string>& path, std::string text) = 0;
+    virtual bool member(ContainerMember member) = 0;
+    virtual bool unreadable(const std::vector<std::string>& path, MemberState state) = 0;
+    // Returns the readable text of an HTML body.
+    virtual std::string htmlText(std::string_view html) = 0;
+};

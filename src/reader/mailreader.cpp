@@ -1,0 +1,289 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mailreader.h"
+
+#include <gmime/gmime.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct GObjectUnref
+{
+    void operator()(void* object) const
+    {
+        if (object)
+            g_object_unref(object);
+    }
+};
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+struct GFree
+{
+    void operator()(void* memory) const { g_free(memory); }
+};
+using GString = std::unique_ptr<char, GFree>;
+
+void initialiseOnce()
+{
+    static const bool initialised = [] {
+        g_mime_init();
+        return true;
+    }();
+    (void)initialised;
+}
+
+// Returns the text with every control character (a folded header's line break among them) turned into a blank.
+std::string oneLine(std::string text)
+{
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = ' ';
+    }
+    return text;
+}
+
+std::string bytesOf(GMimeStream* stream)
+{
+    const GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+    return array ? std::string(reinterpret_cast<const char*>(array->data), array->len) : std::string();
+}
+
+// Returns a part's content with its transfer encoding (base64, quoted-printable, uuencode) undone.
+std::optional<std::string> decodedContent(GMimePart* part)
+{
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    if (!content)
+        return std::string();
+    const GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new());
+    if (g_mime_data_wrapper_write_to_stream(content, stream.get()) < 0)
+        return std::nullopt;
+    return bytesOf(stream.get());
+}
+
+// Returns an attachment's bytes: a part's decoded content, or an attached message as it was written.
+std::optional<std::string> contentOf(GMimeObject* object)
+{
+    if (GMIME_IS_PART(object))
+        return decodedContent(GMIME_PART(object));
+    GMimeMessage* message =
+        GMIME_IS_MESSAGE_PART(object) ? g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)) : nullptr;
+    if (!message)
+        return std::nullopt;
+    const GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new());
+    if (g_mime_object_write_to_stream(GMIME_OBJECT(message), nullptr, stream.get()) < 0)
+        return std::nullopt;
+    return bytesOf(stream.get());
+}
+
+std::string mimeTypeOf(GMimeObject* object)
+{
+    const GString type(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(object)));
+    return type ? std::string(type.get()) : std::string();
+}
+
+bool isType(GMimeObject* object, const char* type, const char* subtype)
+{
+    return g_mime_content_type_is_type(g_mime_object_get_content_type(object), type, subtype);
+}
+
+std::string subjectOf(GMimeMessage* message)
+{
+    const char* subject = g_mime_message_get_subject(message);
+    return subject ? oneLine(subject) : std::string();
+}
+
+// Walks one message: gathers its text and notes its attachments, then hands both to the sink, text first.
+class MessageWalk final
+{
+public:
+    MessageWalk(ContainerSink& sink, std::vector<std::string> path)
+        : m_sink(sink)
+        , m_path(std::move(path))
+    { }
+
+    // Returns false when the sink asked to stop.
+    bool walk(GMimeMessage* message)
+    {
+        addHeader("From", g_mime_message_get_from(message));
+        addHeader("To", g_mime_message_get_to(message));
+        addHeader("Cc", g_mime_message_get_cc(message));
+        addHeader("Reply-To", g_mime_message_get_reply_to(message));
+        if (const std::string subject = subjectOf(message); !subject.empty())
+            m_text += "Subject: " + subject + '\n';
+        if (GMimeObject* body = g_mime_message_get_mime_part(message))
+            walkObject(body);
+        m_text += '\f';
+        if (!m_sink.text(m_path, std::move(m_text)))
+            return false;
+        // Decoded one at a time as they are handed on, so a message costs the memory of its largest attachment.
+        for (Attachment& attachment : m_attachments) {
+            std::optional<std::string> bytes = contentOf(attachment.object);
+            const bool handedOn = bytes
+                ? m_sink.member({std::move(attachment.path), std::move(*bytes), mimeTypeOf(attachment.object), nullptr})
+                : m_sink.unreadable(attachment.path, MemberState::Damaged);
+            if (!handedOn)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    void addHeader(const char* name, InternetAddressList* addresses)
+    {
+        if (!addresses || internet_address_list_length(addresses) == 0)
+            return;
+        const GString text(internet_address_list_to_string(addresses, nullptr, false));
+        if (text && *text.get())
+            m_text += std::string(name) + ": " + oneLine(text.get()) + '\n';
+    }
+
+    void addBody(std::string body)
+    {
+        // The blank line that parts a mailbox's messages is no part of the last body.
+        while (!body.empty() && (body.back() == '\n' || body.back() == '\r'))
+            body.pop_back();
+        if (body.empty())
+            return;
+        m_text += '\n' + body + '\n';
+    }
+
+    std::vector<std::string> partPath(std::string name) const
+    {
+        std::vector<std::string> path = m_path;
+        path.push_back(oneLine(std::move(name)));
+        return path;
+    }
+
+    void attach(GMimeObject* object, std::string name)
+    {
+        ++m_attachmentCount;
+        if (name.empty())
+            name = "attachment " + std::to_string(m_attachmentCount);
+        m_attachments.push_back({object, partPath(std::move(name))});
+    }
+
+    void walkObject(GMimeObject* object)
+    {
+        if (GMIME_IS_MESSAGE_PART(object)) {
+            GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+            if (!inner)
+                return;
+            const char* fileName = g_mime_object_get_content_disposition_parameter(object, "filename");
+            const std::string subject = subjectOf(inner);
+            attach(object,
+                   fileName ? std::string(fileName)
+                            : (subject.empty() ? std::string("message") : "message (" + subject + ")"));
+            return;
+        }
+        if (GMIME_IS_MULTIPART(object)) {
+            GMimeMultipart* multipart = GMIME_MULTIPART(object);
+            const int count = g_mime_multipart_get_count(multipart);
+            if (isType(object, "multipart", "alternative")) {
+                // The same words twice would give every number twice: one alternative is read, plain text first.
+                GMimeObject* chosen = nullptr;
+                for (int i = 0; i < count && !chosen; ++i) {
+                    GMimeObject* child = g_mime_multipart_get_part(multipart, i);
+                    if (isType(child, "text", "plain"))
+                        chosen = child;
+                }
+                if (!chosen && count > 0)
+                    chosen = g_mime_multipart_get_part(multipart, count - 1);
+                if (chosen)
+                    walkObject(chosen);
+                return;
+            }
+            for (int i = 0; i < count; ++i)
+                walkObject(g_mime_multipart_get_part(multipart, i));
+            return;
+        }
+        if (!GMIME_IS_PART(object))
+            return;
+        GMimePart* part = GMIME_PART(object);
+        const char* fileName = g_mime_part_get_filename(part);
+        const bool attachment = g_mime_part_is_attachment(part) || fileName;
+        if (!attachment && GMIME_IS_TEXT_PART(object) &&
+            (isType(object, "text", "plain") || isType(object, "text", "html"))) {
+            const GString text(g_mime_text_part_get_text(GMIME_TEXT_PART(object)));
+            const std::string body = text ? std::string(text.get()) : std::string();
+            addBody(isType(object, "text", "html") ? m_sink.htmlText(body) : body);
+            return;
+        }
+        attach(object, fileName ? std::string(fileName) : std::string());
+    }
+
+    ContainerSink& m_sink;
+    std::vector<std::string> m_path;
+    std::string m_text;
+    struct Attachment
+    {
+        GMimeObject* object; // the message's own, alive as long as the walk
+        std::vector<std::string> path;
+    };
+
+    std::vector<Attachment> m_attachments;
+    int m_attachmentCount = 0;
+};
+
+GObjectPtr<GMimeStream> streamOf(const ContainerInput& input)
+{
+    if (input.fd >= 0) {
+        // The message starts where the file does, wherever the descriptor was left.
+        if (::lseek(input.fd, 0, SEEK_SET) != 0)
+            return nullptr;
+        const int own = ::dup(input.fd);
+        return GObjectPtr<GMimeStream>(own >= 0 ? g_mime_stream_fs_new(own) : nullptr);
+    }
+    return GObjectPtr<GMimeStream>(g_mime_stream_mem_new_with_buffer(input.bytes.data(), input.bytes.size()));
+}
+
+// Returns a parser of input in the format given (it keeps its own reference to the stream), or null.
+GObjectPtr<GMimeParser> parserOf(const ContainerInput& input, GMimeFormat format)
+{
+    initialiseOnce();
+    const GObjectPtr<GMimeStream> stream = streamOf(input);
+    if (!stream)
+        return nullptr;
+    GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    g_mime_parser_set_format(parser.get(), format);
+    return parser;
+}
+
+} // namespace
+
+MailReader::Outcome MailReader::readMessage(const ContainerInput& input, ContainerSink& sink)
+{
+    const GObjectPtr<GMimeParser> parser = parserOf(input, GMIME_FORMAT_MESSAGE);
+    if (!parser)
+        return Outcome::Damaged;
+    const GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
+    if (!message)
+        return Outcome::Damaged;
+    return MessageWalk(sink, {}).walk(message.get()) ? Outcome::Read : Outcome::Stopped;
+}
+
+MailReader::Outcome MailReader::readMailbox(const ContainerInput& input, ContainerSink& sink)
+{
+    const GObjectPtr<GMimeParser> parser = parserOf(input, GMIME_FORMAT_MBOX);
+    if (!parser)
+        return Outcome::Damaged;
+    // Parts stay in the file, read when asked for, so a message costs memory only while it is walked.
+    g_mime_parser_set_persist_stream(parser.get(), true);
+    int index = 0;
+    while (!g_mime_parser_eos(parser.get())) {
+        const GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
+        if (!message)
+            return index > 0 && g_mime_parser_eos(parser.get()) ? Outcome::Read : Outcome::Damaged;
+        ++index;
+        const std::string subject = subjectOf(message.get());
+        std::string name = "message " + std::to_string(index);
+        if (!subject.empty())
+            name += " (" + subject + ")";
+        if (!MessageWalk(sink, {std::move(name)}).walk(message.get()))
+            return Outcome::Stopped;
+    }
+    return index > 0 ? Outcome::Read : Outcome::Damaged;
+}

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "unpackbudget.h"
+
+#include <algorithm>
+#include <limits>
+
+UnpackBudget::UnpackBudget(std::uint64_t packedSize, UnpackBudget* enclosing)
+    : m_left(packedSize > MostBytes / MostTimesPacked ? MostBytes : packedSize * MostTimesPacked)
+    , m_enclosing(enclosing)
+{ }
+
+bool UnpackBudget::take(std::uint64_t bytes)
+{
+    if (bytes > remaining()) {
+        refuse();
+        return false;
+    }
+    for (UnpackBudget* budget = this; budget; budget = budget->m_enclosing)
+        budget->m_left -= bytes;
+    return true;
+}
+
+void UnpackBudget::refuse()
+{
+    for (UnpackBudget* budget = this; budget; budget = budget->m_enclosing)
+        budget->m_exceeded = true;
+}
+
+std::uint64_t UnpackBudget::remaining() const
+{
+    std::uint64_t least = std::numeric_limits<std::uint64_t>::max();
+    for (const UnpackBudget* budget = this; budget; budget = budget->m_enclosing)
+        least = std::min(least, budget->m_left);
+    return least;
+}

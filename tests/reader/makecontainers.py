@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Writes the containers the reader tests read, with Python's own mail and archive writers and 7z.
+
+makecontainers.py FOLDER [--pdf FILE] [--docx FILE] [--png FILE] [--mail-only]
+
+The documents named are packed where a container holds a document of that kind; without them, small texts stand
+in (enough for a test of the containers alone, where no reader looks inside the members).
+"""
+import argparse
+import bz2
+import gzip
+import io
+import lzma
+import mailbox
+import os
+import subprocess
+import sys
+import tarfile
+import tempfile
+import zipfile
+from email.message import EmailMessage
+from email.mime.base import MIMEBase
+from email.mime.multipart import MIMEMultipart
+from email.mime.text import MIMEText
+from email import encoders
+
+
+def member_bytes(path, stand_in):
+    if path:
+        with open(path, "rb") as f:
+            return f.read()
+    return stand_in.encode()
+
+
+def write(folder, name, data):
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def two_charsets():
+    # A Latin-1 body in quoted-printable and a KOI8-R body in base64, each saying a number.
+    message = MIMEMultipart()
+    message["From"] = "=?iso-8859-1?q?J=FCrgen_M=FCller?= <jm@example.org>"
+    message["To"] = "Office <office@example.org>"
+    message["Cc"] = "cc@example.org"
+    message["Reply-To"] = "Desk 0301112222 <desk@example.org>"
+    message["Subject"] = "=?utf-8?b?UsO8Y2tydWY=?="
+    latin = MIMEText("Grüße, ruf an: 0302223333\n", "plain", "iso-8859-1")
+    del latin["Content-Transfer-Encoding"]
+    latin["Content-Transfer-Encoding"] = "quoted-printable"
+    latin.set_payload(
+        __import__("quopri").encodestring("Grüße, ruf an: 0302223333\n".encode("iso-8859-1")).decode("ascii"))
+    message.attach(latin)
+    cyrillic = MIMEText("Звоните: 0494445555\n", "plain", "koi8-r")
+    message.attach(cyrillic)
+    return message.as_bytes()
+
+
+def html_only():
+    message = EmailMessage()
+    message["From"] = "news@example.org"
+    message["To"] = "reader@example.org"
+    message["Subject"] = "Newsletter"
+    message.set_content("<html><body><p>Hotline <b>0405556666</b></p></body></html>", subtype="html")
+    return message.as_bytes()
+
+
+def alternatives():
+    message = EmailMessage()
+    message["From"] = "a@example.org"
+    message["Subject"] = "Both"
+    message.set_content("Plain says 0506667777\n")
+    message.add_alternative("<p>Html says 0506667777</p>", subtype="html")
+    return message.as_bytes()
+
+
+def with_attachments(pdf, docx, png):
+    message = EmailMessage()
+    message["From"] = "billing@example.org"
+    message["To"] = "me@example.org"
+    message["Subject"] = "Invoice"
+    message.set_content("Invoice attached. Questions: 0607778888\n")
+    message.add_attachment(pdf, maintype="application", subtype="pdf", filename="invoice.pdf")
+    message.add_attachment(docx, maintype="application",
+                           subtype="vnd.openxmlformats-officedocument.wordprocessingml.document",
+                           filename="letter.docx")
+    message.add_attachment(png, maintype="image", subtype="png", filename="scan.png")
+    return message.as_bytes()
+
+
+def forwarded(pdf):
+    inner = EmailMessage()
+    inner["From"] = "original@example.org"
+    inner["Subject"] = "Original"
+    inner.set_content("First said 0708889999\n")
+    inner.add_attachment(pdf, maintype="application", subtype="pdf", filename="inner.pdf")
+    outer = EmailMessage()
+    outer["From"] = "forwarder@example.org"
+    outer["Subject"] = "Fwd: Original"
+    outer.set_content("See below.\n")
+    outer.add_attachment(inner)
+    return outer.as_bytes()
+
+
+def three_messages(folder, pdf):
+    path = os.path.join(folder, "three.mbox")
+    box = mailbox.mbox(path, create=True)
+    for i, subject in enumerate(["First", "Second", "Third"], start=1):
+        message = EmailMessage()
+        message["From"] = "sender%d@example.org" % i
+        message["Subject"] = subject
+        # A body line that starts with "From " is quoted by the writer (">From "), so it does not split the message.
+        message.set_content("From the desk: 08000000%02d\n" % i)
+        if i == 2:
+            message.add_attachment(pdf, maintype="application", subtype="pdf", filename="second.pdf")
+        box.add(mailbox.mboxMessage(message))
+    box.flush()
+    box.close()
+
+
+def zip_of(members, compression=zipfile.ZIP_DEFLATED):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", compression) as archive:
+        for name, data in members:
+            archive.writestr(name, data)
+    return buffer.getvalue()
+
+
+def tar_of(members, mode):
+    buffer = io.BytesIO()
+    with tarfile.open(fileobj=buffer, mode=mode) as archive:
+        for name, data in members:
+            info = tarfile.TarInfo(name)
+            info.size = len(data)
+            archive.addfile(info, io.BytesIO(data))
+    return buffer.getvalue()
+
+
+def seven_zip(folder, name, members, password=None, encrypt_names=False):
+    with tempfile.TemporaryDirectory() as staging:
+        for member, data in members:
+            os.makedirs(os.path.dirname(os.path.join(staging, member)), exist_ok=True)
+            write(staging, member, data)
+        command = ["7z", "a", "-bd", "-y", os.path.abspath(os.path.join(folder, name))]
+        if password:
+            command.append("-p" + password)
+            if name.endswith(".7z"):
+                command.append("-mhe=" + ("on" if encrypt_names else "off"))
+        command += [m for m, _ in members]
+        subprocess.run(command, cwd=staging, check=True, stdout=subprocess.DEVNULL)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("folder")
+    parser.add_argument("--pdf")
+    parser.add_argument("--docx")
+    parser.add_argument("--png")
+    parser.add_argument("--mail-only", action="store_true")
+    args = parser.parse_args()
+    folder = args.folder
+    os.makedirs(folder, exist_ok=True)
+    pdf = member_bytes(args.pdf, "PDF stand-in 1112223333\n")
+    docx = member_bytes(args.docx, "DOCX stand-in 2223334444\n")
+    png = member_bytes(args.png, "PNG stand-in 3334445555\n")
+    text = b"Plain text 4445556666\n"
+
+    write(folder, "two-charsets.eml", two_charsets())
+    write(folder, "html-only.eml", html_only())
+    write(folder, "alternatives.eml", alternatives())
+    write(folder, "attachments.eml", with_attachments(pdf, docx, png))
+    write(folder, "forwarded.eml", forwarded(pdf))
+    three_messages(folder, pdf)
+    if args.mail_only:
+        return 0
+
+    write(folder, "plain.zip", zip_of([("2025/q3.pdf", pdf), ("notes.txt", text), ("empty/", b"")]))
+    inner = tar_of([("records/doc.pdf", pdf)], "w:gz")
+    write(folder, "nested.zip", zip_of([("inner.tar.gz", inner)]))
+    write(folder, "plain.tar", tar_of([("doc.pdf", pdf), ("notes.txt", text)], "w"))
+    write(folder, "plain.tgz", tar_of([("doc.pdf", pdf)], "w:gz"))
+    write(folder, "plain.tar.bz2", tar_of([("doc.pdf", pdf)], "w:bz2"))
+    write(folder, "plain.tar.xz", tar_of([("doc.pdf", pdf)], "w:xz"))
+    write(folder, "report.pdf.gz", gzip.compress(pdf))
+    write(folder, "report.pdf.bz2", bz2.compress(pdf))
+    write(folder, "report.pdf.xz", lzma.compress(pdf))
+    seven_zip(folder, "plain.7z", [("docs/doc.pdf", pdf), ("notes.txt", text)])
+    seven_zip(folder, "encrypted.zip", [("secret.pdf", pdf)], password="secret")
+    seven_zip(folder, "encrypted-names.7z", [("secret.pdf", pdf)], password="secret", encrypt_names=True)
+    write(folder, "slip.zip", zip_of([("../../escaped.txt", text), ("/etc/absolute.txt", text)]))
+    # A symbolic link member that points out of any folder it might be unpacked into.
+    buffer = io.BytesIO()
+    with tarfile.open(fileobj=buffer, mode="w") as archive:
+        link = tarfile.TarInfo("link.txt")
+        link.type = tarfile.SYMTYPE
+        link.linkname = "/etc/passwd"
+        archive.addfile(link)
+        info = tarfile.TarInfo("notes.txt")
+        info.size = len(text)
+        archive.addfile(info, io.BytesIO(text))
+    write(folder, "link.tar", buffer.getvalue())
+
+    # One member a thousand times its packed size, declared in its header.
+    with zipfile.ZipFile(os.path.join(folder, "bomb.zip"), "w", zipfile.ZIP_DEFLATED, compresslevel=1) as archive:
+        with archive.open("zeros.txt", "w") as member:
+            block = bytes(1 << 24)
+            for _ in range(8):
+                member.write(block)
+    # Archives of archives of zeros: small outside, huge inside, no single member large.
+    level = zip_of([("zeros.txt", bytes(16 << 20))])
+    for _ in range(3):
+        level = zip_of([("%02d.zip" % i, level) for i in range(16)])
+    write(folder, "nested-bomb.zip", level)
+    # A lone compressed stream, which declares no size at all. Not zeros: those would read as the end of a tar.
+    write(folder, "letters.txt.gz", gzip.compress(b"A" * (64 << 20), compresslevel=1))
+
+    # Six archives deep; the innermost holds a document.
+    level = zip_of([("deep.txt", text)])
+    for depth in range(6, 1, -1):
+        level = zip_of([("level%d.zip" % depth, level)])
+    write(folder, "depth6.zip", level)
+    # Five deep, which is still read.
+    level = zip_of([("deep.txt", text)])
+    for depth in range(5, 1, -1):
+        level = zip_of([("level%d.zip" % depth, level)])
+    write(folder, "depth5.zip", level)
+
+    write(folder, "damaged.zip", zip_of([("doc.pdf", pdf)])[:40])
+    write(folder, "not-an-archive.txt", text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
