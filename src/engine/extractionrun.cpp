@@ -2,8 +2,8 @@
 
 #include "errorreport.h"
 #include "filenames.h"
+#include "numberscan.h"
 #include "phonelengthrange.h"
-#include "phonescanner.h"
 #include "textreading.h"
 
 #include <QFile>
@@ -11,8 +11,6 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <algorithm>
-#include <array>
 #include <vector>
 
 #include <fcntl.h>
@@ -27,9 +25,6 @@ constexpr int LongestLength = PhoneLengthRange::Longest;
 // A text up to this size (a few dozen pages) is scanned on the thread that received it: in well under a millisecond.
 constexpr qsizetype InlineScanBytes = 256 * 1024;
 
-// Which token lengths to keep, fixed for one file.
-using LengthTable = std::array<bool, LongestLength + 1>;
-
 struct ScanOutcome
 {
     QByteArray text; // the document's text, when it is to be kept and was read from a file
@@ -37,91 +32,6 @@ struct ScanOutcome
     bool noText = false;
     QStringList reports;
 };
-
-// Returns what a person reads around a number found at [tokenStart, tokenEnd) of segment: the segment without the
-// blanks at its ends, cut to NumberSource::MaxTextLength characters around the number when it is longer.
-QString sourceText(QStringView segment, qsizetype tokenStart, qsizetype tokenEnd)
-{
-    constexpr qsizetype MaxLength = NumberSource::MaxTextLength;
-    qsizetype from = 0;
-    qsizetype to = segment.size();
-    while (from < to && segment[from].isSpace())
-        ++from;
-    while (to > from && segment[to - 1].isSpace())
-        --to;
-    if (to - from <= MaxLength)
-        return segment.sliced(from, to - from).toString();
-
-    // Keep the line's beginning when the number lies within it; otherwise show some of what leads up to it.
-    if (tokenEnd > from + MaxLength)
-        from = qMax(from, qMin(tokenStart - MaxLength / 4, to - MaxLength));
-    to = from + MaxLength;
-    if (segment[from].isLowSurrogate())
-        ++from;
-    if (segment[to - 1].isHighSurrogate())
-        --to;
-    while (from < to && segment[from].isSpace())
-        ++from;
-    while (to > from && segment[to - 1].isSpace())
-        --to;
-    return segment.sliced(from, to - from).toString();
-}
-
-// Returns the numbers of a wanted length in the lines of one document, each with its source. Form feeds end pages:
-// what follows one is the first line of the next page, and a line break straight after it does not start another
-// line.
-QList<FoundNumber> numbersInLines(const QString& file, QStringList lines, LengthTable wanted,
-                                  const std::atomic<bool>& cancelled)
-{
-    QList<FoundNumber> found;
-    int page = 1;
-    int lineOnPage = 0;
-    std::vector<qsizetype> pageBreaks; // where, in the line without its form feeds, each new page begins
-    for (QString& line : lines) {
-        if (cancelled.load(std::memory_order_relaxed))
-            break;
-        const int firstPage = page;
-        const int firstLine = ++lineOnPage;
-        pageBreaks.clear();
-        if (line.contains(u'\f')) {
-            QString kept;
-            kept.reserve(line.size());
-            for (const QChar c : std::as_const(line)) {
-                if (c == u'\f')
-                    pageBreaks.push_back(kept.size());
-                else
-                    kept.append(c);
-            }
-            page += static_cast<int>(pageBreaks.size());
-            lineOnPage = pageBreaks.back() < kept.size() ? 1 : 0;
-            line = std::move(kept);
-        }
-
-        const QList<PhoneToken> tokens = scanPhoneTokensAt(line);
-        // Tokens of one stretch share its text, so a line of many numbers holds it once.
-        qsizetype textFor = -1;
-        QString text;
-        for (const PhoneToken& token : tokens) {
-            // A token holds digits only (blanks went before it was cut), so its length is its digit count.
-            const qsizetype length = token.digits.size();
-            if (length > LongestLength || !wanted[static_cast<size_t>(length)])
-                continue;
-            // A number belongs to the page its first digit stands on.
-            const auto next = std::upper_bound(pageBreaks.begin(), pageBreaks.end(), token.start);
-            const auto pagesIn = static_cast<int>(next - pageBreaks.begin());
-            const qsizetype from = pagesIn == 0 ? 0 : pageBreaks[static_cast<size_t>(pagesIn - 1)];
-            const qsizetype to = next == pageBreaks.end() ? line.size() : *next;
-            const QStringView stretch = QStringView(line).sliced(from, to - from);
-            if (textFor != from || stretch.size() > NumberSource::MaxTextLength) {
-                text = sourceText(stretch, token.start - from, token.end - from);
-                textFor = from;
-            }
-            found.append(
-                FoundNumber{token.digits, NumberSource{file, firstPage + pagesIn, pagesIn == 0 ? firstLine : 1, text}});
-        }
-    }
-    return found;
-}
 
 // Judges and scans one document's text. Runs on a pool thread, so it touches nothing but its arguments. keepText:
 // hand back the text of a file too, so that it can be kept.

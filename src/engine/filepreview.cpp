@@ -1,5 +1,6 @@
 #include "filepreview.h"
 
+#include "numberscan.h"
 #include "pathutils.h"
 #include "textcache.h"
 #include "textreading.h"

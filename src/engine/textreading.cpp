@@ -3,6 +3,7 @@
 #include "errorreport.h"
 #include "filenames.h"
 #include "locations.h"
+#include "readabletext.h"
 
 #include <QFile>
 
@@ -12,15 +13,6 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-bool isPrintable(char32_t codePoint)
-{
-    return codePoint >= 32 && !(codePoint >= 127 && codePoint <= 159);
-}
-
-} // namespace
 
 QStringList ReadFileToStringFSOLine(const QString& path, ErrorReporter& reporter)
 {
@@ -80,47 +72,22 @@ QStringList TextToLines(const QByteArray& content)
 
 bool NoTextInLines(const QStringList& lines)
 {
-    bool noText = false;
-    int printable = 0;
-    for (const QString& line : lines) {
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            char32_t codePoint = line[i].unicode();
-            if (line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
-                codePoint = QChar::surrogateToUcs4(line[i], line[i + 1]);
-                ++i;
-            }
-            if (!isPrintable(codePoint)) {
-                noText = true;
-            } else if (++printable > 5) {
-                // The sixth printable character settles it, whatever follows.
-                return false;
-            }
+    qsizetype line = 0;
+    qsizetype i = 0;
+    return holdsNoReadableText([&](char32_t& codePoint) {
+        while (line < lines.size() && i >= lines.at(line).size()) {
+            ++line;
+            i = 0;
         }
-    }
-    return noText;
-}
-
-QStringList linesOfPage(const QStringList& lines, int page)
-{
-    QStringList pageLines;
-    int current = 1;
-    for (const QString& line : lines) {
-        if (current > page)
-            break;
-        if (!line.contains(u'\f')) {
-            if (current == page)
-                pageLines.append(line);
-            continue;
+        if (line >= lines.size())
+            return false;
+        const QString& text = lines.at(line);
+        codePoint = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
         }
-        const QStringList parts = line.split(u'\f');
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            const QString& part = parts.at(i);
-            current += i > 0 ? 1 : 0;
-            // Nothing before the first form feed is no line; nothing after the last one leaves the next line first.
-            const bool isLine = !part.isEmpty() || (i > 0 && i < parts.size() - 1);
-            if (current == page && isLine)
-                pageLines.append(part);
-        }
-    }
-    return pageLines;
+        ++i;
+        return true;
+    });
 }

@@ -14,8 +14,3 @@ QStringList TextToLines(const QByteArray& text);
 // Returns true when lines hold no readable text: at most five printable characters in all and at least one
 // non-printable one (the form feeds a scanned page leaves).
 bool NoTextInLines(const QStringList& lines);
-
-// Returns the lines of one page (counted from 1) of a converted text, numbered as a run numbers a number's line: a
-// form feed ends a page, what follows it is the next page's first line, and a line break straight after it starts
-// no line of its own. A page past the end gives no lines.
-QStringList linesOfPage(const QStringList& lines, int page);

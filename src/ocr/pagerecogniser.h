@@ -38,11 +38,6 @@ public:
     // that its picture would take more memory than a reader may use.
     static double resolutionFor(const poppler::page& page);
 
-    // Returns true when a page's text (UTF-8) holds no readable text by the rule that makes a whole file unreadable:
-    // at most five printable characters and at least one that is not (a page's form feed is one). Such a page is
-    // worth recognising.
-    static bool holdsNoText(std::string_view pageText);
-
     // Returns the text of a recognised page shaped as Result::text: blank lines and trailing blanks dropped, any
     // control character that would split lines or pages made a blank, dashes that look like "-" made "-".
     static std::string pageTextOf(const std::string& recognised);

@@ -2,6 +2,7 @@
 // program starts one per job and keeps it for many documents; a document that crashes or hangs it costs one
 // report, never the program.
 
+#include "readabletext.h"
 #include "readerprotocol.h"
 #include "recognitionmodule.h"
 
@@ -146,7 +147,7 @@ RecognitionModule::RecognisePage recognisePage()
 std::optional<std::string> readPageText(const poppler::page* page, const Request& request, ProgressAnswer where)
 {
     std::string text = ownPageText(page);
-    if (!page || (request.flags & RecogniseImagePages) == 0 || !PageRecogniser::holdsNoText(text))
+    if (!page || (request.flags & RecogniseImagePages) == 0 || !holdsNoReadableText(text))
         return text;
     if (!writeAll(recogniseFrame(where)))
         return std::nullopt;

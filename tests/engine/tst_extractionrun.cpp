@@ -3,6 +3,7 @@
 #include "enforcedpermissions.h"
 #include "errorreport.h"
 #include "extractionrun.h"
+#include "numberscan.h"
 #include "standinreader.h"
 #include "testfiles.h"
 #include "testpdfs.h"

@@ -128,34 +128,6 @@ private Q_SLOTS:
         QCOMPARE(NoTextPDF(writeFile(content), reporter), noText);
         QCOMPARE(reporter.reports, QStringList());
     }
-
-    void linesOfPage_data()
-    {
-        QTest::addColumn<QStringList>("lines");
-        QTest::addColumn<int>("page");
-        QTest::addColumn<QStringList>("pageLines");
-
-        // As the converter writes pages: each ends with a form feed straight after its last line break.
-        const QStringList converted{u"one"_s, u"two"_s, u"\fthree"_s, u"four"_s, u"\f\ffive"_s, u"\f"_s};
-        QTest::newRow("first page") << converted << 1 << QStringList{u"one"_s, u"two"_s};
-        QTest::newRow("second page") << converted << 2 << QStringList{u"three"_s, u"four"_s};
-        QTest::newRow("an empty page") << converted << 3 << QStringList{QString()};
-        QTest::newRow("fourth page") << converted << 4 << QStringList{u"five"_s};
-        QTest::newRow("past the end") << converted << 6 << QStringList();
-        QTest::newRow("a line break after the form feed starts no line")
-            << QStringList{u"one\f"_s, u"two"_s, u""_s, u"three"_s} << 2
-            << QStringList{u"two"_s, QString(), u"three"_s};
-        QTest::newRow("a page that starts inside a line")
-            << QStringList{u"one"_s, u"end\fstart"_s, u"next"_s} << 2 << QStringList{u"start"_s, u"next"_s};
-        QTest::newRow("no form feed: one page") << QStringList{u"a"_s, u"b"_s} << 1 << QStringList{u"a"_s, u"b"_s};
-    }
-    void linesOfPage()
-    {
-        QFETCH(QStringList, lines);
-        QFETCH(int, page);
-        QFETCH(QStringList, pageLines);
-        QCOMPARE(::linesOfPage(lines, page), pageLines);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestTextReading)

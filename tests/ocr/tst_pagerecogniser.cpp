@@ -1,5 +1,6 @@
 #include "pagerecogniser.h"
 #include "phonescanner.h"
+#include "readabletext.h"
 #include "scannedpages.h"
 #include "testpdfs.h"
 #include "textreading.h"
@@ -181,7 +182,7 @@ private Q_SLOTS:
                 lines[i].chop(1);
         }
         QCOMPARE(NoTextInLines(lines), noText);
-        QCOMPARE(PageRecogniser::holdsNoText(pageText.toStdString()), noText);
+        QCOMPARE(holdsNoReadableText(pageText.toStdString()), noText);
     }
 
     void askingToStopEndsThePage()

@@ -1,6 +1,5 @@
-// The parts of recognition that need no tesseract, so that a reader can judge its pages without loading it.
-
-#include "pagerecogniser.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "readabletext.h"
 
 namespace {
 
@@ -28,19 +27,30 @@ char32_t nextCodePoint(std::string_view text, std::size_t& i)
 
 } // namespace
 
-bool PageRecogniser::holdsNoText(std::string_view pageText)
+bool holdsNoReadableText(const std::function<bool(char32_t&)>& nextCodePoint)
 {
     bool unprintable = false;
     int printable = 0;
-    for (std::size_t i = 0; i < pageText.size();) {
-        const char32_t c = nextCodePoint(pageText, i);
-        // Line breaks (and the carriage return of a CR LF) separate lines; they are never characters of one.
-        if (c == '\n' || (c == '\r' && i < pageText.size() && pageText[i] == '\n'))
-            continue;
-        if (c < 32 || (c >= 127 && c <= 159))
+    char32_t c = 0;
+    while (nextCodePoint(c)) {
+        if (!isPrintableCodePoint(c))
             unprintable = true;
         else if (++printable > 5)
             return false;
     }
     return unprintable;
+}
+
+bool holdsNoReadableText(std::string_view utf8)
+{
+    std::size_t i = 0;
+    return holdsNoReadableText([&](char32_t& c) {
+        while (i < utf8.size()) {
+            c = nextCodePoint(utf8, i);
+            // Line breaks (and the carriage return of a CR LF) separate lines; they are never characters of one.
+            if (c != '\n' && !(c == '\r' && i < utf8.size() && utf8[i] == '\n'))
+                return true;
+        }
+        return false;
+    });
 }

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "numberscan.h"
+
+#include "phonescanner.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Returns what a person reads around a number found at [tokenStart, tokenEnd) of segment: the segment without the
+// blanks at its ends, cut to NumberSource::MaxTextLength characters around the number when it is longer.
+QString sourceText(QStringView segment, qsizetype tokenStart, qsizetype tokenEnd)
+{
+    constexpr qsizetype MaxLength = NumberSource::MaxTextLength;
+    qsizetype from = 0;
+    qsizetype to = segment.size();
+    while (from < to && segment[from].isSpace())
+        ++from;
+    while (to > from && segment[to - 1].isSpace())
+        --to;
+    if (to - from <= MaxLength)
+        return segment.sliced(from, to - from).toString();
+
+    // Keep the line's beginning when the number lies within it; otherwise show some of what leads up to it.
+    if (tokenEnd > from + MaxLength)
+        from = qMax(from, qMin(tokenStart - MaxLength / 4, to - MaxLength));
+    to = from + MaxLength;
+    if (segment[from].isLowSurrogate())
+        ++from;
+    if (segment[to - 1].isHighSurrogate())
+        --to;
+    while (from < to && segment[from].isSpace())
+        ++from;
+    while (to > from && segment[to - 1].isSpace())
+        --to;
+    return segment.sliced(from, to - from).toString();
+}
+
+} // namespace
+
+PageWalker::PageWalker(QStringList lines)
+    : m_lines(std::move(lines))
+{ }
+
+bool PageWalker::next()
+{
+    if (++m_index >= m_lines.size())
+        return false;
+    m_page = m_nextPage;
+    m_line = m_nextLineBefore + 1;
+    m_breaks.clear();
+    const QString& line = std::as_const(m_lines)[m_index];
+    if (!line.contains(u'\f')) {
+        m_text = line;
+        m_nextLineBefore = m_line;
+        return true;
+    }
+    QString kept;
+    kept.reserve(line.size());
+    for (const QChar c : line) {
+        if (c == u'\f')
+            m_breaks.push_back(kept.size());
+        else
+            kept.append(c);
+    }
+    m_text = std::move(kept);
+    m_nextPage = m_page + static_cast<int>(m_breaks.size());
+    // What follows the last form feed is the next page's first line; nothing after it leaves the next line first.
+    m_nextLineBefore = m_breaks.back() < m_text.size() ? 1 : 0;
+    return true;
+}
+
+PageWalker::Stretch PageWalker::stretch(qsizetype index) const
+{
+    const auto breaks = static_cast<qsizetype>(m_breaks.size());
+    Stretch stretch;
+    stretch.page = m_page + static_cast<int>(index);
+    stretch.line = index == 0 ? m_line : 1;
+    stretch.from = index == 0 ? 0 : m_breaks[static_cast<size_t>(index - 1)];
+    stretch.to = index == breaks ? m_text.size() : m_breaks[static_cast<size_t>(index)];
+    stretch.isLine = breaks == 0 || stretch.from < stretch.to || (index > 0 && index < breaks);
+    return stretch;
+}
+
+qsizetype PageWalker::stretchAt(qsizetype position) const
+{
+    return std::upper_bound(m_breaks.begin(), m_breaks.end(), position) - m_breaks.begin();
+}
+
+QList<FoundNumber> numbersInLines(const QString& file, QStringList lines, const LengthTable& wanted,
+                                  const std::atomic<bool>& cancelled)
+{
+    QList<FoundNumber> found;
+    PageWalker walker(std::move(lines));
+    while (walker.next()) {
+        if (cancelled.load(std::memory_order_relaxed))
+            break;
+        const QString& line = walker.text();
+        const QList<PhoneToken> tokens = scanPhoneTokensAt(line);
+        // Tokens of one stretch share its text, so a line of many numbers holds it once.
+        qsizetype textFor = -1;
+        QString text;
+        for (const PhoneToken& token : tokens) {
+            // A token holds digits only (blanks went before it was cut), so its length is its digit count.
+            const qsizetype length = token.digits.size();
+            if (length > PhoneLengthRange::Longest || !wanted[static_cast<size_t>(length)])
+                continue;
+            // A number belongs to the page its first digit stands on.
+            const PageWalker::Stretch stretch = walker.stretch(walker.stretchAt(token.start));
+            const QStringView stretchText = QStringView(line).sliced(stretch.from, stretch.to - stretch.from);
+            if (textFor != stretch.from || stretchText.size() > NumberSource::MaxTextLength) {
+                text = sourceText(stretchText, token.start - stretch.from, token.end - stretch.from);
+                textFor = stretch.from;
+            }
+            found.append(FoundNumber{token.digits, NumberSource{file, stretch.page, stretch.line, text}});
+        }
+    }
+    return found;
+}
+
+QStringList linesOfPage(const QStringList& lines, int page)
+{
+    QStringList pageLines;
+    PageWalker walker(lines);
+    while (walker.next() && walker.page() <= page) {
+        for (qsizetype i = 0; i < walker.stretchCount(); ++i) {
+            const PageWalker::Stretch stretch = walker.stretch(i);
+            if (stretch.page == page && stretch.isLine)
+                pageLines.append(walker.text().sliced(stretch.from, stretch.to - stretch.from));
+        }
+    }
+    return pageLines;
+}

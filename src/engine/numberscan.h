@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "numbersource.h"
+#include "phonelengthrange.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+// Walks a converted text line by line, numbering pages and lines as a number's source numbers them: a form feed
+// ends a page, what follows it is the next page's first line, and a line break straight after it starts no line
+// of its own. A line that holds form feeds stands on several pages, one stretch on each.
+class PageWalker final
+{
+public:
+    // The part of the current line that stands on one page.
+    struct Stretch
+    {
+        int page = 1;
+        int line = 1; // within its page, counted from 1
+        qsizetype from = 0; // [from, to) of text()
+        qsizetype to = 0;
+        // False for the empty stretch before a line's first form feed or after its last, which is no line.
+        bool isLine = true;
+    };
+
+    explicit PageWalker(QStringList lines);
+
+    // Moves to the next line. Returns false after the last one.
+    bool next();
+    // Returns the current line without its form feeds.
+    const QString& text() const { return m_text; }
+    // Returns the page the current line starts on.
+    int page() const { return m_page; }
+    // Returns how many stretches the current line has: one more than its form feeds.
+    qsizetype stretchCount() const { return static_cast<qsizetype>(m_breaks.size()) + 1; }
+    Stretch stretch(qsizetype index) const;
+    // Returns the index of the stretch that the character at position of text() stands on.
+    qsizetype stretchAt(qsizetype position) const;
+
+private:
+    QStringList m_lines;
+    qsizetype m_index = -1;
+    QString m_text;
+    std::vector<qsizetype> m_breaks; // where, in m_text, each new page begins
+    int m_page = 1;
+    int m_line = 0;
+    int m_nextPage = 1;
+    int m_nextLineBefore = 0; // the line on m_nextPage before the next line
+};
+
+// Which token lengths to keep, fixed for one file.
+using LengthTable = std::array<bool, PhoneLengthRange::Longest + 1>;
+
+// Returns the numbers of a wanted length in the lines of one document, each with its source (file, page, line and
+// the line's text). A number that runs over a form feed belongs to the page its first digit stands on. Stops early,
+// with what it found so far, once cancelled is set.
+QList<FoundNumber> numbersInLines(const QString& file, QStringList lines, const LengthTable& wanted,
+                                  const std::atomic<bool>& cancelled);
+
+// Returns the lines of one page (counted from 1) of a converted text, numbered as numbersInLines() numbers a
+// number's line. A page past the end gives no lines.
+QStringList linesOfPage(const QStringList& lines, int page);
