@@ -2,6 +2,7 @@
 
 #include "buildconfig.h"
 #include "errorreport.h"
+#include "filecheck.h"
 #include "filenames.h"
 #include "pathutils.h"
 #include "readerworker.h"

@@ -90,9 +90,9 @@ void ReaderWorker::readOutput()
     const QByteArray bytes = m_process->readAllStandardOutput();
     m_buffer.append(bytes.constData(), static_cast<size_t>(bytes.size()));
     for (;;) {
-        bool broken = false;
+        std::string broken;
         const std::optional<ReaderProtocol::Frame> frame = ReaderProtocol::takeFrame(m_buffer, broken);
-        if (broken || (frame && !takeFrame(*frame))) {
+        if (!broken.empty() || (frame && !takeFrame(*frame))) {
             // A worker that speaks out of turn cannot be trusted with the next document.
             WorkerAnswer answer;
             answer.kind = WorkerAnswer::Kind::Crashed;
@@ -110,9 +110,8 @@ void ReaderWorker::readOutput()
 bool ReaderWorker::takeFrame(const ReaderProtocol::Frame& frame)
 {
     if (!m_greeted) {
-        const std::optional<std::uint32_t> version =
-            frame.type == FrameType::Hello ? ReaderProtocol::parseHello(frame.payload) : std::nullopt;
-        if (version != ReaderProtocol::Version) {
+        const ReaderProtocol::Decoded<std::uint32_t> version = ReaderProtocol::parseHello(frame.payload);
+        if (frame.type != FrameType::Hello || !version || *version != ReaderProtocol::Version) {
             m_spent = true;
             WorkerAnswer answer;
             answer.kind = WorkerAnswer::Kind::NotStarted;
@@ -128,7 +127,8 @@ bool ReaderWorker::takeFrame(const ReaderProtocol::Frame& frame)
         return false;
     switch (frame.type) {
         case FrameType::State: {
-            const std::optional<ReaderProtocol::StateAnswer> state = ReaderProtocol::parseState(frame.payload);
+            const ReaderProtocol::Decoded<ReaderProtocol::StateAnswer> state =
+                ReaderProtocol::parseState(frame.payload);
             if (!state || m_stateSeen)
                 return false;
             m_stateSeen = true;
@@ -139,14 +139,16 @@ bool ReaderWorker::takeFrame(const ReaderProtocol::Frame& frame)
             return true;
         }
         case FrameType::Progress: {
-            const std::optional<ReaderProtocol::ProgressAnswer> progress = ReaderProtocol::parseProgress(frame.payload);
+            const ReaderProtocol::Decoded<ReaderProtocol::ProgressAnswer> progress =
+                ReaderProtocol::parseProgress(frame.payload);
             if (!progress || !m_stateSeen)
                 return false;
             Q_EMIT pageStarted(static_cast<int>(progress->page), static_cast<int>(progress->pageCount));
             return true;
         }
         case FrameType::Recognise: {
-            const std::optional<ReaderProtocol::ProgressAnswer> page = ReaderProtocol::parseProgress(frame.payload);
+            const ReaderProtocol::Decoded<ReaderProtocol::ProgressAnswer> page =
+                ReaderProtocol::parseProgress(frame.payload);
             if (!page || !m_stateSeen)
                 return false;
             // Recognising a page takes far longer than reading one: its own limit starts now.
@@ -161,7 +163,7 @@ bool ReaderWorker::takeFrame(const ReaderProtocol::Frame& frame)
             startPageTimer(m_pageTimeout);
             return true;
         case FrameType::End:
-            if (!m_stateSeen)
+            if (!m_stateSeen || !ReaderProtocol::parseEnd(frame.payload))
                 return false;
             finish(std::move(m_answer));
             return true;

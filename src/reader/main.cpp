@@ -2,6 +2,7 @@
 // program starts one per job and keeps it for many documents; a document that crashes or hangs it costs one
 // report, never the program.
 
+#include "filecheck.h"
 #include "readabletext.h"
 #include "readerprotocol.h"
 #include "recognitionmodule.h"
@@ -58,10 +59,10 @@ bool writeAll(const std::string& bytes)
 std::optional<Frame> readFrame(std::string& buffer)
 {
     for (;;) {
-        bool broken = false;
+        std::string broken;
         if (std::optional<Frame> taken = takeFrame(buffer, broken))
             return taken;
-        if (broken)
+        if (!broken.empty())
             return std::nullopt;
         char chunk[65536];
         const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
@@ -232,7 +233,7 @@ int main()
     while (const std::optional<Frame> received = readFrame(buffer)) {
         if (received->type != FrameType::Request)
             return 1;
-        const std::optional<Request> request = parseRequest(received->payload);
+        const Decoded<Request> request = parseRequest(received->payload);
         if (!request || !serve(*request))
             return 1;
     }

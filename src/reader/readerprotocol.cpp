@@ -1,9 +1,6 @@
 #include "readerprotocol.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdio>
 
 namespace ReaderProtocol {
 
@@ -51,6 +48,32 @@ public:
 private:
     std::string_view m_data;
 };
+
+bool isFrameType(char type)
+{
+    for (const FrameType known : {FrameType::Hello, FrameType::Request, FrameType::State, FrameType::Progress,
+                                  FrameType::Recognise, FrameType::Page, FrameType::End}) {
+        if (type == static_cast<char>(known))
+            return true;
+    }
+    return false;
+}
+
+// Returns a byte as a report shows it: 0x followed by two hexadecimal digits.
+std::string byteText(char byte)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(static_cast<unsigned char>(byte)));
+    return text;
+}
+
+std::string sizeError(const char* frameName, std::string_view payload, std::size_t expected)
+{
+    const char* what = payload.size() < expected ? "truncated" : "with trailing bytes";
+    const bool vowel = std::string_view("AEIOU").find(frameName[0]) != std::string_view::npos;
+    return std::string(vowel ? "an " : "a ") + frameName + " frame " + what + ": " + std::to_string(payload.size()) +
+        " bytes where " + std::to_string(expected) + " belong";
+}
 
 } // namespace
 
@@ -114,17 +137,22 @@ std::string recogniseFrame(const ProgressAnswer& answer)
     return pageFrame(FrameType::Recognise, answer);
 }
 
-std::optional<Frame> takeFrame(std::string& buffer, bool& broken)
+std::optional<Frame> takeFrame(std::string& buffer, std::string& error)
 {
-    broken = false;
+    error.clear();
     Reader header(buffer);
-    if (!header.bytes(1))
+    const std::optional<std::string_view> type = header.bytes(1);
+    if (!type)
         return std::nullopt;
+    if (!isFrameType((*type)[0])) {
+        error = "a frame of unknown type " + byteText((*type)[0]);
+        return std::nullopt;
+    }
     const std::optional<std::uint32_t> length = header.number();
     if (!length)
         return std::nullopt;
     if (*length > MaximumPayload) {
-        broken = true;
+        error = "a frame of " + std::to_string(*length) + " bytes, over the limit of " + std::to_string(MaximumPayload);
         return std::nullopt;
     }
     if (buffer.size() < 5 + static_cast<std::size_t>(*length))
@@ -134,13 +162,16 @@ std::optional<Frame> takeFrame(std::string& buffer, bool& broken)
     return taken;
 }
 
-std::optional<std::uint32_t> parseHello(std::string_view payload)
+Decoded<std::uint32_t> parseHello(std::string_view payload)
 {
     Reader reader(payload);
-    return reader.number();
+    const auto version = reader.number();
+    if (!version || !reader.rest().empty())
+        return Decoded<std::uint32_t>::refused(sizeError("Hello", payload, 4));
+    return *version;
 }
 
-std::optional<Request> parseRequest(std::string_view payload)
+Decoded<Request> parseRequest(std::string_view payload)
 {
     Reader reader(payload);
     Request request;
@@ -149,10 +180,12 @@ std::optional<Request> parseRequest(std::string_view payload)
     const auto last = reader.number();
     const auto pathLength = reader.number();
     if (!flags || !first || !last || !pathLength)
-        return std::nullopt;
+        return Decoded<Request>::refused("a Request frame truncated: " + std::to_string(payload.size()) +
+                                         " bytes where at least 16 belong");
     const auto path = reader.bytes(*pathLength);
     if (!path)
-        return std::nullopt;
+        return Decoded<Request>::refused("a Request frame whose path of " + std::to_string(*pathLength) +
+                                         " bytes runs past its end");
     request.flags = *flags;
     request.firstPage = *first;
     request.lastPage = *last;
@@ -161,74 +194,34 @@ std::optional<Request> parseRequest(std::string_view payload)
     return request;
 }
 
-std::optional<StateAnswer> parseState(std::string_view payload)
+Decoded<StateAnswer> parseState(std::string_view payload)
 {
     Reader reader(payload);
     const auto state = reader.bytes(1);
     const auto error = reader.number();
     const auto pageCount = reader.number();
-    if (!state || !error || !pageCount || static_cast<std::uint8_t>((*state)[0]) > 7)
-        return std::nullopt;
+    if (!state || !error || !pageCount || !reader.rest().empty())
+        return Decoded<StateAnswer>::refused(sizeError("State", payload, 9));
+    if (static_cast<std::uint8_t>((*state)[0]) > static_cast<std::uint8_t>(DocumentState::CropBoxDiffers))
+        return Decoded<StateAnswer>::refused("a State frame of unknown state " + byteText((*state)[0]));
     return StateAnswer{static_cast<DocumentState>((*state)[0]), static_cast<std::int32_t>(*error), *pageCount};
 }
 
-std::optional<ProgressAnswer> parseProgress(std::string_view payload)
+Decoded<ProgressAnswer> parseProgress(std::string_view payload)
 {
     Reader reader(payload);
     const auto page = reader.number();
     const auto pageCount = reader.number();
-    if (!page || !pageCount)
-        return std::nullopt;
+    if (!page || !pageCount || !reader.rest().empty())
+        return Decoded<ProgressAnswer>::refused(sizeError("Progress", payload, 8));
     return ProgressAnswer{*page, *pageCount};
 }
 
-FileCheck checkFile(const std::string& path, bool keepOpen)
+Decoded<bool> parseEnd(std::string_view payload)
 {
-    FileCheck check;
-    struct stat info
-    { };
-    if (path.empty() || ::stat(path.c_str(), &info) != 0) {
-        const int error = path.empty() ? ENOENT : errno;
-        if (error == ENOENT || error == ENOTDIR) {
-            check.state = DocumentState::NotFound;
-        } else {
-            check.state = DocumentState::CannotOpen;
-            check.error = error;
-        }
-        return check;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        check.state = DocumentState::NotAFile;
-        return check;
-    }
-    // Non-blocking, so a name swapped for a pipe since the look above cannot hang the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        check.state = DocumentState::CannotOpen;
-        check.error = errno;
-        return check;
-    }
-    struct stat opened
-    { };
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        check.state = DocumentState::NotAFile;
-        return check;
-    }
-    char head[5] = {};
-    const ssize_t got = ::pread(fd, head, sizeof head, 0);
-    check.startsAsPdf = got == 5 && std::string_view(head, 5) == "%PDF-";
-    if (got < 0) {
-        check.state = DocumentState::CannotOpen;
-        check.error = errno;
-        ::close(fd);
-        return check;
-    }
-    if (keepOpen)
-        check.fd = fd;
-    else
-        ::close(fd);
-    return check;
+    if (!payload.empty())
+        return Decoded<bool>::refused(sizeError("End", payload, 0));
+    return true;
 }
 
 } // namespace ReaderProtocol

@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ReaderProtocol {
 
@@ -92,6 +93,34 @@ std::string stateFrame(const StateAnswer& answer);
 std::string progressFrame(const ProgressAnswer& answer);
 std::string recogniseFrame(const ProgressAnswer& answer);
 
+// A decoded value, or in words why the bytes were refused. Reads like std::optional.
+template <typename T>
+class Decoded final
+{
+public:
+    Decoded(T value)
+        : m_value(std::move(value))
+    { }
+    static Decoded refused(std::string why)
+    {
+        Decoded decoded;
+        decoded.m_error = std::move(why);
+        return decoded;
+    }
+
+    explicit operator bool() const { return m_value.has_value(); }
+    const T& operator*() const { return *m_value; }
+    const T* operator->() const { return &*m_value; }
+    // Returns why the bytes were refused; empty for a decoded value.
+    const std::string& error() const { return m_error; }
+
+private:
+    Decoded() = default;
+
+    std::optional<T> m_value;
+    std::string m_error;
+};
+
 // A frame taken off the front of a buffer.
 struct Frame
 {
@@ -99,26 +128,16 @@ struct Frame
     std::string payload;
 };
 
-// Removes the first complete frame from buffer and returns it; nullopt while it is incomplete, or for good with
-// broken set when the stream cannot be a conversation of ours.
-std::optional<Frame> takeFrame(std::string& buffer, bool& broken);
+// Removes the first complete frame from buffer and returns it; nullopt while it is incomplete. error says why, for
+// good, when the stream cannot be a conversation of ours: a type no frame has, or a payload over the limit.
+std::optional<Frame> takeFrame(std::string& buffer, std::string& error);
 
-std::optional<std::uint32_t> parseHello(std::string_view payload);
-std::optional<Request> parseRequest(std::string_view payload);
-std::optional<StateAnswer> parseState(std::string_view payload);
-std::optional<ProgressAnswer> parseProgress(std::string_view payload);
-
-// What the system says about a path before anything reads it.
-struct FileCheck
-{
-    DocumentState state = DocumentState::Readable; // Readable, NotFound, NotAFile or CannotOpen
-    int error = 0; // errno for CannotOpen
-    int fd = -1; // open for reading (close-on-exec) when Readable and an fd was asked for
-    bool startsAsPdf = false; // the first bytes are "%PDF-"
-};
-
-// Looks at path: follows links, refuses anything but a regular file without opening it, then opens it read-only.
-// keepOpen: hand the open descriptor to the caller (who closes it); otherwise it is closed before returning.
-FileCheck checkFile(const std::string& path, bool keepOpen);
+// Each refuses a payload shorter than its layout, and (but for a request, whose password is the rest) one longer.
+Decoded<std::uint32_t> parseHello(std::string_view payload);
+Decoded<Request> parseRequest(std::string_view payload);
+Decoded<StateAnswer> parseState(std::string_view payload);
+Decoded<ProgressAnswer> parseProgress(std::string_view payload);
+// An End frame carries nothing.
+Decoded<bool> parseEnd(std::string_view payload);
 
 } // namespace ReaderProtocol

@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "readerprotocol.h"
+
+#include <QTest>
+
+#include <cerrno>
+
+using namespace ReaderProtocol;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::string bytes(const QByteArray& data)
+{
+    return std::string(data.constData(), static_cast<size_t>(data.size()));
+}
+
+// Returns the one frame that buffer holds whole, and checks that nothing is left and nothing was refused.
+Frame onlyFrame(std::string buffer)
+{
+    std::string error;
+    const std::optional<Frame> taken = takeFrame(buffer, error);
+    if (!taken || !error.empty() || !buffer.empty())
+        qFatal("not one whole frame: %s", error.c_str());
+    return *taken;
+}
+
+} // namespace
+
+class TestReaderProtocol : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void helloRoundTrips()
+    {
+        const Frame hello = onlyFrame(helloFrame());
+        QCOMPARE(hello.type, FrameType::Hello);
+        const Decoded<std::uint32_t> version = parseHello(hello.payload);
+        QVERIFY(version);
+        QCOMPARE(*version, Version);
+    }
+
+    void requestRoundTrips_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("password");
+        QTest::newRow("no password") << QByteArray("/home/me/a.pdf") << QByteArray();
+        QTest::newRow("name not UTF-8, password with a NUL and a line break")
+            << QByteArray("/tmp/caf\xe9.pdf") << QByteArray("pa\0ss\nword", 11);
+        QTest::newRow("empty path") << QByteArray() << QByteArray("x");
+    }
+    void requestRoundTrips()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, password);
+        const Request sent{RecogniseImagePages | ReadCroppedPages, 3, 100, bytes(path), bytes(password)};
+        const Frame taken = onlyFrame(requestFrame(sent));
+        QCOMPARE(taken.type, FrameType::Request);
+        const Decoded<Request> request = parseRequest(taken.payload);
+        QVERIFY(request);
+        QCOMPARE(request->flags, sent.flags);
+        QCOMPARE(request->firstPage, 3u);
+        QCOMPARE(request->lastPage, 100u);
+        QCOMPARE(request->path, sent.path);
+        QCOMPARE(request->password, sent.password);
+    }
+
+    void stateRoundTrips_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<uint>("pageCount");
+        QTest::newRow("readable") << int(DocumentState::Readable) << 0 << 120u;
+        QTest::newRow("cannot open, with errno") << int(DocumentState::CannotOpen) << EACCES << 0u;
+        QTest::newRow("negative error number") << int(DocumentState::Damaged) << -1 << 0u;
+        QTest::newRow("the last state") << int(DocumentState::CropBoxDiffers) << 0 << 0xffffffffu;
+    }
+    void stateRoundTrips()
+    {
+        QFETCH(int, state);
+        QFETCH(int, error);
+        QFETCH(uint, pageCount);
+        const Frame taken = onlyFrame(stateFrame({static_cast<DocumentState>(state), error, pageCount}));
+        QCOMPARE(taken.type, FrameType::State);
+        const Decoded<StateAnswer> answer = parseState(taken.payload);
+        QVERIFY2(answer, answer.error().c_str());
+        QCOMPARE(int(answer->state), state);
+        QCOMPARE(answer->error, error);
+        QCOMPARE(answer->pageCount, pageCount);
+    }
+
+    void pageFramesRoundTrip()
+    {
+        const Frame progress = onlyFrame(progressFrame({2, 5}));
+        QCOMPARE(progress.type, FrameType::Progress);
+        QCOMPARE(parseProgress(progress.payload)->page, 2u);
+        QCOMPARE(parseProgress(progress.payload)->pageCount, 5u);
+
+        const Frame recognise = onlyFrame(recogniseFrame({4, 9}));
+        QCOMPARE(recognise.type, FrameType::Recognise);
+        QCOMPARE(parseProgress(recognise.payload)->page, 4u);
+        QCOMPARE(parseProgress(recognise.payload)->pageCount, 9u);
+
+        const std::string text("Tel 555 0147\n\0 x\f", 17);
+        const Frame page = onlyFrame(frame(FrameType::Page, text));
+        QCOMPARE(page.type, FrameType::Page);
+        QCOMPARE(page.payload, text);
+
+        const Frame end = onlyFrame(frame(FrameType::End, {}));
+        QCOMPARE(end.type, FrameType::End);
+        QVERIFY(parseEnd(end.payload));
+    }
+
+    void framesArriveInPiecesAndInRows()
+    {
+        const std::string stream = stateFrame({DocumentState::Readable, 0, 1}) + progressFrame({1, 1}) +
+            frame(FrameType::Page, "a\f") + frame(FrameType::End, {});
+        std::string buffer;
+        std::string error;
+        QList<FrameType> types;
+        // One byte at a time: a frame comes out only once it is whole, and never a refusal on the way.
+        for (const char byte : stream) {
+            buffer.push_back(byte);
+            while (const std::optional<Frame> taken = takeFrame(buffer, error))
+                types.append(taken->type);
+            QCOMPARE(error, std::string());
+        }
+        QCOMPARE(types, (QList<FrameType>{FrameType::State, FrameType::Progress, FrameType::Page, FrameType::End}));
+        QVERIFY(buffer.empty());
+    }
+
+    void brokenStreamsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("unknown type") << QByteArray("X\0\0\0\0", 5) << u"a frame of unknown type 0x58"_s;
+        QTest::newRow("unknown type before its length has come")
+            << QByteArray("\x01") << u"a frame of unknown type 0x01"_s;
+        QTest::newRow("oversized") << QByteArray("T\x01\x00\x00\x20", 5)
+                                   << u"a frame of 536870913 bytes, over the limit of 536870912"_s;
+    }
+    void brokenStreamsAreRefused()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(QString, error);
+        std::string buffer = bytes(stream);
+        std::string refusal;
+        QVERIFY(!takeFrame(buffer, refusal));
+        QCOMPARE(QString::fromStdString(refusal), error);
+    }
+
+    void badPayloadsAreRefused_data()
+    {
+        QTest::addColumn<char>("type");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("error");
+        const QByteArray state("\0\0\0\0\0\1\0\0\0", 9);
+        QTest::newRow("truncated hello") << 'H' << QByteArray("\1\0\0", 3)
+                                         << u"a Hello frame truncated: 3 bytes where 4 belong"_s;
+        QTest::newRow("hello with a trailing byte")
+            << 'H' << QByteArray("\1\0\0\0\0", 5) << u"a Hello frame with trailing bytes: 5 bytes where 4 belong"_s;
+        QTest::newRow("truncated request")
+            << 'R' << QByteArray(10, '\0') << u"a Request frame truncated: 10 bytes where at least 16 belong"_s;
+        QTest::newRow("request path past its end") << 'R' << QByteArray(12, '\0') + QByteArray("\x09\0\0\0abc", 7)
+                                                   << u"a Request frame whose path of 9 bytes runs past its end"_s;
+        QTest::newRow("truncated state") << 'S' << state.left(5)
+                                         << u"a State frame truncated: 5 bytes where 9 belong"_s;
+        QTest::newRow("state with a trailing byte")
+            << 'S' << state + 'x' << u"a State frame with trailing bytes: 10 bytes where 9 belong"_s;
+        QTest::newRow("unknown state") << 'S' << '\x08' + state.mid(1) << u"a State frame of unknown state 0x08"_s;
+        QTest::newRow("truncated progress")
+            << 'P' << QByteArray(7, '\0') << u"a Progress frame truncated: 7 bytes where 8 belong"_s;
+        QTest::newRow("recognise with a trailing byte")
+            << 'O' << QByteArray(9, '\0') << u"a Progress frame with trailing bytes: 9 bytes where 8 belong"_s;
+        QTest::newRow("end with a payload")
+            << 'E' << QByteArray("x") << u"an End frame with trailing bytes: 1 bytes where 0 belong"_s;
+    }
+    void badPayloadsAreRefused()
+    {
+        QFETCH(char, type);
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, error);
+        // The frame itself is whole and well formed: it is its payload that does not fit its type.
+        const Frame taken = onlyFrame(frame(static_cast<FrameType>(type), bytes(payload)));
+        std::string refusal;
+        switch (taken.type) {
+            case FrameType::Hello:
+                refusal = parseHello(taken.payload).error();
+                break;
+            case FrameType::Request:
+                refusal = parseRequest(taken.payload).error();
+                break;
+            case FrameType::State:
+                refusal = parseState(taken.payload).error();
+                break;
+            case FrameType::Progress:
+            case FrameType::Recognise:
+                refusal = parseProgress(taken.payload).error();
+                break;
+            case FrameType::End:
+                refusal = parseEnd(taken.payload).error();
+                break;
+            case FrameType::Page:
+                break;
+        }
+        QCOMPARE(QString::fromStdString(refusal), error);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReaderProtocol)
+#include "tst_readerprotocol.moc"
