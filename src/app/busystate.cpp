@@ -3,8 +3,11 @@
 #include <QWidget>
 
 BusyState::BusyState(QWidget* window)
-    : m_window(window)
-{ }
+    : QObject(window)
+    , m_window(window)
+{
+    setObjectName(QStringLiteral("busyState"));
+}
 
 void BusyState::begin()
 {

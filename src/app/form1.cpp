@@ -75,6 +75,9 @@ Form1::Form1(Setup setup, QWidget* parent)
     , m_preview(new TextListModel(u"Click on file above - This is how your file appears to this software"_s, this))
 {
     setObjectName(u"Form1"_s);
+    m_fileList->setObjectName(u"fileListModel"_s);
+    m_results->setObjectName(u"resultsModel"_s);
+    m_preview->setObjectName(u"previewModel"_s);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     createControls();
@@ -241,7 +244,7 @@ void Form1::Form_Load()
     }
     trap.step(108, [&] { VisitHomePageByChance(); });
     if (trap.condition(108, [&] { return m_settings.snapshot().isEmpty(); }))
-        trap.step(108, [&] { RecordSampleSnapshot(m_settings, samplesFolder()); });
+        trap.step(108, [&] { RecordSampleSnapshot(m_settings, samplesFolder(m_setup.dataFolders)); });
     trap.step(114, [&] {
         // A counter that is no number is reported once and counts again from its default, so the next start is quiet.
         const std::optional<qint64> count = Settings::strictNumber(m_settings.loads());
@@ -266,7 +269,7 @@ void Form1::Form_Load()
         line += 4;
     }
     LoadPhoneLengths(trap);
-    trap.step(152, [&] { DeleteSampleTextFiles(m_settings, samplesFolder()); });
+    trap.step(152, [&] { DeleteSampleTextFiles(m_settings, samplesFolder(m_setup.dataFolders)); });
     trap.step(154, [&] {
         if (!m_converter.isAvailable()) {
             // Shown once the window is up, so the user sees which program is speaking.
@@ -370,96 +373,11 @@ void Form1::PushButton5_Click()
     trap.step(100, [&] { Dialogs::message(this, helpText(QStringLiteral(DIALGLEANER_WEBSITE))); });
 }
 
-QString Form1::samplesFolder() const
-{
-    return ::samplesFolder(m_setup.dataFolders);
-}
-
-bool Form1::isExtracting() const
-{
-    return m_runController->isExtracting();
-}
-
-void Form1::stopExtracting()
-{
-    m_runController->stopExtracting();
-}
-
-ExtractionRun& Form1::extractionRun()
-{
-    return m_runController->run();
-}
-
 void Form1::closeEvent(QCloseEvent* event)
 {
     // Stop converters still running; the run's closing message would only delay the exit.
     m_runController->stopQuietly();
     event->accept();
-}
-
-void Form1::PushButton1_Click()
-{
-    m_fileListPanel->PushButton1_Click();
-}
-void Form1::PushButton2_Click()
-{
-    m_resultsPanel->PushButton2_Click();
-}
-void Form1::PushButton3_Click()
-{
-    m_fileListPanel->PushButton3_Click();
-}
-void Form1::PushButton4_Click()
-{
-    m_fileListPanel->PushButton4_Click();
-}
-void Form1::PushButton6_Click()
-{
-    m_resultsPanel->PushButton6_Click();
-}
-void Form1::PushButton7_Click()
-{
-    m_runController->PushButton7_Click();
-}
-void Form1::PushButton8_Click()
-{
-    m_resultsPanel->PushButton8_Click();
-}
-void Form1::PushButton9_Click()
-{
-    m_resultsPanel->PushButton9_Click();
-}
-void Form1::PushButton10_Click()
-{
-    m_resultsPanel->PushButton10_Click();
-}
-void Form1::PushButton11_Click()
-{
-    m_fileListPanel->PushButton11_Click();
-}
-void Form1::PushButton12_Click()
-{
-    m_resultsPanel->PushButton12_Click();
-}
-void Form1::ListView1_Click()
-{
-    m_previewPanel->ListView1_Click();
-}
-void Form1::ListView1_DblClick()
-{
-    m_fileListPanel->ListView1_DblClick();
-}
-void Form1::ListView1_KeyDown(int key)
-{
-    m_fileListPanel->ListView1_KeyDown(key);
-}
-void Form1::ListView1_OLEDragDrop(const QStringList& paths)
-{
-    m_fileListPanel->ListView1_OLEDragDrop(paths);
-}
-void Form1::ListView2_DblClick()
-{
-    m_resultsPanel->ListView2_DblClick();
 }
 
 void Form1::showWhereFound(const NumberSource& source)

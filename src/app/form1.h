@@ -32,8 +32,8 @@ class TextListModel;
 // Dialgleaner's main window. It lays out the controls, runs the start-up sequence, keeps the phone-length boxes and
 // the window-wide pointer feedback, and owns what the panels share: the settings, the converter, the three list
 // models and the busy state. The panels do the rest: the file list (FileListPanel), the preview (PreviewPanel), a
-// run (RunController) and the results (ResultsPanel). Widgets carry the control names as object names, so tests and
-// accessibility tools find them.
+// run (RunController) and the results (ResultsPanel). Widgets carry the control names as object names, and the models,
+// the busy state and the run carry names of their own, so tests and accessibility tools find them.
 class Form1 final : public QMainWindow
 {
     Q_OBJECT
@@ -55,47 +55,6 @@ public:
     // The start-up sequence; runs once, before the window is first shown.
     void Form_Load();
 
-    // A long action is under way (shown as the wait pointer). Calls nest; list edits test isBusy() first.
-    bool isBusy() const { return m_busy.isBusy(); }
-    void beginBusy() { m_busy.begin(); }
-    void endBusy() { m_busy.end(); }
-
-    bool isExtracting() const;
-    // Stops a run in progress; its closing message still comes.
-    void stopExtracting();
-
-    TextListModel& fileList() { return *m_fileList; }
-    TextListModel& results() { return *m_results; }
-    TextListModel& preview() { return *m_preview; }
-    const PhoneLengths& phoneLengths() const { return m_phoneLengths; }
-    ExtractionRun& extractionRun();
-    Settings& settings() { return m_settings; }
-    // The hand pointer read from "HAND-M.CUR" at start-up, when that file was there and readable.
-    const std::optional<QCursor>& handCursor() const { return m_handCursor; }
-    // The folder of the shipped sample documents (it may not exist).
-    QString samplesFolder() const;
-
-    // The handlers of the window's controls. Those of the lists and of the buttons below them are done by the
-    // panel that holds the control.
-    void PushButton1_Click();
-    void PushButton2_Click();
-    void PushButton3_Click();
-    void PushButton4_Click();
-    void PushButton5_Click();
-    void PushButton6_Click();
-    void PushButton7_Click();
-    void PushButton8_Click();
-    void PushButton9_Click();
-    void PushButton10_Click();
-    void PushButton11_Click();
-    void PushButton12_Click();
-    void Check1_Click(int index);
-    void ListView1_Click();
-    void ListView1_DblClick();
-    void ListView1_KeyDown(int key);
-    void ListView1_OLEDragDrop(const QStringList& paths);
-    void ListView2_DblClick();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -109,6 +68,10 @@ private:
     void restoreRecognitionChoice();
     // Selects the number's file in the file list and shows its page in the preview.
     void showWhereFound(const NumberSource& source);
+
+    void PushButton5_Click();
+    // Stores a phone-length box's new state and applies it to the lengths a run looks for.
+    void Check1_Click(int index);
 
     void ApplySkinIfPresent();
     void VisitHomePageByChance();

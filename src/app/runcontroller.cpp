@@ -22,7 +22,8 @@ using namespace Qt::StringLiterals;
 RunController::RunController(QWidget* parent, QStatusBar* statusBar, const Converter& converter, DocumentReader& reader,
                              PhoneLengths& lengths, const TextListModel& files, TextListModel& results,
                              const PasswordPrompt& password, BusyState& busy, ErrorReporter& reporter)
-    : m_parent(parent)
+    : QObject(parent)
+    , m_parent(parent)
     , m_converter(converter)
     , m_files(files)
     , m_busy(busy)
@@ -33,6 +34,7 @@ RunController::RunController(QWidget* parent, QStatusBar* statusBar, const Conve
     , m_progressBar(new QProgressBar(statusBar))
     , m_stopButton(new QPushButton(u"Stop"_s, statusBar))
 {
+    m_run->setObjectName(u"extractionRun"_s);
     m_run->setPasswordProvider([&password](const QString& path) { return password.ask(path); });
     m_run->setErrorReporter(&reporter);
     m_run->setTextCache(&m_textCache);
@@ -67,11 +69,6 @@ RunController::~RunController()
     // The run refers to the reader and the length set, which the window owns: end it while they still exist.
     m_quiet = true;
     delete m_run;
-}
-
-bool RunController::isExtracting() const
-{
-    return m_run->isRunning();
 }
 
 void RunController::stopExtracting()

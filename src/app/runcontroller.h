@@ -25,14 +25,16 @@ struct RunSummary;
 
 // The start button and what a run shows while it goes: the progress in the status bar, Stop (and Escape), the
 // password question before each file when the option asks for it, and the closing message. It owns the run, which
-// reads the file list as it stands at the start and appends the numbers found to the results.
+// reads the file list as it stands at the start and appends the numbers found to the results. The run is a child
+// named "extractionRun".
 class RunController final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RunController)
 
 public:
-    // Creates the start button on parent (which also owns the dialogs) and the progress widgets in statusBar.
+    // Creates the start button on parent (which also owns the dialogs and is this object's parent) and the progress
+    // widgets in statusBar.
     RunController(QWidget* parent, QStatusBar* statusBar, const Converter& converter, DocumentReader& reader,
                   PhoneLengths& lengths, const TextListModel& files, TextListModel& results,
                   const PasswordPrompt& password, BusyState& busy, ErrorReporter& reporter);
@@ -41,10 +43,8 @@ public:
 
     QPushButton* PushButton7() const { return m_startButton; }
     QPushButton* stopButton() const { return m_stopButton; }
-    ExtractionRun& run() { return *m_run; }
     TextCache& textCache() { return m_textCache; }
 
-    bool isExtracting() const;
     // Stops a run in progress; its closing message still comes.
     void stopExtracting();
     // Stops a run in progress without its closing message: the window is closing.

@@ -68,6 +68,8 @@ public:
     void setTextCache(TextCache* cache) { m_cache = cache; }
 
     bool isRunning() const { return m_running; }
+    // The digit counts a file is scanned with when its text arrives.
+    const PhoneLengths& phoneLengths() const { return m_lengths; }
 
     // Starts a run over files as they stand now. Returns false, and does nothing, when a run is going or when
     // documents cannot be read at all.

@@ -20,7 +20,7 @@ class TestFileListReorder : public QObject
     Q_OBJECT
 
 private:
-    TextListModel& files() { return m_window->form().fileList(); }
+    TextListModel& files() { return m_window->fileList(); }
     QTreeView* list() { return m_window->control<QTreeView>(u"ListView1"_s); }
     QWidget* viewport() { return list()->viewport(); }
     QPoint rowCentre(int row) { return list()->visualRect(files().index(row)).center(); }
@@ -198,7 +198,7 @@ private Q_SLOTS:
         startWithDragImage(image == u"shipped"_s);
         files().setRows({u"A"_s, u"B"_s});
         if (busy)
-            m_window->form().beginBusy();
+            m_window->busy().begin();
 
         press(0);
         QCOMPARE(viewport()->testAttribute(Qt::WA_SetCursor), dragPointer);

@@ -244,7 +244,7 @@ private Q_SLOTS:
 
     void firstStartTicksTenAndElevenAndStoresThem()
     {
-        Form1& form = m_window->start();
+        m_window->start();
         Settings settings;
         for (int i = 0; i < 16; ++i) {
             const bool ticked = i == 5 || i == 6;
@@ -255,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(settings.phoneLength(5), u"1"_s);
         QCOMPARE(settings.phoneLength(6), u"1"_s);
         QCOMPARE(settings.loads(), u"1"_s);
-        QCOMPARE(form.phoneLengths().toList(), (QList<int>{10, 11}));
+        QCOMPARE(m_window->run().phoneLengths().toList(), (QList<int>{10, 11}));
     }
 
     void laterStartsRestoreTheBoxesAsLeft()
@@ -267,17 +267,17 @@ private Q_SLOTS:
         QCOMPARE(settings.phoneLength(6), u"0"_s);
         QCOMPARE(settings.phoneLength(2), u"1"_s);
 
-        Form1& second = m_window->start();
+        m_window->start();
         QCOMPARE(settings.loads(), u"2"_s);
-        QCOMPARE(second.phoneLengths().toList(), (QList<int>{7, 10}));
+        QCOMPARE(m_window->run().phoneLengths().toList(), (QList<int>{7, 10}));
         QCOMPARE(m_window->control<QCheckBox>(u"Check1_2"_s)->checkState(), Qt::Checked);
         QCOMPARE(m_window->control<QCheckBox>(u"Check1_5"_s)->checkState(), Qt::Checked);
         QCOMPARE(m_window->control<QCheckBox>(u"Check1_6"_s)->checkState(), Qt::Unchecked);
 
         m_window->click(u"Check1_2"_s);
         m_window->click(u"Check1_5"_s);
-        Form1& third = m_window->start();
-        QCOMPARE(third.phoneLengths().toList(), QList<int>());
+        m_window->start();
+        QCOMPARE(m_window->run().phoneLengths().toList(), QList<int>());
         QVERIFY(warningTexts().isEmpty());
     }
 
@@ -306,9 +306,9 @@ private Q_SLOTS:
         settings.setLoads(u"4"_s);
         settings.setValue(Settings::phoneLengthKey(3), stored);
 
-        Form1& form = m_window->start();
+        m_window->start();
         QCOMPARE(m_window->control<QCheckBox>(u"Check1_3"_s)->checkState(), state);
-        QCOMPARE(form.phoneLengths().contains(8), state == Qt::Checked);
+        QCOMPARE(m_window->run().phoneLengths().contains(8), state == Qt::Checked);
         const QStringList warnings = warningTexts();
         QCOMPARE(warnings.size(), reported ? 1 : 0);
         if (reported) {
@@ -323,10 +323,10 @@ private Q_SLOTS:
         Settings settings;
         settings.setLoads(u"4"_s);
         settings.setValue(Settings::phoneLengthKey(0), u"2"_s);
-        Form1& form = m_window->start();
+        m_window->start();
         QCheckBox* box = m_window->control<QCheckBox>(u"Check1_0"_s);
         QCOMPARE(box->checkState(), Qt::PartiallyChecked);
-        QVERIFY(!form.phoneLengths().contains(5));
+        QVERIFY(!m_window->run().phoneLengths().contains(5));
 
         QList<Qt::CheckState> states;
         for (int i = 0; i < 3; ++i) {
@@ -335,7 +335,7 @@ private Q_SLOTS:
         }
         QCOMPARE(states, (QList<Qt::CheckState>{Qt::Checked, Qt::Unchecked, Qt::Checked}));
         QCOMPARE(settings.phoneLength(0), u"1"_s);
-        QVERIFY(form.phoneLengths().contains(5));
+        QVERIFY(m_window->run().phoneLengths().contains(5));
     }
 
     void startCounterCountsEveryStart()
@@ -353,13 +353,13 @@ private Q_SLOTS:
         Settings settings;
         settings.setLoads(u"many"_s);
         settings.setPhoneLength(0, 1);
-        Form1& form = m_window->start();
+        m_window->start();
 
         const QStringList warnings = warningTexts();
         QCOMPARE(warnings.size(), 1);
         QVERIFY(warnings[0].startsWith(u"Type mismatch\r\nin Quorvale2021/08/31.Form1.Form_Load at line 114\r\r"_s));
         QCOMPARE(settings.loads(), u"1"_s);
-        QCOMPARE(form.phoneLengths().toList(), (QList<int>{10, 11}));
+        QCOMPARE(m_window->run().phoneLengths().toList(), (QList<int>{10, 11}));
     }
 
     void badSettingIsReportedOnceAndRepaired_data()
@@ -419,8 +419,8 @@ private Q_SLOTS:
             settings.setValue(Settings::phoneLengthKey(static_cast<int>(i)), boxes[i]);
 
         const QList<int> commandLine = settings.tickedPhoneLengths();
-        Form1& form = m_window->start();
-        QCOMPARE(form.phoneLengths().toList(), commandLine);
+        m_window->start();
+        QCOMPARE(m_window->run().phoneLengths().toList(), commandLine);
     }
 
     void backgroundFollowsTheSkinFile_data()
@@ -445,11 +445,13 @@ private Q_SLOTS:
 
     void handPointerComesFromItsFile()
     {
-        QCOMPARE(m_window->start().handCursor().has_value(), false);
+        m_window->start();
+        QCOMPARE(m_window->handPointer().has_value(), false);
 
         const QString file = m_window->dataFolder() + u"/HAND-M.CUR"_s;
         QVERIFY(writeFile(file, "not a cursor"));
-        QCOMPARE(m_window->start().handCursor().has_value(), false);
+        m_window->start();
+        QCOMPARE(m_window->handPointer().has_value(), false);
         QCOMPARE(warningTexts().size(), 1);
         QVERIFY(
             warningTexts()[0].startsWith(u"Invalid picture\r\nin Quorvale2021/08/31.Form1.Form_Load at line 106"_s));
@@ -457,7 +459,8 @@ private Q_SLOTS:
         const QByteArray cursor = cursorFileBytes({6, 1});
         QVERIFY(!cursor.isEmpty());
         QVERIFY(writeFile(file, cursor));
-        const std::optional<QCursor> hand = m_window->start().handCursor();
+        m_window->start();
+        const std::optional<QCursor> hand = m_window->handPointer();
         QVERIFY(hand.has_value());
         QCOMPARE(hand->hotSpot(), QPoint(6, 1));
         QCOMPARE(hand->pixmap().size(), QSize(32, 32));
@@ -486,53 +489,53 @@ private Q_SLOTS:
 
     void missingConverterIsNamedAndNoRunStarts()
     {
-        Form1& form = m_window->start(QString());
+        m_window->start(QString());
         QTRY_COMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
         const Dialogs::Request said = requestsOf(Dialogs::Kind::Message)[0];
         QVERIFY(said.text.contains(u"pdftotext"_s));
         QVERIFY(said.text.contains(u"poppler-utils"_s));
         QCOMPARE(said.title, u"Dialgleaner"_s);
 
-        form.fileList().appendRow(samplePath(SampleList));
+        m_window->fileList().appendRow(samplePath(SampleList));
         m_window->click(u"PushButton7"_s);
         QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 2);
         QCOMPARE(requestsOf(Dialogs::Kind::Message)[1].text, said.text);
-        QVERIFY(!form.isExtracting());
-        QVERIFY(!form.isBusy());
-        QCOMPARE(form.results().count(), 0);
+        QVERIFY(!m_window->isExtracting());
+        QVERIFY(!m_window->isBusy());
+        QCOMPARE(m_window->results().count(), 0);
     }
 
     void emptyFileListSaysNoFilesAdded()
     {
-        Form1& form = m_window->start();
-        form.results().appendRow(u"8552880"_s);
+        m_window->start();
+        m_window->results().appendRow(u"8552880"_s);
         m_window->click(u"PushButton7"_s);
 
         const QList<Dialogs::Request> said = requestsOf(Dialogs::Kind::Message);
         QCOMPARE(said.size(), 1);
         QCOMPARE(said[0].text, u"No files added."_s);
         QCOMPARE(said[0].title, u"Dialgleaner"_s);
-        QCOMPARE(form.results().rows(), QStringList{u"8552880"_s});
-        QVERIFY(!form.isExtracting());
-        QVERIFY(!form.isBusy());
+        QCOMPARE(m_window->results().rows(), QStringList{u"8552880"_s});
+        QVERIFY(!m_window->isExtracting());
+        QVERIFY(!m_window->isBusy());
     }
 
     void runOverTheSamplesEndsWithTheClosingMessage()
     {
         Form1& form = m_window->start();
         m_window->click(u"PushButton11"_s);
-        const QStringList files = form.fileList().rows();
+        const QStringList files = m_window->fileList().rows();
         QCOMPARE(files.size(), 5);
         const FolderSnapshot before = FolderSnapshot::take(m_window->dataFolder());
-        form.results().appendRow(u"12345"_s);
+        m_window->results().appendRow(u"12345"_s);
 
-        QSignalSpy started(&form.extractionRun(), &ExtractionRun::fileStarted);
+        QSignalSpy started(&m_window->run(), &ExtractionRun::fileStarted);
         QStringList recognisingLines;
-        connect(&form.extractionRun(), &ExtractionRun::pageRecognising, this,
+        connect(&m_window->run(), &ExtractionRun::pageRecognising, this,
                 [&] { recognisingLines << m_window->control<QLabel>(u"progressLabel"_s)->text(); });
         m_window->click(u"PushButton7"_s);
-        QVERIFY(form.isExtracting());
-        QVERIFY(form.isBusy());
+        QVERIFY(m_window->isExtracting());
+        QVERIFY(m_window->isBusy());
         QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
         QVERIFY(m_window->control<QWidget>(u"stopButton"_s)->isVisible());
         QVERIFY(started.wait());
@@ -563,9 +566,9 @@ private Q_SLOTS:
             QVERIFY(recognisingLines.contains(
                 u"Extracting %1 of 5: %2 (recognising page 1 of 1)"_s.arg(position + 1).arg(name)));
         }
-        QCOMPARE(form.results().rows(), numbers);
-        QVERIFY(!form.isExtracting());
-        QVERIFY(!form.isBusy());
+        QCOMPARE(m_window->results().rows(), numbers);
+        QVERIFY(!m_window->isExtracting());
+        QVERIFY(!m_window->isBusy());
         QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
         QVERIFY(!m_window->control<QWidget>(u"stopButton"_s)->isVisible());
         QCOMPARE(m_window->control<QProgressBar>(u"progressBar"_s)->value(), 5);
@@ -576,16 +579,16 @@ private Q_SLOTS:
 
     void recognitionBoxIsTickedAtFirstAndRemembered()
     {
-        Form1& form = m_window->start();
+        m_window->start();
         auto* box = m_window->control<QCheckBox>(u"recognitionCheckBox"_s);
         QVERIFY(box->isEnabled());
         QVERIFY(box->isChecked());
 
         box->click();
         QCOMPARE(Settings().value(u"ReadScannedPages"_s), u"0"_s);
-        form.fileList().appendRow(samplePath(SampleScan));
+        m_window->fileList().appendRow(samplePath(SampleScan));
         QCOMPARE(runAndWait(), u"Done.\r\nThe following files could not be read:\r\n"_s + samplePath(SampleScan) + R1);
-        QCOMPARE(form.results().count(), 0);
+        QCOMPARE(m_window->results().count(), 0);
 
         m_window->start();
         box = m_window->control<QCheckBox>(u"recognitionCheckBox"_s);
@@ -617,17 +620,18 @@ private Q_SLOTS:
     void previewShowsRecognisedTextWhenTicked()
     {
         QFETCH(bool, ticked);
-        Form1& form = m_window->start();
+        m_window->start();
         m_window->control<QCheckBox>(u"recognitionCheckBox"_s)->setChecked(ticked);
-        form.fileList().appendRow(samplePath(SampleScan));
+        m_window->fileList().appendRow(samplePath(SampleScan));
         auto* view = m_window->control<QTreeView>(u"ListView1"_s);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
-        QTRY_VERIFY_WITH_TIMEOUT(!form.isBusy(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), 120000);
         if (ticked)
-            QVERIFY2(form.preview().rows().join(u'\n').contains(u"Orders: (503) 555-0178\nFax back to 503.555.0179"_s),
-                     qPrintable(form.preview().rows().join(u'|')));
+            QVERIFY2(
+                m_window->preview().rows().join(u'\n').contains(u"Orders: (503) 555-0178\nFax back to 503.555.0179"_s),
+                qPrintable(m_window->preview().rows().join(u'|')));
         else
-            QCOMPARE(form.preview().rows(),
+            QCOMPARE(m_window->preview().rows(),
                      QStringList{u"The file Scanned page (image only) can not be read by this "
                                  "software - text unreadable. Please view the file yourself to "
                                  "see if it is really a scanned image of text and not proper "
@@ -648,10 +652,10 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<QString>, answer);
         QFETCH(QString, reason);
-        Form1& form = m_window->start();
+        m_window->start();
         m_window->click(u"Check3"_s);
         const QStringList files{samplePath(SampleProtected), samplePath(SampleList)};
-        form.fileList().appendRows(files);
+        m_window->fileList().appendRows(files);
         Dialogs::queueInputAnswer(answer);
         Dialogs::queueInputAnswer(std::nullopt);
 
@@ -666,51 +670,51 @@ private Q_SLOTS:
         }
         if (reason.isEmpty()) {
             QCOMPARE(closing, u"Done."_s);
-            QCOMPARE(form.results().rows(), numbersOf(SampleProtected) + numbersOf(SampleList));
+            QCOMPARE(m_window->results().rows(), numbersOf(SampleProtected) + numbersOf(SampleList));
         } else {
             QCOMPARE(closing, u"Done.\r\nThe following files could not be read:\r\n"_s + files[0] + reason);
-            QCOMPARE(form.results().rows(), numbersOf(SampleList));
+            QCOMPARE(m_window->results().rows(), numbersOf(SampleList));
         }
     }
 
     void noPasswordIsAskedWhenTheOptionIsOff()
     {
-        Form1& form = m_window->start();
-        form.fileList().appendRow(samplePath(SampleList));
+        m_window->start();
+        m_window->fileList().appendRow(samplePath(SampleList));
         QCOMPARE(runAndWait(), u"Done."_s);
         QVERIFY(requestsOf(Dialogs::Kind::Input).isEmpty());
-        QCOMPARE(form.results().rows(), numbersOf(SampleList));
+        QCOMPARE(m_window->results().rows(), numbersOf(SampleList));
     }
 
     void secondPressDuringARunIsIgnoredAndRunsAccumulate()
     {
-        Form1& form = m_window->start();
-        form.fileList().appendRows({samplePath(SampleList), samplePath(SampleReport), samplePath(SampleList)});
+        m_window->start();
+        m_window->fileList().appendRows({samplePath(SampleList), samplePath(SampleReport), samplePath(SampleList)});
         m_window->click(u"PushButton7"_s);
-        QVERIFY(form.isExtracting());
+        QVERIFY(m_window->isExtracting());
         m_window->click(u"PushButton7"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(!form.isExtracting(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isExtracting(), 60000);
         QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
         const QStringList once = numbersOf(SampleList) + numbersOf(SampleReport) + numbersOf(SampleList);
-        QCOMPARE(form.results().rows(), once);
+        QCOMPARE(m_window->results().rows(), once);
 
         QCOMPARE(runAndWait(), u"Done."_s);
-        QCOMPARE(form.results().rows(), once + once);
+        QCOMPARE(m_window->results().rows(), once + once);
     }
 
     void lengthBoxClickedDuringARunCountsForTheFilesStillToScan()
     {
-        Form1& form = m_window->start();
-        form.extractionRun().setJobs(1);
+        m_window->start();
+        m_window->run().setJobs(1);
         m_window->click(u"Check3"_s);
-        form.fileList().appendRows({samplePath(SampleList), samplePath(SampleList)});
+        m_window->fileList().appendRows({samplePath(SampleList), samplePath(SampleList)});
         Dialogs::setRequestHook([this](const Dialogs::Request& request) {
             if (request.kind == Dialogs::Kind::Input && requestsOf(Dialogs::Kind::Input).size() == 2)
                 m_window->click(u"Check1_2"_s);
         });
 
         QCOMPARE(runAndWait(), u"Done."_s);
-        QCOMPARE(form.results().rows(), numbersOf(SampleList) + QStringList{u"8552880"_s} + numbersOf(SampleList));
+        QCOMPARE(m_window->results().rows(), numbersOf(SampleList) + QStringList{u"8552880"_s} + numbersOf(SampleList));
         QCOMPARE(Settings().phoneLength(2), u"1"_s);
     }
 
@@ -725,13 +729,13 @@ private Q_SLOTS:
     {
         QFETCH(bool, escape);
         Form1& form = m_window->start();
-        form.extractionRun().setJobs(1);
+        m_window->run().setJobs(1);
         QStringList files;
         for (int i = 0; i < 40; ++i)
             files << samplePath(SampleReport);
-        form.fileList().appendRows(files);
+        m_window->fileList().appendRows(files);
 
-        QSignalSpy done(&form.extractionRun(), &ExtractionRun::fileDone);
+        QSignalSpy done(&m_window->run(), &ExtractionRun::fileDone);
         m_window->click(u"PushButton7"_s);
         QVERIFY(done.wait());
         if (escape)
@@ -739,13 +743,13 @@ private Q_SLOTS:
         else
             m_window->click(u"stopButton"_s);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!form.isExtracting(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isExtracting(), 60000);
         const QList<Dialogs::Request> said = requestsOf(Dialogs::Kind::Message);
         QCOMPARE(said.size(), 1);
         QVERIFY2(said[0].text.startsWith(u"Done.\r\nStopped after "_s), qPrintable(said[0].text));
         QVERIFY(said[0].text.endsWith(u" of 40 files."_s));
-        QVERIFY(form.results().count() < 40 * numbersOf(SampleReport).size());
-        QVERIFY(!form.isBusy());
+        QVERIFY(m_window->results().count() < 40 * numbersOf(SampleReport).size());
+        QVERIFY(!m_window->isBusy());
         QCOMPARE(readersAndConvertersOfThisProcess(), QStringList());
     }
 
@@ -757,11 +761,11 @@ private Q_SLOTS:
         const QStringList files = writeLockedLedgers(docs.path(), QString::fromLatin1(secret), 6, 20);
         QCOMPARE(files.size(), 7);
 
-        Form1& form = m_window->start();
+        m_window->start();
         m_window->click(u"Check3"_s);
         m_window->click(u"Check1_2"_s);
-        QVERIFY(form.phoneLengths().contains(7));
-        form.fileList().appendRows(files);
+        QVERIFY(m_window->run().phoneLengths().contains(7));
+        m_window->fileList().appendRows(files);
         for (int i = 0; i < files.size(); ++i)
             Dialogs::queueInputAnswer(QString::fromLatin1(secret));
         QStringList leaks;
@@ -778,46 +782,47 @@ private Q_SLOTS:
         QCOMPARE(leaks, QStringList());
         QVERIFY(polls > 1);
         QCOMPARE(closing, u"Done."_s);
-        QCOMPARE(form.results().rows().count(u"8552880"_s), 6 * 20 * 40);
-        QCOMPARE(form.results().rows().constLast(), u"8552881"_s);
+        QCOMPARE(m_window->results().rows().count(u"8552880"_s), 6 * 20 * 40);
+        QCOMPARE(m_window->results().rows().constLast(), u"8552881"_s);
     }
 
     void removeDuplicatesKeepsTheFirstOfEach()
     {
-        Form1& form = m_window->start();
+        m_window->start();
         m_window->click(u"PushButton12"_s);
         QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
         QCOMPARE(requestsOf(Dialogs::Kind::Message)[0].text, u"You must have results first."_s);
         QCOMPARE(requestsOf(Dialogs::Kind::Message)[0].title, u"Dialgleaner"_s);
 
-        form.results().appendRows(
+        m_window->results().appendRows(
             {u"3556505551"_s, u"8552880"_s, u"3556505551"_s, u"18552880"_s, u"8552880"_s, u"08552880"_s});
         m_window->click(u"PushButton12"_s);
-        QCOMPARE(form.results().rows(), (QStringList{u"3556505551"_s, u"8552880"_s, u"18552880"_s, u"08552880"_s}));
+        QCOMPARE(m_window->results().rows(),
+                 (QStringList{u"3556505551"_s, u"8552880"_s, u"18552880"_s, u"08552880"_s}));
         QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
-        QVERIFY(!form.isBusy());
+        QVERIFY(!m_window->isBusy());
     }
 
     void resultsClearListEmptiesOnlyTheResults()
     {
-        Form1& form = m_window->start();
-        form.fileList().appendRow(samplePath(SampleList));
-        form.results().appendRows({u"8552880"_s, u"3556505551"_s});
+        m_window->start();
+        m_window->fileList().appendRow(samplePath(SampleList));
+        m_window->results().appendRows({u"8552880"_s, u"3556505551"_s});
         m_window->click(u"PushButton9"_s);
-        QCOMPARE(form.results().count(), 0);
-        QCOMPARE(form.fileList().count(), 1);
+        QCOMPARE(m_window->results().count(), 0);
+        QCOMPARE(m_window->fileList().count(), 1);
         m_window->click(u"PushButton9"_s);
-        QCOMPARE(form.results().count(), 0);
+        QCOMPARE(m_window->results().count(), 0);
         QVERIFY(Dialogs::requests().isEmpty());
     }
 
     void samplesAreLoadedOnceAndTheQuestionAskedEveryTime()
     {
-        Form1& form = m_window->start();
+        m_window->start();
         const QString question = u"Would you like this software to open the folder where these sample files are "
                                  "stored (so that you can view them before working with them)?"_s;
         m_window->click(u"PushButton11"_s);
-        QStringList loaded = form.fileList().rows();
+        QStringList loaded = m_window->fileList().rows();
         QStringList expected{samplePath(SampleList), samplePath(SampleReport), samplePath(SampleScan),
                              samplePath(SampleProtected), samplePath(SampleBlank)};
         std::sort(loaded.begin(), loaded.end());
@@ -826,7 +831,7 @@ private Q_SLOTS:
 
         Dialogs::queueQuestionAnswer(true);
         m_window->click(u"PushButton11"_s);
-        QCOMPARE(form.fileList().count(), 5);
+        QCOMPARE(m_window->fileList().count(), 5);
         const QList<Dialogs::Request> asked = requestsOf(Dialogs::Kind::Question);
         QCOMPARE(asked.size(), 2);
         for (const Dialogs::Request& request : asked) {
@@ -846,12 +851,12 @@ private Q_SLOTS:
         QVERIFY(writeFile(samplePath(u"Sample phone list.txt"_s), "left over by an older converter"));
         QVERIFY(writeFile(samplePath(u"notes.txt"_s), "the user's own"));
 
-        Form1& form = m_window->start();
+        m_window->start();
         QVERIFY(!QFile::exists(samplePath(u"Sample phone list.txt"_s)));
         QCOMPARE(readFile(samplePath(u"notes.txt"_s)), "the user's own");
-        form.fileList().appendRow(samplePath(SampleList));
+        m_window->fileList().appendRow(samplePath(SampleList));
         m_window->click(u"PushButton11"_s);
-        const QStringList rows = form.fileList().rows();
+        const QStringList rows = m_window->fileList().rows();
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.count(samplePath(SampleList)), 1);
         QVERIFY(rows.contains(samplePath(SampleReport)));
@@ -862,10 +867,10 @@ private Q_SLOTS:
     void closingStopsARunWithoutAMessage()
     {
         Form1& form = m_window->start();
-        form.fileList().appendRows(QStringList(20, samplePath(SampleReport)));
-        QSignalSpy finished(&form.extractionRun(), &ExtractionRun::finished);
+        m_window->fileList().appendRows(QStringList(20, samplePath(SampleReport)));
+        QSignalSpy finished(&m_window->run(), &ExtractionRun::finished);
         m_window->click(u"PushButton7"_s);
-        QVERIFY(form.isExtracting());
+        QVERIFY(m_window->isExtracting());
         QVERIFY(form.close());
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
         QVERIFY(finished[0][0].value<RunSummary>().stopped);

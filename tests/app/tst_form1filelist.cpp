@@ -3,6 +3,7 @@
 #include "filenames.h"
 #include "form1.h"
 #include "locations.h"
+#include "settings.h"
 #include "testfiles.h"
 #include "testpdfs.h"
 #include "textlistmodel.h"
@@ -78,14 +79,14 @@ class TestForm1FileList : public QObject
 
 private:
     Form1& form() { return m_window->form(); }
-    TextListModel& files() { return form().fileList(); }
+    TextListModel& files() { return m_window->fileList(); }
     QTreeView* list(const QString& name) { return m_window->control<QTreeView>(name); }
 
     QPoint rowCentre(QTreeView* view, int row) { return view->visualRect(view->model()->index(row, 0)).center(); }
     // A click on a file-list row also shows its preview, which keeps the window busy until the text is in.
     void waitUntilIdle()
     {
-        if (!QTest::qWaitFor([&] { return !form().isBusy(); }))
+        if (!QTest::qWaitFor([&] { return !m_window->isBusy(); }))
             qWarning("the window stayed busy");
     }
     void selectRow(QTreeView* view, int row)
@@ -132,9 +133,9 @@ private:
         Dialogs::queueInputAnswer(extension);
         Dialogs::queuePathsAnswer({folder});
         m_window->click(u"PushButton4"_s);
-        if (!form().isBusy() || form().cursor().shape() != Qt::WaitCursor)
+        if (!m_window->isBusy() || form().cursor().shape() != Qt::WaitCursor)
             return false;
-        return QTest::qWaitFor([&] { return !form().isBusy(); });
+        return QTest::qWaitFor([&] { return !m_window->isBusy(); });
     }
 
     std::unique_ptr<QTemporaryDir> m_tree;
@@ -202,8 +203,8 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, answer);
         QFETCH(bool, pickerShown);
         QFETCH(QString, extensionAfter);
-        form().settings().setExtension(u"doc"_s);
-        form().settings().setLastFolder(m_tree->path());
+        Settings().setExtension(u"doc"_s);
+        Settings().setLastFolder(m_tree->path());
 
         Dialogs::queueInputAnswer(answer);
         m_window->click(u"PushButton4"_s);
@@ -219,23 +220,23 @@ private Q_SLOTS:
             QCOMPARE(pickers[0].title, u"Please select folder:"_s);
             QCOMPARE(pickers[0].initial, m_tree->path());
         }
-        QCOMPARE(form().settings().extension(), extensionAfter);
-        QCOMPARE(form().settings().lastFolder(), m_tree->path());
+        QCOMPARE(Settings().extension(), extensionAfter);
+        QCOMPARE(Settings().lastFolder(), m_tree->path());
         QCOMPARE(files().count(), 0);
-        QVERIFY(!form().isBusy());
+        QVERIFY(!m_window->isBusy());
         QVERIFY(warningTexts().isEmpty());
     }
 
     void firstPromptOffersPdfAndFirstPickerSelectsNothing()
     {
-        QVERIFY(!form().settings().contains(u"Extension"_s));
+        QVERIFY(!Settings().contains(u"Extension"_s));
         m_window->click(u"PushButton4"_s);
         QCOMPARE(requestsOf(Dialogs::Kind::Input).value(0).initial, u"pdf"_s);
 
         Dialogs::queueInputAnswer(u"pdf"_s);
         m_window->click(u"PushButton4"_s);
         QCOMPARE(requestsOf(Dialogs::Kind::Folder).value(0).initial, QString());
-        QVERIFY(!form().settings().contains(u"LastFolder"_s));
+        QVERIFY(!Settings().contains(u"LastFolder"_s));
     }
 
     void folderScanListsTheTreeLevelByLevel_data()
@@ -260,8 +261,8 @@ private Q_SLOTS:
         QVERIFY(scanFolder(extension, m_tree->path()));
 
         QCOMPARE(files().rows(), under(m_tree->path(), expected));
-        QCOMPARE(form().settings().extension(), extension);
-        QCOMPARE(form().settings().lastFolder(), m_tree->path());
+        QCOMPARE(Settings().extension(), extension);
+        QCOMPARE(Settings().lastFolder(), m_tree->path());
         QCOMPARE(form().cursor().shape(), Qt::ArrowCursor);
         QVERIFY(warningTexts().isEmpty());
     }
@@ -284,11 +285,11 @@ private Q_SLOTS:
         Dialogs::queueInputAnswer(u"pdf"_s);
         Dialogs::queuePathsAnswer({m_tree->path()});
         m_window->click(u"PushButton4"_s);
-        QVERIFY(form().isBusy());
+        QVERIFY(m_window->isBusy());
         Dialogs::queuePathsAnswer({u"/chosen/meanwhile.pdf"_s});
         m_window->click(u"PushButton1"_s);
 
-        QTRY_VERIFY(!form().isBusy());
+        QTRY_VERIFY(!m_window->isBusy());
         QCOMPARE(files().rows(),
                  QStringList{u"/chosen/meanwhile.pdf"_s} + under(m_tree->path(), {u"c.pdf"_s, u"sub2/w.pdf"_s}));
     }
@@ -336,14 +337,14 @@ private Q_SLOTS:
         QCOMPARE(dragAndDrop(*fileData({first, root + u"/sub1"_s, lockFile, root + u"/sub2"_s}),
                              Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier),
                  Qt::CopyAction);
-        QVERIFY(!form().isBusy());
+        QVERIFY(!m_window->isBusy());
 
         const QStringList expected = QStringList{first, first} +
             under(root, {u"sub1/x.txt"_s, u"sub1/deep/y.txt"_s, u"~lock.txt"_s, u"sub2/w.pdf"_s, u"sub2/z.txt"_s});
         QTRY_COMPARE(files().rows(), expected);
         QVERIFY(warningTexts().isEmpty());
-        QVERIFY(!form().settings().contains(u"Extension"_s));
-        QVERIFY(!form().settings().contains(u"LastFolder"_s));
+        QVERIFY(!Settings().contains(u"Extension"_s));
+        QVERIFY(!Settings().contains(u"LastFolder"_s));
     }
 
     void droppedFolderTakesEveryFile()
@@ -370,11 +371,11 @@ private Q_SLOTS:
         QTRY_COMPARE(files().rows(), QStringList{decodeFileName(bytes)});
         QCOMPARE(files().data(files().index(0), Qt::DisplayRole).toString(), folder.path() + u"/caf\ufffd.pdf"_s);
 
-        QSignalSpy finished(&form().extractionRun(), &ExtractionRun::finished);
+        QSignalSpy finished(&m_window->run(), &ExtractionRun::finished);
         m_window->click(u"PushButton7"_s);
         QVERIFY(finished.wait(60000));
         ::unlink(bytes.constData());
-        QCOMPARE(form().results().rows(), QStringList{u"3556505551"_s});
+        QCOMPARE(m_window->results().rows(), QStringList{u"3556505551"_s});
         QCOMPARE(requestsOf(Dialogs::Kind::Message).last().text, u"Done."_s);
     }
 
@@ -419,21 +420,21 @@ private Q_SLOTS:
 
         const QStringList removed{u"/a"_s, u"/b"_s, u"/d"_s, u"/e"_s};
         QCOMPARE(files().rows(), removes ? removed : rows);
-        QCOMPARE(form().results().count(), 0);
+        QCOMPARE(m_window->results().count(), 0);
     }
 
     void doubleClickRemovesOnlyThatRowOfItsList()
     {
         files().setRows({u"/a"_s, u"/b"_s});
-        form().results().setRows({u"5551234567"_s, u"5559876543"_s, u"5550000000"_s});
+        m_window->results().setRows({u"5551234567"_s, u"5559876543"_s, u"5550000000"_s});
 
         doubleClickRow(list(u"ListView2"_s), 1);
-        QCOMPARE(form().results().rows(), (QStringList{u"5551234567"_s, u"5550000000"_s}));
+        QCOMPARE(m_window->results().rows(), (QStringList{u"5551234567"_s, u"5550000000"_s}));
         QCOMPARE(files().rows(), (QStringList{u"/a"_s, u"/b"_s}));
 
         doubleClickRow(list(u"ListView1"_s), 0);
         QCOMPARE(files().rows(), QStringList{u"/b"_s});
-        QCOMPARE(form().results().count(), 2);
+        QCOMPARE(m_window->results().count(), 2);
     }
 
     void removalWaitsWhileTheWindowIsBusy_data()
@@ -463,10 +464,10 @@ private Q_SLOTS:
                 m_window->click(u"PushButton3"_s);
         };
 
-        form().beginBusy();
+        m_window->busy().begin();
         remove();
         QCOMPARE(files().rows(), rows);
-        form().endBusy();
+        m_window->busy().end();
         remove();
         QCOMPARE(files().rows(), after);
         QVERIFY(warningTexts().isEmpty());

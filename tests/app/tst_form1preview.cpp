@@ -72,19 +72,19 @@ private Q_SLOTS:
         QVERIFY(writeTextPdf(pdf, {numberedLines(1, 150)}));
         const FolderSnapshot before = FolderSnapshot::take(m_window->dataFolder());
         Form1& form = m_window->start();
-        form.fileList().setRows({input(u"other.pdf"_s), pdf});
-        form.preview().setRows({u"what the last click showed"_s});
-        form.results().setRows({u"8552880"_s});
+        m_window->fileList().setRows({input(u"other.pdf"_s), pdf});
+        m_window->preview().setRows({u"what the last click showed"_s});
+        m_window->results().setRows({u"8552880"_s});
 
         clickRow(1);
-        QVERIFY(form.isBusy());
+        QVERIFY(m_window->isBusy());
         QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
-        QCOMPARE(form.preview().count(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!form.isBusy(), 20000);
-        QCOMPARE(form.preview().rows(), numberedLines(1, 100));
+        QCOMPARE(m_window->preview().count(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), 20000);
+        QCOMPARE(m_window->preview().rows(), numberedLines(1, 100));
         QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
 
-        QCOMPARE(form.results().rows(), QStringList{u"8552880"_s});
+        QCOMPARE(m_window->results().rows(), QStringList{u"8552880"_s});
         QCOMPARE(Dialogs::requests().size(), 0);
         QCOMPARE(workFolderEntries(), QStringList());
         const FolderSnapshot after = FolderSnapshot::take(m_window->dataFolder());
@@ -129,8 +129,8 @@ private Q_SLOTS:
             QCOMPARE(encryptPdf(plain, path, Password, u"owner"_s), QString());
         }
         const FolderSnapshot before = FolderSnapshot::take(m_window->dataFolder());
-        Form1& form = m_window->start();
-        form.fileList().setRows({path});
+        m_window->start();
+        m_window->fileList().setRows({path});
         if (option)
             tickPasswordOption();
 
@@ -138,8 +138,8 @@ private Q_SLOTS:
         for (int click = 1; click <= 2; ++click) {
             Dialogs::queueInputAnswer(answer);
             clickRow(0);
-            QTRY_VERIFY_WITH_TIMEOUT(!form.isBusy(), 20000);
-            QCOMPARE(form.preview().rows(), rows);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), 20000);
+            QCOMPARE(m_window->preview().rows(), rows);
             QCOMPARE(requestsOf(Dialogs::Kind::Input).size(), option ? click : 0);
         }
         if (option) {
@@ -166,13 +166,13 @@ private Q_SLOTS:
         QFETCH(bool, withFile);
         const QString pdf = input(u"a.pdf"_s);
         QVERIFY(writeTextPdf(pdf, {{u"text"_s}}));
-        Form1& form = m_window->start();
+        m_window->start();
         tickPasswordOption();
-        form.preview().setRows({u"what the last click showed"_s});
+        m_window->preview().setRows({u"what the last click showed"_s});
 
         QTreeView* view = fileView();
         if (withFile) {
-            form.fileList().setRows({pdf});
+            m_window->fileList().setRows({pdf});
             view->selectionModel()->setCurrentIndex(view->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
             // Ctrl and a click take the selection off the row it lands on.
             clickRow(0, Qt::ControlModifier);
@@ -180,8 +180,8 @@ private Q_SLOTS:
         } else {
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewport()->rect().center());
         }
-        QVERIFY(!form.isBusy());
-        QCOMPARE(form.preview().rows(), QStringList{u"what the last click showed"_s});
+        QVERIFY(!m_window->isBusy());
+        QCOMPARE(m_window->preview().rows(), QStringList{u"what the last click showed"_s});
         QCOMPARE(Dialogs::requests().size(), 0);
         QCOMPARE(workFolderEntries(), QStringList());
     }
@@ -197,24 +197,24 @@ private Q_SLOTS:
 
         // The stand-in converter hangs, so the window must send every document through it.
         Settings().setValue(u"Converter"_s, u"pdftotext"_s);
-        Form1& form = m_window->start(converter.program());
-        form.fileList().setRows({slow, quick});
+        m_window->start(converter.program());
+        m_window->fileList().setRows({slow, quick});
         QList<QStringList> shown;
-        connect(&form.preview(), &QAbstractItemModel::modelReset, this, [&] {
-            if (form.preview().count() > 0)
-                shown.append(form.preview().rows());
+        connect(&m_window->preview(), &QAbstractItemModel::modelReset, this, [&] {
+            if (m_window->preview().count() > 0)
+                shown.append(m_window->preview().rows());
         });
 
         clickRow(0);
         QTRY_VERIFY(converter.hangingPid() > 0);
-        QVERIFY(form.isBusy());
+        QVERIFY(m_window->isBusy());
 
         // The window still answers while the first file converts.
         clickRow(1);
         QVERIFY2(::kill(converter.hangingPid(), 0) != 0, "the older conversion still runs");
-        QTRY_VERIFY_WITH_TIMEOUT(!form.isBusy(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), 20000);
         QCOMPARE(shown, (QList<QStringList>{{u"quick text"_s, QString(), u"\f"_s}}));
-        QCOMPARE(form.preview().rows(), (QStringList{u"quick text"_s, QString(), u"\f"_s}));
+        QCOMPARE(m_window->preview().rows(), (QStringList{u"quick text"_s, QString(), u"\f"_s}));
         QCOMPARE(workFolderEntries(), QStringList());
     }
 };

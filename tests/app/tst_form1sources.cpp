@@ -77,11 +77,11 @@ private:
     {
         QVERIFY(writeTextPdf(pdfPath(), PdfPages));
         QVERIFY(writeFile(textPath(), TextBytes));
-        window().fileList().setRows({pdfPath(), textPath()});
+        m_window->fileList().setRows({pdfPath(), textPath()});
         m_window->click(u"PushButton7"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(!window().isExtracting() && !requestsOf(Dialogs::Kind::Message).isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isExtracting() && !requestsOf(Dialogs::Kind::Message).isEmpty(), 60000);
         QCOMPARE(requestsOf(Dialogs::Kind::Message).constLast().text, u"Done."_s);
-        QCOMPARE(window().results().rows(), Numbers);
+        QCOMPARE(m_window->results().rows(), Numbers);
         Dialogs::reset();
     }
 
@@ -141,14 +141,14 @@ private Q_SLOTS:
         QCOMPARE(toolTipOfRow(3), u"Found in %1, page 1, line 1:\nFax 212-555-0147"_s.arg(textPath()));
 
         m_window->click(u"PushButton12"_s);
-        QCOMPARE(window().results().rows(), (QStringList{u"2125550147"_s, u"3125550199"_s, u"4155550123"_s}));
+        QCOMPARE(m_window->results().rows(), (QStringList{u"2125550147"_s, u"3125550199"_s, u"4155550123"_s}));
         QCOMPARE(toolTipOfRow(0),
                  u"Found in %1, page 1, line 2:\nCall 212-555-0147 today\n"
                  "Also found 2 more times, in 2 files in all."_s.arg(pdfPath()));
         QCOMPARE(toolTipOfRow(2), u"Found in %1, page 2, line 2:\nand 415-555-0123"_s.arg(textPath()));
 
         // A row typed in by no run, and the blank below the rows, keep the list's own tooltip.
-        window().results().appendRow(u"5550000000"_s);
+        m_window->results().appendRow(u"5550000000"_s);
         const QString listTip = resultsList()->toolTip();
         QVERIFY(!listTip.isEmpty());
         QCOMPARE(toolTipOfRow(3), listTip);
@@ -225,7 +225,7 @@ private Q_SLOTS:
             text + ",2,2,and 415-555-0123\r\n";
         QCOMPARE(readFile(saved), replaced ? expected : *existing);
         QVERIFY(warningTexts().isEmpty());
-        QVERIFY(!window().isBusy());
+        QVERIFY(!m_window->isBusy());
     }
 
     void saveWithSourcesThatFailsSaysSoAndWritesNothing()
@@ -241,7 +241,7 @@ private Q_SLOTS:
                  qPrintable(warnings[0]));
         QCOMPARE(requestsOf(Dialogs::Kind::Warning)[0].title, u"Save With Sources"_s);
         QVERIFY(!QFileInfo::exists(saved));
-        QVERIFY(!window().isBusy());
+        QVERIFY(!m_window->isBusy());
     }
 
     void showWhereFoundSelectsTheFileAndTheLine_data()
@@ -271,9 +271,9 @@ private Q_SLOTS:
         QVERIFY(action(u"showWhereFoundAction"_s)->isEnabled());
         action(u"showWhereFoundAction"_s)->trigger();
         menu->hide();
-        QTRY_VERIFY_WITH_TIMEOUT(!window().isBusy(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), 30000);
 
-        QCOMPARE(window().preview().rows(), pageLines);
+        QCOMPARE(m_window->preview().rows(), pageLines);
         auto* preview = m_window->control<QTreeView>(u"ListView3"_s);
         QCOMPARE(preview->currentIndex().row(), selectedLine);
         QCOMPARE(preview->selectionModel()->selectedRows().size(), 1);
@@ -288,12 +288,12 @@ private Q_SLOTS:
     void menuDoesNothingWhileBusyOrWithoutASource()
     {
         runOverBothDocuments();
-        window().results().appendRow(u"5550000000"_s);
+        m_window->results().appendRow(u"5550000000"_s);
         QGuiApplication::clipboard()->setText(u"what the user copied before"_s);
         const QString copied = QGuiApplication::clipboard()->text();
         const QStringList actions{u"showWhereFoundAction"_s, u"copyWithSourcesAction"_s, u"saveWithSourcesAction"_s};
 
-        window().beginBusy();
+        m_window->busy().begin();
         QMenu* menu = openMenuOver(0);
         QVERIFY(menu);
         for (const QString& name : actions) {
@@ -301,9 +301,9 @@ private Q_SLOTS:
             action(name)->trigger();
         }
         menu->hide();
-        window().endBusy();
+        m_window->busy().end();
         QCOMPARE(QGuiApplication::clipboard()->text(), copied);
-        QCOMPARE(window().preview().rows(), QStringList());
+        QCOMPARE(m_window->preview().rows(), QStringList());
         QVERIFY(Dialogs::requests().isEmpty());
 
         // Over a row no run produced there is no place to show, but the whole list can still be handed on.

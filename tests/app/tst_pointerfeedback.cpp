@@ -60,11 +60,12 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(QString, elsewhere);
         start(true);
-        QVERIFY(form().handCursor().has_value());
+        const std::optional<QCursor> hand = m_window->handPointer();
+        QVERIFY(hand.has_value());
 
         moveOnto(button);
         QCOMPARE(form().cursor().shape(), Qt::BitmapCursor);
-        QCOMPARE(form().cursor().hotSpot(), form().handCursor()->hotSpot());
+        QCOMPARE(form().cursor().hotSpot(), hand->hotSpot());
 
         moveOnto(elsewhere);
         QCOMPARE(form().cursor().shape(), Qt::ArrowCursor);
@@ -73,7 +74,7 @@ private Q_SLOTS:
     void systemHandWithoutTheHandImage()
     {
         start(false);
-        QVERIFY(!form().handCursor().has_value());
+        QVERIFY(!m_window->handPointer().has_value());
 
         moveOnto(u"PushButton7"_s);
         QCOMPARE(form().cursor().shape(), Qt::PointingHandCursor);
@@ -84,14 +85,14 @@ private Q_SLOTS:
     void waitPointerIsNeverReplaced()
     {
         start(true);
-        form().beginBusy();
+        m_window->busy().begin();
 
         for (const QString& name : {u"PushButton1"_s, u"ListView1"_s, u"PushButton12"_s, u"Frame1"_s}) {
             moveOnto(name);
             QCOMPARE(form().cursor().shape(), Qt::WaitCursor);
         }
 
-        form().endBusy();
+        m_window->busy().end();
         moveOnto(u"PushButton1"_s);
         QCOMPARE(form().cursor().shape(), Qt::BitmapCursor);
     }

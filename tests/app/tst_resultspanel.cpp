@@ -78,7 +78,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         QFETCH(QByteArray, bytes);
 
-        window().results().setRows(rows);
+        m_window->results().setRows(rows);
         // Blanks, several dots and no extension: the name is used as typed.
         const QString path = m_window->dataFile(u"my results.2021.final"_s);
         save(button, path);
@@ -91,8 +91,8 @@ private Q_SLOTS:
         QCOMPARE(asked[0].title, u"Save"_s);
         QCOMPARE(asked[0].text, u"Text Files (*.txt);;All Files (*)"_s);
         QCOMPARE(asked[0].initial, QString());
-        QCOMPARE(window().results().rows(), rows);
-        QVERIFY(!window().isBusy());
+        QCOMPARE(m_window->results().rows(), rows);
+        QVERIFY(!m_window->isBusy());
         QCOMPARE(window().cursor().shape(), Qt::ArrowCursor);
     }
 
@@ -125,11 +125,11 @@ private Q_SLOTS:
         const QByteArray old = "the user's own list\r\nkeep me\r\n";
         const QString path = m_window->dataFile(u"results.txt"_s);
         QVERIFY(writeFile(path, old));
-        window().results().setRows(rows);
+        m_window->results().setRows(rows);
         std::optional<bool> busy;
         Dialogs::setRequestHook([&](const Dialogs::Request& request) {
             if (request.kind == Dialogs::Kind::Question)
-                busy = window().isBusy();
+                busy = m_window->isBusy();
         });
         Dialogs::queueQuestionAnswer(yes);
         save(button, path);
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(busy, std::optional<bool>(busyWhileAsked));
         QCOMPARE(readFile(path), yes ? bytes : old);
         QCOMPARE(folderEntries(folder()), QStringList{u"results.txt"_s});
-        QVERIFY(!window().isBusy());
+        QVERIFY(!m_window->isBusy());
         QVERIFY(requestsOf(Dialogs::Kind::Warning).isEmpty());
     }
 
@@ -154,12 +154,12 @@ private Q_SLOTS:
     void cancelledSaveDialogDoesNothing()
     {
         QFETCH(QString, button);
-        window().results().setRows({u"8552880"_s});
+        m_window->results().setRows({u"8552880"_s});
         m_window->click(button);
         QCOMPARE(Dialogs::requests().size(), 1);
         QCOMPARE(Dialogs::requests()[0].kind, Dialogs::Kind::SaveFile);
         QCOMPARE(folderEntries(folder()), QStringList());
-        QVERIFY(!window().isBusy());
+        QVERIFY(!m_window->isBusy());
     }
 
     void unwritablePlaceIsReportedOnceAndLeftAsItWas_data()
@@ -182,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner));
         const auto restore = qScopeGuard(
             [&] { QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
-        window().results().setRows({u"8552880"_s, u"3556505551"_s});
+        m_window->results().setRows({u"8552880"_s, u"3556505551"_s});
         {
             EnforcedPermissions enforced;
             if (!enforced.isActive())
@@ -199,13 +199,13 @@ private Q_SLOTS:
         QVERIFY2(lines.value(1).startsWith(location + u"\r\r"_s), qPrintable(warnings[0].text));
         QCOMPARE(readFile(path), old);
         QCOMPARE(folderEntries(folder()), QStringList{u"results.txt"_s});
-        QVERIFY(!window().isBusy());
+        QVERIFY(!m_window->isBusy());
     }
 
     void clipboardGetsEveryRowAndTheMessageFollows()
     {
         QGuiApplication::clipboard()->setText(u"what the user copied before"_s);
-        window().results().setRows({u"8552880"_s, u"3556505551"_s, u"8552880"_s});
+        m_window->results().setRows({u"8552880"_s, u"3556505551"_s, u"8552880"_s});
         m_window->click(u"PushButton8"_s);
 
         QCOMPARE(QGuiApplication::clipboard()->text(), u"8552880\r\n3556505551\r\n8552880\r\n"_s);
@@ -247,8 +247,8 @@ private Q_SLOTS:
 
     void formatButtonOpensTheFormattingPageAndAsksNothing()
     {
-        window().results().setRows({u"8552880"_s});
-        window().fileList().setRows({m_window->dataFile(u"a.pdf"_s)});
+        m_window->results().setRows({u"8552880"_s});
+        m_window->fileList().setRows({m_window->dataFile(u"a.pdf"_s)});
         m_window->click(u"PushButton10"_s);
 
         const QString site = QStringLiteral(DIALGLEANER_WEBSITE);
@@ -256,9 +256,9 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].kind, Dialogs::Kind::OpenUrl);
         QCOMPARE(QUrl(asked[0].text), QUrl((site.endsWith(u'/') ? site.chopped(1) : site) + u"/excelphone/"_s));
-        QCOMPARE(window().results().rows(), QStringList{u"8552880"_s});
-        QCOMPARE(window().fileList().count(), 1);
-        QVERIFY(!window().isBusy());
+        QCOMPARE(m_window->results().rows(), QStringList{u"8552880"_s});
+        QCOMPARE(m_window->fileList().count(), 1);
+        QVERIFY(!m_window->isBusy());
     }
 };
 

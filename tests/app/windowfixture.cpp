@@ -1,5 +1,9 @@
 #include "windowfixture.h"
 
+#include "busystate.h"
+#include "extractionrun.h"
+#include "textlistmodel.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QRegularExpression>
@@ -44,6 +48,65 @@ void WindowFixture::click(const QString& name)
 {
     if (auto* button = control<QAbstractButton>(name))
         QTest::mouseClick(button, Qt::LeftButton);
+}
+
+namespace {
+
+// A missing object ends the test at once: every later step would only dereference it.
+template <typename T>
+T& named(QObject* window, const QString& name)
+{
+    T* found = window->findChild<T*>(name);
+    if (!found)
+        qFatal("no object %s", qPrintable(name));
+    return *found;
+}
+
+} // namespace
+
+TextListModel& WindowFixture::fileList()
+{
+    return named<TextListModel>(m_form.get(), u"fileListModel"_s);
+}
+
+TextListModel& WindowFixture::results()
+{
+    return named<TextListModel>(m_form.get(), u"resultsModel"_s);
+}
+
+TextListModel& WindowFixture::preview()
+{
+    return named<TextListModel>(m_form.get(), u"previewModel"_s);
+}
+
+BusyState& WindowFixture::busy()
+{
+    return named<BusyState>(m_form.get(), u"busyState"_s);
+}
+
+ExtractionRun& WindowFixture::run()
+{
+    return named<ExtractionRun>(m_form.get(), u"extractionRun"_s);
+}
+
+bool WindowFixture::isBusy()
+{
+    return busy().isBusy();
+}
+
+bool WindowFixture::isExtracting()
+{
+    return run().isRunning();
+}
+
+std::optional<QCursor> WindowFixture::handPointer()
+{
+    QWidget* help = control<QWidget>(u"PushButton5"_s);
+    QTest::mouseMove(help, help->rect().center());
+    const QCursor shown = m_form->cursor();
+    if (shown.shape() != Qt::BitmapCursor)
+        return std::nullopt;
+    return shown;
 }
 
 QList<Dialogs::Request> requestsOf(Dialogs::Kind kind)

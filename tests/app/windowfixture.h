@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "form1.h"
 
+#include <QCursor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+class BusyState;
+class ExtractionRun;
+class TextListModel;
 
 // The real main window for one GUI test, started as the program starts it over data and work folders of the test's
 // own, with every dialog answered from the test's queue. Make one in init() and drop it in cleanup(): each test
@@ -49,6 +55,19 @@ public:
 
     // Clicks the button of that object name.
     void click(const QString& name);
+
+    // What the window's object names lead to: its three lists' models, its busy state and its extraction run.
+    TextListModel& fileList();
+    TextListModel& results();
+    TextListModel& preview();
+    BusyState& busy();
+    ExtractionRun& run();
+    bool isBusy();
+    bool isExtracting();
+
+    // Returns the window's pointer over "Help" when it is the hand read from "HAND-M.CUR"; nullopt when the system's
+    // pointing hand shows there instead.
+    std::optional<QCursor> handPointer();
 
 private:
     QTemporaryDir m_data;
