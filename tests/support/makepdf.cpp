@@ -2,8 +2,10 @@
 //   dlg_makepdf text OUT.pdf LINES-FILE   (UTF-8 lines; a form feed starts a new page)
 //   dlg_makepdf image OUT.pdf N
 //   dlg_makepdf scan OUT.pdf LINES-FILE [--dpi N] [--noise SHARE] [--skew DEGREES] [--ink GREY] [--size POINTS]
-//                                       [--seed N]
-//     (pages that are only a picture of the lines, as a scanner makes them)
+//                                       [--seed N] [--turns QUARTERS] [--paper COLOUR] [--shadow SHARE]
+//                                       [--blur PIXELS] [--layout lines|columns|table]
+//     (pages that are only a picture of the lines, as a scanner makes them; COLOUR as #rrggbb; in a table, "|"
+//     splits a line into cells)
 #include "scannedpages.h"
 #include "testpdfs.h"
 
@@ -22,7 +24,9 @@ int usage()
     std::fputs("usage: dlg_makepdf text OUT.pdf LINES-FILE\n"
                "       dlg_makepdf image OUT.pdf PAGES\n"
                "       dlg_makepdf scan OUT.pdf LINES-FILE [--dpi N] [--noise SHARE] [--skew DEGREES] [--ink GREY] "
-               "[--size POINTS] [--seed N]\n",
+               "[--size POINTS] [--seed N]\n"
+               "           [--turns QUARTERS] [--paper #RRGGBB] [--shadow SHARE] [--blur PIXELS] "
+               "[--layout lines|columns|table]\n",
                stderr);
     return 2;
 }
@@ -56,6 +60,24 @@ bool readLook(const QStringList& options, ScanLook& look)
         return false;
     for (qsizetype i = 0; i < options.size(); i += 2) {
         const QString& name = options[i];
+        if (name == u"--paper"_s) {
+            look.paper = QColor::fromString(options[i + 1]);
+            if (!look.paper.isValid())
+                return false;
+            continue;
+        }
+        if (name == u"--layout"_s) {
+            const QString& layout = options[i + 1];
+            if (layout == u"lines"_s)
+                look.layout = ScanLayout::Lines;
+            else if (layout == u"columns"_s)
+                look.layout = ScanLayout::TwoColumns;
+            else if (layout == u"table"_s)
+                look.layout = ScanLayout::RuledTable;
+            else
+                return false;
+            continue;
+        }
         bool ok = false;
         const double value = options[i + 1].toDouble(&ok);
         if (!ok)
@@ -72,6 +94,12 @@ bool readLook(const QStringList& options, ScanLook& look)
             look.pointSize = int(value);
         else if (name == u"--seed"_s && value >= 0)
             look.seed = quint32(value);
+        else if (name == u"--turns"_s && value >= 0 && value <= 3)
+            look.quarterTurns = int(value);
+        else if (name == u"--shadow"_s && value >= 0 && value <= 1)
+            look.shadow = value;
+        else if (name == u"--blur"_s && value >= 0 && value <= 20)
+            look.blur = int(value);
         else
             return false;
     }

@@ -115,7 +115,8 @@ int addScannedPage(PdfBuilder& pdf, int pageTree, const GreyPicture& scan)
     const QByteArray deflated = qCompress(scan.pixels, 9).mid(4);
     const int image = pdf.add(PdfBuilder::stream(
         "/Type /XObject /Subtype /Image /Width " + QByteArray::number(scan.width) + " /Height " +
-            QByteArray::number(scan.height) + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
+            QByteArray::number(scan.height) + (scan.colour ? " /ColorSpace /DeviceRGB" : " /ColorSpace /DeviceGray") +
+            " /BitsPerComponent 8 /Filter /FlateDecode",
         deflated));
     const QByteArray width = QByteArray::number(scan.width * 72.0 / scan.dpi, 'f', 2);
     const QByteArray height = QByteArray::number(scan.height * 72.0 / scan.dpi, 'f', 2);
@@ -137,7 +138,7 @@ bool writePdf(const QString& path, const QList<TestPdfPage>& pages, const QByteA
 
     QList<int> pageObjects;
     for (const TestPdfPage& page : pages) {
-        if (!page.scan.isNull() && page.scan.pixels.size() != qsizetype(page.scan.width) * page.scan.height)
+        if (!page.scan.isNull() && page.scan.pixels.size() != page.scan.byteCount())
             return false;
         pageObjects.append(page.scan.isNull() ? addTextPage(pdf, pageTree, font, page.lines, cropBox)
                                               : addScannedPage(pdf, pageTree, page.scan));

@@ -19,15 +19,18 @@ bool writePagelessPdf(const QString& path);
 // converter sees it.
 bool writeImagePdf(const QString& path, int pageCount);
 
-// A greyscale picture as a scanner hands it over: one byte per pixel (0 black, 255 white), rows top to bottom.
+// A picture as a scanner hands it over: one byte per pixel (0 black, 255 white), or three (red, green, blue) when
+// colour is set, rows top to bottom.
 struct GreyPicture
 {
     int width = 0;
     int height = 0;
     int dpi = 300; // decides the page size: the picture fills its page exactly
-    QByteArray pixels; // width * height bytes
+    QByteArray pixels; // width * height bytes, three times that in colour
+    bool colour = false;
 
     bool isNull() const { return width <= 0 || height <= 0; }
+    qsizetype byteCount() const { return qsizetype(width) * height * (colour ? 3 : 1); }
 };
 
 // One page of a test document: a scanned picture when scan is not null, else lines of text.
