@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libpoppler-cpp-dev
     poppler-utils fonts-liberation
-    libtesseract-dev tesseract-ocr-eng
+    libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd
     libgmime-3.0-dev libarchive-dev
 )
 if [[ "${1:-}" == "--test" ]]; then

@@ -10,13 +10,21 @@
 #include <array>
 #include <cmath>
 #include <omp.h>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr double RenderDpi = 300;
 constexpr double MaximumPixels = 25e6; // A3 still gets its full 300 dpi
 constexpr double MaximumSide = 30000;
+// Tesseract's mean word confidence (0 to 100) on an upright page, even a poor scan, is about 90; on a page fed upside
+// down or sideways the wrong way, whose letters it still reads as some letters, it stays below 60.
+constexpr int SureConfidence = 70;
+// Orientation detection at half the resolution is as sure and a quarter quicker; below this certainty (about 10 on a
+// clear page, 3 on a sparse table) it guesses.
+constexpr float SureOrientation = 2.0F;
 
 // Unicode hyphens and dashes that recognition returns for a printed "-", in UTF-8.
 constexpr std::array<std::string_view, 8> Dashes{
@@ -51,6 +59,92 @@ bool askToStop(void* shouldStop, int /*words*/)
 
 } // namespace
 
+struct PageRecogniser::Reading
+{
+    std::string text; // as tesseract gave it
+    int confidence = 0; // mean of the words' confidences, 0 to 100
+    int words = 0;
+};
+
+// A grey picture, one byte a pixel: either poppler's rendering, looked at, or a copy of its own.
+class PageRecogniser::Picture
+{
+public:
+    Picture(const unsigned char* pixels, int width, int height, int stride)
+        : m_pixels(pixels)
+        , m_width(width)
+        , m_height(height)
+        , m_stride(stride)
+    { }
+    // A copy would look at the pixels of the one it was made from; a move keeps the vector's own buffer.
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    Picture(Picture&&) = default;
+    Picture& operator=(Picture&&) = default;
+
+    const unsigned char* pixels() const { return m_pixels; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int stride() const { return m_stride; }
+
+    // Returns this picture turned quarterTurns times a quarter turn clockwise.
+    Picture turned(int quarterTurns) const
+    {
+        const bool across = quarterTurns % 2 == 1;
+        Picture out(across ? m_height : m_width, across ? m_width : m_height);
+        for (int y = 0; y < m_height; ++y) {
+            const unsigned char* row = m_pixels + std::size_t(y) * std::size_t(m_stride);
+            for (int x = 0; x < m_width; ++x) {
+                int tx = x;
+                int ty = y;
+                if (quarterTurns == 1) {
+                    tx = m_height - 1 - y;
+                    ty = x;
+                } else if (quarterTurns == 2) {
+                    tx = m_width - 1 - x;
+                    ty = m_height - 1 - y;
+                } else if (quarterTurns == 3) {
+                    tx = y;
+                    ty = m_width - 1 - x;
+                }
+                out.m_own[std::size_t(ty) * std::size_t(out.m_width) + std::size_t(tx)] = row[x];
+            }
+        }
+        return out;
+    }
+
+    // Returns this picture at half its size, each pixel the mean of four.
+    Picture halved() const
+    {
+        Picture out(std::max(1, m_width / 2), std::max(1, m_height / 2));
+        for (int y = 0; y < out.m_height; ++y) {
+            const unsigned char* top = m_pixels + std::size_t(2 * y) * std::size_t(m_stride);
+            const unsigned char* bottom = 2 * y + 1 < m_height ? top + m_stride : top;
+            for (int x = 0; x < out.m_width; ++x) {
+                const int right = 2 * x + 1 < m_width ? 2 * x + 1 : 2 * x;
+                out.m_own[std::size_t(y) * std::size_t(out.m_width) + std::size_t(x)] =
+                    static_cast<unsigned char>((top[2 * x] + top[right] + bottom[2 * x] + bottom[right] + 2) / 4);
+            }
+        }
+        return out;
+    }
+
+private:
+    Picture(int width, int height)
+        : m_own(std::size_t(width) * std::size_t(height))
+        , m_pixels(m_own.data())
+        , m_width(width)
+        , m_height(height)
+        , m_stride(width)
+    { }
+
+    std::vector<unsigned char> m_own;
+    const unsigned char* m_pixels;
+    int m_width;
+    int m_height;
+    int m_stride;
+};
+
 double PageRecogniser::resolutionFor(const poppler::page& page)
 {
     const poppler::rectf box = page.page_rect(poppler::crop_box);
@@ -77,7 +171,8 @@ std::string PageRecogniser::pageTextOf(const std::string& recognised)
 }
 
 PageRecogniser::PageRecogniser(const std::string& dataFolder)
-    : m_api(std::make_unique<tesseract::TessBaseAPI>())
+    : m_dataFolder(dataFolder)
+    , m_api(std::make_unique<tesseract::TessBaseAPI>())
 {
     if (dataFolder.empty()) {
         m_problem = std::string("the English text recognition data was not found (install the package ") +
@@ -93,11 +188,14 @@ PageRecogniser::PageRecogniser(const std::string& dataFolder)
     }
     m_api->SetPageSegMode(tesseract::PSM_AUTO);
     m_ready = true;
+    m_orientationData = RecognitionData::holdsOrientation(dataFolder);
 }
 
 PageRecogniser::~PageRecogniser()
 {
     m_api->End();
+    if (m_orientation)
+        m_orientation->End();
 }
 
 PageRecogniser::Result PageRecogniser::recognise(const poppler::page& page, const std::function<bool()>& shouldStop)
@@ -113,10 +211,8 @@ PageRecogniser::Result PageRecogniser::recognise(const poppler::page& page, cons
     const poppler::image image = renderer.render_page(&page, dpi, dpi);
     if (!image.is_valid() || image.width() <= 0 || image.height() <= 0)
         return {Outcome::RenderFailed, {}};
-
-    m_api->SetImage(reinterpret_cast<const unsigned char*>(image.const_data()), image.width(), image.height(), 1,
-                    image.bytes_per_row());
-    m_api->SetSourceResolution(int(std::lround(dpi)));
+    const Picture fed(reinterpret_cast<const unsigned char*>(image.const_data()), image.width(), image.height(),
+                      image.bytes_per_row());
 
     bool stopped = false;
     const std::function<bool()> stopCheck = [&] {
@@ -124,22 +220,87 @@ PageRecogniser::Result PageRecogniser::recognise(const poppler::page& page, cons
             stopped = shouldStop();
         return stopped;
     };
+
+    // Most pages come upright, and tesseract turns sideways text of its own accord when the sheet was turned a
+    // quarter clockwise. So the page is read as fed, and only a page read poorly is looked at again: detecting the
+    // orientation of every page first would take as long as reading it.
+    Reading asFed;
+    if (!read(fed, dpi, stopCheck, asFed))
+        return {Outcome::Cancelled, {}};
+    if (asFed.words == 0 || asFed.confidence >= SureConfidence)
+        return {Outcome::Recognised, pageTextOf(asFed.text)};
+
+    // Without orientation data, or when it cannot tell, the upside-down reading is tried: upside down the page is
+    // either upright or turned a quarter clockwise, which tesseract reads.
+    int turns = m_orientationData ? quarterTurnsToUpright(fed, dpi) : -1;
+    if (turns == 0)
+        return {Outcome::Recognised, pageTextOf(asFed.text)};
+    if (turns < 0)
+        turns = 2;
+    Reading turned;
+    if (!read(fed.turned(turns), dpi, stopCheck, turned))
+        return {Outcome::Cancelled, {}};
+    return {Outcome::Recognised, pageTextOf(turned.confidence > asFed.confidence ? turned.text : asFed.text)};
+}
+
+bool PageRecogniser::read(const Picture& picture, double dpi, const std::function<bool()>& stopCheck, Reading& reading)
+{
+    m_api->SetImage(picture.pixels(), picture.width(), picture.height(), 1, picture.stride());
+    m_api->SetSourceResolution(int(std::lround(dpi)));
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = &askToStop;
     monitor.cancel_this = const_cast<std::function<bool()>*>(&stopCheck);
     const int status = m_api->Recognize(&monitor);
-    if (stopped || stopCheck()) {
+    if (stopCheck()) {
         m_api->Clear();
-        return {Outcome::Cancelled, {}};
+        return false;
     }
-    std::string recognised;
+    reading = Reading();
     if (status == 0) {
         const std::unique_ptr<char[]> utf8(m_api->GetUTF8Text());
         if (utf8)
-            recognised = utf8.get();
+            reading.text = utf8.get();
+        const std::unique_ptr<int[]> confidences(m_api->AllWordConfidences());
+        long sum = 0;
+        for (int i = 0; confidences && confidences[i] >= 0; ++i) {
+            sum += confidences[i];
+            ++reading.words;
+        }
+        reading.confidence = reading.words > 0 ? int(sum / reading.words) : 0;
     }
     m_api->Clear();
-    return {Outcome::Recognised, pageTextOf(recognised)};
+    return true;
+}
+
+int PageRecogniser::quarterTurnsToUpright(const Picture& picture, double dpi)
+{
+    if (!m_orientation) {
+        m_orientation = std::make_unique<tesseract::TessBaseAPI>();
+        m_orientation->SetVariable("debug_file", "/dev/null");
+        if (m_orientation->Init(m_dataFolder.c_str(), "osd", tesseract::OEM_DEFAULT) != 0) {
+            m_orientationData = false;
+            return -1;
+        }
+        m_orientation->SetPageSegMode(tesseract::PSM_OSD_ONLY);
+    }
+    const bool halve = dpi >= 200;
+    std::optional<Picture> halved;
+    if (halve)
+        halved.emplace(picture.halved());
+    const Picture& small = halved ? *halved : picture;
+    m_orientation->SetImage(small.pixels(), small.width(), small.height(), 1, small.stride());
+    m_orientation->SetSourceResolution(int(std::lround(halve ? dpi / 2 : dpi)));
+    int degrees = 0;
+    float certainty = 0;
+    const char* script = nullptr;
+    float scriptCertainty = 0;
+    // It fails on a page of a line or two, too few letters for it to tell.
+    const bool told = m_orientation->DetectOrientationScript(&degrees, &certainty, &script, &scriptCertainty);
+    m_orientation->Clear();
+    if (!told || certainty < SureOrientation)
+        return -1;
+    // degrees is how far the sheet was turned clockwise; turning it on by the rest of a whole turn sets it upright.
+    return (4 - degrees / 90 % 4) % 4;
 }
 
 void PageRecogniser::limitToOneThread()

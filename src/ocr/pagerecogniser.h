@@ -15,8 +15,9 @@ class TessBaseAPI;
 }
 
 // Reads the text of a page that holds only pictures (a scan, a fax, a photographed form): renders it with poppler at
-// 300 dpi in grey and recognises it with tesseract's English data. Meant for a single-threaded reader process: one
-// recogniser per process, one page at a time. Knows nothing of Qt, so a lean worker can use it.
+// 300 dpi in grey and recognises it with tesseract's English data, upright whichever way the sheet was fed. Meant for
+// a single-threaded reader process: one recogniser per process, one page at a time. Knows nothing of Qt, so a lean
+// worker can use it.
 class PageRecogniser final
 {
 public:
@@ -50,6 +51,9 @@ public:
     PageRecogniser& operator=(const PageRecogniser&) = delete;
 
     bool isReady() const { return m_ready; }
+    // True when tesseract's orientation data (osd.traineddata) lies beside the language data; without it a page
+    // read poorly is tried turned upside down instead.
+    bool detectsOrientation() const { return m_orientationData; }
     // Plain words for why the recogniser is not ready, naming the package to install; "" when ready.
     const std::string& problem() const { return m_problem; }
 
@@ -62,7 +66,19 @@ public:
     static void limitToOneThread();
 
 private:
+    struct Reading;
+    class Picture;
+
+    // Recognises picture with the language data; false when asked to stop.
+    bool read(const Picture& picture, double dpi, const std::function<bool()>& stopCheck, Reading& reading);
+    // Returns how many quarter turns clockwise set a page read poorly upright, from tesseract's orientation
+    // detection; -1 when that cannot tell (too few letters, or no sure answer).
+    int quarterTurnsToUpright(const Picture& picture, double dpi);
+
+    std::string m_dataFolder;
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    std::unique_ptr<tesseract::TessBaseAPI> m_orientation; // loaded at the first page read poorly
     bool m_ready = false;
+    bool m_orientationData = false;
     std::string m_problem;
 };

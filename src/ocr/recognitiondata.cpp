@@ -6,12 +6,22 @@
 
 namespace {
 
+bool holds(const std::string& folder, const char* data)
+{
+    return !folder.empty() && ::access((folder + '/' + data).c_str(), R_OK) == 0;
+}
+
 bool holdsEnglish(const std::string& folder)
 {
-    return !folder.empty() && ::access((folder + "/eng.traineddata").c_str(), R_OK) == 0;
+    return holds(folder, "eng.traineddata");
 }
 
 } // namespace
+
+bool RecognitionData::holdsOrientation(const std::string& folder)
+{
+    return holds(folder, "osd.traineddata");
+}
 
 std::string RecognitionData::findFolder()
 {

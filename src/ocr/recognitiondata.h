@@ -14,4 +14,7 @@ inline constexpr const char* Package = "tesseract-ocr-eng";
 // packages and a build from source install to.
 std::string findFolder();
 
+// Returns true when folder holds tesseract's orientation data ("osd.traineddata", Debian package tesseract-ocr-osd).
+bool holdsOrientation(const std::string& folder);
+
 } // namespace RecognitionData

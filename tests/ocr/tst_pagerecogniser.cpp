@@ -92,6 +92,49 @@ private Q_SLOTS:
         QVERIFY(result.text.ends_with("\n\f"));
     }
 
+    void turnedPagesAreReadUpright_data()
+    {
+        QTest::addColumn<int>("quarterTurns");
+        QTest::addColumn<bool>("orientationData");
+        for (const bool osd : {true, false}) {
+            const char* how = osd ? "orientation detected" : "without orientation data";
+            for (int turns = 0; turns < 4; ++turns) {
+                QTest::addRow("fed %d degrees clockwise, %s", turns * 90, how) << turns << osd;
+            }
+        }
+    }
+    void turnedPagesAreReadUpright()
+    {
+        QFETCH(int, quarterTurns);
+        QFETCH(bool, orientationData);
+        const std::string data = RecognitionData::findFolder();
+        QTemporaryDir englishOnly;
+        if (!orientationData) {
+            QVERIFY(QFile::link(QString::fromStdString(data) + u"/eng.traineddata"_s,
+                                englishOnly.filePath(u"eng.traineddata"_s)));
+        } else if (!RecognitionData::holdsOrientation(data)) {
+            QSKIP("install tesseract-ocr-osd to run this test");
+        }
+        PageRecogniser recogniser(orientationData ? data : QFile::encodeName(englishOnly.path()).toStdString());
+        QVERIFY(recogniser.isReady());
+        QCOMPARE(recogniser.detectsOrientation(), orientationData);
+
+        ScanLook look;
+        look.quarterTurns = quarterTurns;
+        const QString pdf = scannedPdf(u"turned.pdf"_s,
+                                       {u"Delivery note 7730 from Kestrel Freight"_s, u"Depot: (503) 555-0178"_s,
+                                        u"Driver 415.555.0199 or office 020 7946 0958"_s},
+                                       look);
+        const std::unique_ptr<poppler::document> document(
+            poppler::document::load_from_file(QFile::encodeName(pdf).toStdString()));
+        QVERIFY(document);
+        const std::unique_ptr<poppler::page> page(document->create_page(0));
+        const PageRecogniser::Result result = recogniser.recognise(*page);
+        QCOMPARE(result.outcome, PageRecogniser::Outcome::Recognised);
+        QCOMPARE(numbersIn(result.text), (QStringList{u"5035550178"_s, u"4155550199"_s, u"02079460958"_s}));
+        QVERIFY2(result.text.find("Kestrel Freight") != std::string::npos, result.text.c_str());
+    }
+
     void emptyScansGiveNoPrintableText_data()
     {
         QTest::addColumn<bool>("blankSheet");

@@ -78,6 +78,10 @@ private Q_SLOTS:
             << mixed << true << QByteArray("5035550178\n5035550179\n2125550147\n18885550105\n") << QByteArray();
         QTest::newRow("scans around a text page, no recognition")
             << mixed << false << QByteArray("2125550147\n") << QByteArray();
+        QTest::newRow("sheets fed upside down and turned")
+            << QList<TestPdfPage>{{{}, drawScan(FirstScan, {.quarterTurns = 2})},
+                                  {{}, drawScan(SecondScan, {.dpi = 200, .quarterTurns = 3})}}
+            << true << QByteArray("5035550178\n5035550179\n18885550105\n") << QByteArray();
         QTest::newRow("blank scan stays unreadable")
             << QList<TestPdfPage>{{{}, drawScan({}, {200, 12, 0, 0.002})}} << true << QByteArray() << unreadable;
     }
