@@ -2,6 +2,9 @@
 # Measures reading scanned documents: dialgleaner-cli against the pipeline people build by hand, `pdftoppm -r 300
 # -gray` + the `tesseract` command line + the same scanner rules, over the same image-only pages. Prints recall and
 # precision against the known numbers, the time per page of both and their ratio, and how busy the cores were.
+# Then reads a corpus of hard scans (sheets fed turned, ruled tables, low contrast, uneven light, coloured paper, two
+# columns, 9 pt print, blurred 150 dpi captures), case by case, with and without tesseract's orientation data, and
+# prints each case's recall, precision and time per page against the upright clean case.
 # Not a test: the times depend on the machine and on what else runs on it.
 #
 #   bench/ocr.sh [BUILD-DIR]      BUILD-DIR defaults to build-bench (a Release build, configured when missing)
@@ -24,15 +27,16 @@ echo "== building ($build)"
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIALGLEANER_BUILD_TESTS=ON >/dev/null
 fi
-cmake --build "$build" -j2 --target dialgleaner-cli dlg_makepdf >/dev/null
+cmake --build "$build" -j2 --target dialgleaner-cli dialgleaner-reader dialgleaner-ocr dlg_makepdf >/dev/null
 cli="$(realpath "$build/bin/dialgleaner-cli")"
 makepdf="$build/bin/dlg_makepdf"
 
 # Writes the lines of one document (pages split by form feeds) to $2 and the numbers of 10 and 11 digits it holds,
 # in order, to $3. Every number is new across the corpus, so a number found can only be the one on its page; the
-# other figures on a page (dates, amounts, order numbers) are too short to count.
-write_document() { # seed lines-file truth-file
-    awk -v seed="$1" -v pages="$pages_per_document" -v truth="$3" '
+# other figures on a page (dates, amounts, order numbers) are too short to count. The style is "lines" (letters and
+# order forms), "columns" (short lines that fit half a page) or "table" (rows of cells split by "|").
+write_document() { # seed lines-file truth-file [style]
+    awk -v seed="$1" -v pages="$pages_per_document" -v truth="$3" -v style="${4:-lines}" '
         function part(n, low) { return sprintf("%0" n "d", low + int(rand() * (10 ^ n - low))) }
         # Returns a phone number as printed, in one of the ways offices write them, and notes its digits.
         function phone(    kind, a, e, s, digits, text) {
@@ -55,11 +59,27 @@ write_document() { # seed lines-file truth-file
             split("Harbour Supplies Ltd.|Northgate Dental Practice|Kestrel Freight Services|Ashby & Marsh Solicitors|" \
                   "Riverside Print Works|Oakfield Veterinary Clinic", firms, "|")
             split("Orders|Accounts|Reception|Warehouse|Service desk|After hours", desks, "|")
+            split("J. Marsh|P. Okafor|L. Brandt|R. Silva|A. Novak|K. Haddad", contacts, "|")
             for (p = 1; p <= pages; p++) {
                 if (p > 1) printf "\f\n"
                 printf "%s - order %d, page %d of %d\n", firms[1 + int(rand() * 6)], 1000 + int(rand() * 9000), p, pages
                 printf "Date: 2024-%02d-%02d   Customer no. %d\n", 1 + int(rand() * 12), 1 + int(rand() * 28),
                     10000 + int(rand() * 90000)
+                # A row never sets two numbers side by side: the scanner drops blanks, so they would read as one.
+                if (style == "table") {
+                    printf "Desk|Contact|Telephone|Room\n"
+                    for (l = 0; l < 10; l++)
+                        printf "%s|%s|%s|Room %c%d\n", desks[1 + int(rand() * 6)], contacts[1 + int(rand() * 6)],
+                            phone(), 65 + int(rand() * 6), 1 + int(rand() * 9)
+                    continue
+                }
+                if (style == "columns") {
+                    for (l = 0; l < 16; l++) {
+                        if (rand() < 0.5) printf "%s: %s\n", desks[1 + int(rand() * 6)], phone()
+                        else printf "Item %d, qty %d\n", 100 + int(rand() * 900), 1 + int(rand() * 9)
+                    }
+                    continue
+                }
                 for (l = 0; l < 9; l++) {
                     r = int(rand() * 4)
                     if (r == 0) printf "%s: %s\n", desks[1 + int(rand() * 6)], phone()
@@ -173,3 +193,80 @@ done
 echo "time per page, dialgleaner-cli / pipeline: $(awk -v a="$w_cli" -v b="$w_pipe" 'BEGIN { printf "%.2f", a / b }')x" \
     "(cpu: $(awk -v a="$c_cli" -v b="$c_pipe" 'BEGIN { printf "%.2f", a / b }')x)"
 echo "goals: recall and precision 1.000; time per page at most 1.0x the pipeline's; busy near $(nproc) (cores in use)"
+
+# The hard cases: name, text style, look. A page read poorly as fed is looked at again (turned by the orientation
+# tesseract detects, or upside down without its data), so the sheets fed turned cost more than the others.
+hard=(
+    "upright, clean|lines|--dpi 300"
+    "fed turned 90 degrees|lines|--dpi 300 --turns 1"
+    "fed upside down|lines|--dpi 300 --turns 2"
+    "fed turned 270 degrees|lines|--dpi 300 --turns 3 --skew 0.7"
+    "ruled table|table|--dpi 300"
+    "low contrast|lines|--dpi 300 --ink 150 --paper #d0d0d0"
+    "uneven light|lines|--dpi 300 --shadow 0.75"
+    "coloured paper|lines|--dpi 300 --paper #f2c4cc --ink 40"
+    "two columns|columns|--dpi 300 --size 10"
+    "dense 9 pt print|lines|--dpi 300 --size 9"
+    "blurred 150 dpi capture|lines|--dpi 150 --blur 1"
+    "upside-down table, grey paper|table|--dpi 200 --turns 2 --paper #e0e0e0 --noise 0.003"
+)
+hard_corpus=bench/out/hardscans
+echo
+echo "== hard scans in $hard_corpus (made once, kept): ${#hard[@]} cases of $pages_per_document pages"
+if [[ ! -f "$hard_corpus/.complete" ]]; then
+    rm -rf "$hard_corpus"
+    mkdir -p "$hard_corpus"
+    for ((i = 0; i < ${#hard[@]}; i++)); do
+        IFS='|' read -r _ style look <<<"${hard[i]}"
+        name=$(printf '%s/case%02d' "$hard_corpus" "$i")
+        write_document $((9100 + i)) "$name.txt" "$name.truth" "$style"
+        # shellcheck disable=SC2086 # the look is a list of options
+        "$makepdf" scan "$name.pdf" "$name.txt" $look --layout "$style" --seed $((i + 1)) 2>/dev/null
+        # The page shows a table's cells apart, not split by "|".
+        tr '|' ' ' <"$name.txt" >"$name.printed.txt"
+        if ! diff -q <("$cli" -l "$lengths" "$name.printed.txt") "$name.truth" >/dev/null; then
+            echo "the scanner reads $name.printed.txt differently from its truth file" >&2
+            exit 1
+        fi
+    done
+    touch "$hard_corpus/.complete"
+fi
+
+# Tesseract's data without its orientation data, for the trial that takes its place.
+english_only="$work/english-only"
+mkdir -p "$english_only"
+data_folder=$(dirname "$(find /usr/share/tesseract-ocr /usr/share/tessdata /usr/local/share/tessdata \
+    -name eng.traineddata 2>/dev/null | head -n 1)")
+ln -s "$data_folder/eng.traineddata" "$english_only/eng.traineddata"
+
+for mode in orientation trial; do
+    if [[ "$mode" == orientation ]]; then
+        [[ -f "$data_folder/osd.traineddata" ]] || { echo "(no osd.traineddata: tesseract-ocr-osd is missing)"; continue; }
+        echo "-- with tesseract's orientation data ($data_folder/osd.traineddata)"
+        env_data=()
+    else
+        echo "-- without it (the page read poorly is tried upside down)"
+        env_data=(env TESSDATA_PREFIX="$english_only")
+    fi
+    # cpu (user + system seconds of the CLI and its reader) rather than wall time: a case is one document, read by
+    # one worker, and the cpu time is what a busy machine leaves least skewed.
+    printf '%-34s %8s %8s %9s %13s %8s\n' case numbers recall precision "cpu s/page" "vs clean"
+    rm -f "$work/hard.found" "$work/hard.truth"
+    clean=""
+    for ((i = 0; i < ${#hard[@]}; i++)); do
+        IFS='|' read -r case_name _ _ <<<"${hard[i]}"
+        name=$(printf '%s/case%02d' "$hard_corpus" "$i")
+        read -r _ cpu < <(best_time "$work/case.found" "${env_data[@]}" "$cli" -l "$lengths" "$name.pdf")
+        cat "$work/case.found" >>"$work/hard.found"
+        cat "$name.truth" >>"$work/hard.truth"
+        per_page=$(awk -v c="$cpu" -v p="$pages_per_document" 'BEGIN { printf "%.2f", c / p }')
+        [[ -z "$clean" ]] && clean=$per_page
+        read -r found recall precision _ < <(score "$work/case.found" "$name.truth")
+        printf '%-34s %8s %8s %9s %13s %7sx\n' "$case_name" "$found/$(wc -l <"$name.truth")" "$recall" "$precision" \
+            "$per_page" "$(awk -v a="$per_page" -v b="$clean" 'BEGIN { printf "%.2f", a / b }')"
+    done
+    read -r found recall precision _ < <(score "$work/hard.found" "$work/hard.truth")
+    printf '%-34s %8s %8s %9s\n' "all hard scans" "$found/$(wc -l <"$work/hard.truth")" "$recall" "$precision"
+done
+echo "goals: recall and precision at least 0.98 over all hard scans and 0.90 in every case; a page read upright as fed"
+echo "       at most 1.15x its time before orientation detection (it is read once, as before)"
