@@ -8,6 +8,7 @@ packages=(
     poppler-utils fonts-liberation
     libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd
     libgmime-3.0-dev libarchive-dev
+    libphonenumber-dev libicu-dev
 )
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(qpdf clang-format xvfb xauth clang desktop-file-utils ccache parallel python3 p7zip-full)
