@@ -10,6 +10,7 @@
 #include "guidance.h"
 #include "locations.h"
 #include "passwordprompt.h"
+#include "phoneregions.h"
 #include "pointerfeedback.h"
 #include "previewpanel.h"
 #include "recognitiondata.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -36,12 +38,21 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString ProductName = u"Dialgleaner"_s;
 constexpr int ColumnWidthTwips = 7000;
-// The option frame holds a second check box, one row of boxes lower than the first; the window grows by as much.
-constexpr int OptionFrameGrowth = 300;
+// The option frame holds two more rows under its first check box: the recognition box, then the valid-numbers box
+// with the region chooser beside it. The window grows by as much.
+constexpr int OptionRow = 300;
+constexpr int OptionFrameGrowth = 2 * OptionRow;
 constexpr int HomePageDraw = 7;
 constexpr int MaximumTitleLength = 40;
 
 // Returns the state of a box as the settings store it: 0 unticked, 1 ticked, 2 greyed.
+// Returns the region stored in the settings when libphonenumber knows it, else the system's.
+QString chosenRegion(const Settings& settings)
+{
+    const QString stored = settings.region();
+    return isSupportedPhoneRegion(stored) ? stored : systemPhoneRegion();
+}
+
 int boxValue(const QCheckBox* box)
 {
     switch (box->checkState()) {
@@ -70,6 +81,7 @@ Form1::Form1(Setup setup, QWidget* parent)
           .recognitionTimeoutSeconds = DefaultRecognitionTimeoutSeconds,
       }
     , m_runReader(std::make_unique<DocumentReader>(m_readers))
+    , m_phoneFacts(chosenRegion(m_settings))
     , m_fileList(new TextListModel(u"File(s)"_s, this))
     , m_results(new TextListModel(u"Results"_s, this))
     , m_preview(new TextListModel(u"Click on file above - This is how your file appears to this software"_s, this))
@@ -86,6 +98,7 @@ Form1::Form1(Setup setup, QWidget* parent)
     connectHandlers();
     connectPointerFeedback();
     restoreRecognitionChoice();
+    restorePhoneFactsChoice();
     setFixedSize(sizeHint());
 }
 
@@ -117,12 +130,16 @@ void Form1::createControls()
     m_password = std::make_unique<PasswordPrompt>(Check3, this);
     recognitionCheckBox = new QCheckBox(u"Read scanned pages with text recognition (slower)"_s, Frame2);
     recognitionCheckBox->setObjectName(u"recognitionCheckBox"_s);
+    keepValidCheckBox = new QCheckBox(u"Keep only valid phone numbers"_s, Frame2);
+    keepValidCheckBox->setObjectName(u"keepValidCheckBox"_s);
+    regionComboBox = new QComboBox(Frame2);
+    regionComboBox->setObjectName(u"regionComboBox"_s);
 
     m_previewPanel = std::make_unique<PreviewPanel>(client, *m_preview, m_fileListPanel->controls().ListView1,
                                                     *m_fileList, m_readers, *m_password, m_busy, m_reporter);
     m_runController = std::make_unique<RunController>(client, statusBar(), m_converter, *m_runReader, m_phoneLengths,
                                                       *m_fileList, *m_results, *m_password, m_busy, m_reporter);
-    m_resultsPanel = std::make_unique<ResultsPanel>(client, *m_results, m_busy, m_reporter);
+    m_resultsPanel = std::make_unique<ResultsPanel>(client, *m_results, m_phoneFacts, m_busy, m_reporter);
 
     setBackground(Qt::white);
 }
@@ -145,7 +162,10 @@ void Form1::placeControls()
         place(Check1[i], BoxLefts[i % 8], i < 8 ? 300 : 650, 550, 255);
     place(Frame2, 120, 4300, 7800, 735 + OptionFrameGrowth);
     place(Check3, 240, 300, 7335, 255);
-    place(recognitionCheckBox, 240, 300 + OptionFrameGrowth, 7335, 255);
+    place(recognitionCheckBox, 240, 300 + OptionRow, 7335, 255);
+    place(keepValidCheckBox, 240, 300 + 2 * OptionRow, 3720, 255);
+    // A combo box needs a little more height than a check box; it stands a little higher so the texts line up.
+    place(regionComboBox, 4080, 255 + 2 * OptionRow, 3495, 345);
 
     // Everything below the option frame moves down by what the frame grew, and by nothing more.
     const int below = OptionFrameGrowth;
@@ -175,7 +195,7 @@ void Form1::arrangeTabOrder()
     for (int i = 11; i < PhoneLengthRange::Count; ++i)
         order.append(Check1[i]);
     order << results.PushButton10 << files.PushButton11 << results.PushButton12 << Check3 << recognitionCheckBox
-          << m_previewPanel->ListView3() << m_runController->stopButton();
+          << keepValidCheckBox << regionComboBox << m_previewPanel->ListView3() << m_runController->stopButton();
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -209,6 +229,27 @@ void Form1::restoreRecognitionChoice()
         u"Pages that are only pictures (scans, faxes) are read with text recognition: a few seconds a page"_s);
     connect(recognitionCheckBox, &QCheckBox::clicked, this,
             [this](bool ticked) { m_settings.setReadScannedPages(ticked); });
+}
+
+void Form1::restorePhoneFactsChoice()
+{
+    keepValidCheckBox->setChecked(m_settings.keepOnlyValid());
+    keepValidCheckBox->setToolTip(u"Numbers that are not valid phone numbers in the region chosen beside (nor as "
+                                  "international numbers) are left out of the results as they are found"_s);
+    connect(keepValidCheckBox, &QCheckBox::clicked, this, [this](bool ticked) { m_settings.setKeepOnlyValid(ticked); });
+    m_runController->setResultFilter(
+        [this](const QString& number) { return !keepValidCheckBox->isChecked() || m_phoneFacts.facts(number).valid; });
+
+    for (const QString& code : supportedPhoneRegions())
+        regionComboBox->addItem(code + u" - "_s + phoneRegionName(code), code);
+    regionComboBox->setCurrentIndex(regionComboBox->findData(m_phoneFacts.region()));
+    regionComboBox->setToolTip(u"The region whose way of writing numbers is read; other numbers are read when "
+                               "they carry their country code"_s);
+    connect(regionComboBox, &QComboBox::activated, this, [this](int index) {
+        const QString region = regionComboBox->itemData(index).toString();
+        m_phoneFacts.setRegion(region);
+        m_settings.setRegion(region);
+    });
 }
 
 void Form1::connectPointerFeedback()

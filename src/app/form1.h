@@ -5,6 +5,7 @@
 #include "dialogerrorreporter.h"
 #include "documentreader.h"
 #include "extractionrun.h"
+#include "phonefactslookup.h"
 #include "phonelengthrange.h"
 #include "settings.h"
 
@@ -23,6 +24,7 @@ class FileListPanel;
 class PasswordPrompt;
 class PreviewPanel;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QPushButton;
 class ResultsPanel;
@@ -66,6 +68,8 @@ private:
     void connectPointerFeedback();
     // Sets the recognition box from the settings, or greys it out when the recognition data is missing.
     void restoreRecognitionChoice();
+    // Sets the valid-numbers box and the region chooser from the settings, and lets them keep the user's choice.
+    void restorePhoneFactsChoice();
     // Selects the number's file in the file list and shows its page in the preview.
     void showWhereFound(const NumberSource& source);
 
@@ -89,6 +93,8 @@ private:
     // Its workers outlive a run, so a second run starts without starting them again.
     std::unique_ptr<DocumentReader> m_runReader;
     PhoneLengths m_phoneLengths;
+    // What libphonenumber says of the results, for the region chosen; looked up by digits as rows need it.
+    PhoneFactsLookup m_phoneFacts;
     TextListModel* m_fileList = nullptr;
     TextListModel* m_results = nullptr;
     TextListModel* m_preview = nullptr;
@@ -100,6 +106,8 @@ private:
     std::array<QCheckBox*, PhoneLengthRange::Count> Check1{};
     QCheckBox* Check3 = nullptr;
     QCheckBox* recognitionCheckBox = nullptr; // "Read scanned pages with text recognition (slower)"
+    QCheckBox* keepValidCheckBox = nullptr; // "Keep only valid phone numbers"
+    QComboBox* regionComboBox = nullptr; // the region numbers are read for
 
     // Declared after what they refer to, so they go first: a run still going ends while the reader, the length set
     // and the models exist.

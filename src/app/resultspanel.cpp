@@ -10,6 +10,7 @@
 #include "guidance.h"
 #include "locations.h"
 #include "pathutils.h"
+#include "phonefactslookup.h"
 #include "sourcedtext.h"
 #include "textlistmodel.h"
 #include "writers.h"
@@ -55,9 +56,11 @@ QAction* addAction(QMenu* menu, const QString& name, const QString& text)
 
 } // namespace
 
-ResultsPanel::ResultsPanel(QWidget* parent, TextListModel& results, BusyState& busy, ErrorReporter& reporter)
+ResultsPanel::ResultsPanel(QWidget* parent, TextListModel& results, PhoneFactsLookup& facts, BusyState& busy,
+                           ErrorReporter& reporter)
     : m_parent(parent)
     , m_results(results)
+    , m_facts(facts)
     , m_busy(busy)
     , m_reporter(reporter)
 {
@@ -204,9 +207,10 @@ bool ResultsPanel::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     const auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = m_ui.ListView2->indexAt(help->pos());
-    const QString tip = index.isValid() ? sourceToolTip(m_results.rowSource(index.row())) : QString();
+    QString tip = index.isValid() ? sourceToolTip(m_results.rowSource(index.row())) : QString();
     if (tip.isEmpty())
         return false;
+    tip += u'\n' + m_facts.describe(m_results.rowText(index.row()));
     QToolTip::showText(help->globalPos(), tip, m_ui.ListView2->viewport(), m_ui.ListView2->visualRect(index));
     return true;
 }
@@ -247,7 +251,7 @@ void ResultsPanel::copyWithSources()
 {
     if (m_busy.isBusy() || m_results.count() == 0)
         return;
-    QGuiApplication::clipboard()->setText(sourcesClipboardText(m_results.rows(), m_results.sources()));
+    QGuiApplication::clipboard()->setText(sourcesClipboardText(m_results.rows(), m_results.sources(), m_facts));
     Dialogs::message(m_parent,
                      u"Results and where they were found have been copied to the clipboard."_s + ClipboardHint);
 }
@@ -262,7 +266,7 @@ void ResultsPanel::saveWithSources()
         return;
     m_busy.begin();
     const SaveResult saved =
-        saveBytesAtomically(sourcesCommaDelimitedText(m_results.rows(), m_results.sources()), name);
+        saveBytesAtomically(sourcesCommaDelimitedText(m_results.rows(), m_results.sources(), m_facts), name);
     m_busy.end();
     if (!saved.ok)
         Dialogs::warning(m_parent, SourcesSaveTitle, u"The results could not be saved. "_s + saveFailure(name, saved));

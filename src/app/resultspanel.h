@@ -7,6 +7,7 @@
 class BusyState;
 class ErrorReporter;
 class ErrorTrap;
+class PhoneFactsLookup;
 class QAction;
 class QMenu;
 class QPoint;
@@ -17,8 +18,8 @@ class TextListModel;
 
 // The results list and the six buttons under it: saving the results as a padded text file or comma-delimited,
 // copying them to the clipboard, clearing them, removing repeated numbers, and the page on formatting them; a
-// double-click removes one row. A row's tooltip says where its number was found, and the list's context menu shows
-// that place or hands the results on with their sources.
+// double-click removes one row. A row's tooltip says where its number was found and what kind of number it is, and
+// the list's context menu shows that place or hands the results on with their sources and phone facts.
 class ResultsPanel final : public QObject
 {
     Q_OBJECT
@@ -38,7 +39,8 @@ public:
     };
 
     // Creates the controls on parent, which also owns the dialogs.
-    ResultsPanel(QWidget* parent, TextListModel& results, BusyState& busy, ErrorReporter& reporter);
+    ResultsPanel(QWidget* parent, TextListModel& results, PhoneFactsLookup& facts, BusyState& busy,
+                 ErrorReporter& reporter);
 
     const Controls& controls() const { return m_ui; }
 
@@ -70,6 +72,7 @@ private:
 
     QWidget* m_parent;
     TextListModel& m_results;
+    PhoneFactsLookup& m_facts;
     BusyState& m_busy;
     ErrorReporter& m_reporter;
     Controls m_ui;

@@ -26,6 +26,7 @@ RunController::RunController(QWidget* parent, QStatusBar* statusBar, const Conve
     , m_parent(parent)
     , m_converter(converter)
     , m_files(files)
+    , m_results(results)
     , m_busy(busy)
     , m_reporter(reporter)
     , m_run(new ExtractionRun(reader, lengths, this))
@@ -56,7 +57,7 @@ RunController::RunController(QWidget* parent, QStatusBar* statusBar, const Conve
     connect(m_startButton, &QPushButton::clicked, this, &RunController::PushButton7_Click);
     connect(m_run, &ExtractionRun::fileStarted, this, &RunController::onFileStarted);
     connect(m_run, &ExtractionRun::pageRecognising, this, &RunController::onPageRecognising);
-    connect(m_run, &ExtractionRun::numbersFoundWithSources, &results, &TextListModel::appendFound);
+    connect(m_run, &ExtractionRun::numbersFoundWithSources, this, &RunController::onNumbersFound);
     connect(m_run, &ExtractionRun::fileDone, this, &RunController::onFileDone);
     connect(m_run, &ExtractionRun::finished, this, &RunController::onRunFinished);
     connect(m_stopButton, &QPushButton::clicked, this, &RunController::stopExtracting);
@@ -138,6 +139,21 @@ void RunController::onPageRecognising(int index, int page, int pageCount)
                                  .arg(FileNameOf(m_runFiles.at(index)))
                                  .arg(page)
                                  .arg(pageCount));
+}
+
+void RunController::onNumbersFound(const QList<FoundNumber>& found)
+{
+    if (!m_keep) {
+        m_results.appendFound(found);
+        return;
+    }
+    QList<FoundNumber> kept;
+    for (const FoundNumber& number : found) {
+        if (m_keep(number.number))
+            kept.append(number);
+    }
+    if (!kept.isEmpty())
+        m_results.appendFound(kept);
 }
 
 void RunController::onFileDone(int done, int total)

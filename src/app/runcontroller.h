@@ -21,6 +21,7 @@ class QPushButton;
 class QStatusBar;
 class QWidget;
 class TextListModel;
+struct FoundNumber;
 struct RunSummary;
 
 // The start button and what a run shows while it goes: the progress in the status bar, Stop (and Escape), the
@@ -57,19 +58,24 @@ public:
 
     // Asked as each run starts: whether pages without text of their own are read by text recognition.
     void setRecognitionChoice(std::function<bool()> wanted) { m_recognitionWanted = std::move(wanted); }
+    // Asked of every number as it arrives: whether it goes into the results. Unset, every number does.
+    void setResultFilter(std::function<bool(const QString& number)> keep) { m_keep = std::move(keep); }
 
 private:
     void onFileStarted(int index, int total, const QString& path);
     void onPageRecognising(int index, int page, int pageCount);
+    void onNumbersFound(const QList<FoundNumber>& found);
     void onFileDone(int done, int total);
     void onRunFinished(const RunSummary& summary);
     void showProgress(bool visible);
 
     QWidget* m_parent;
     std::function<bool()> m_recognitionWanted;
+    std::function<bool(const QString&)> m_keep;
     QStringList m_runFiles; // the files of the run going on, for its status line
     const Converter& m_converter;
     const TextListModel& m_files;
+    TextListModel& m_results;
     BusyState& m_busy;
     ErrorReporter& m_reporter;
     // Texts of this window's runs, so a second run over unchanged files reads none of them again.

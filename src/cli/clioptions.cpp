@@ -1,6 +1,7 @@
 #include "clioptions.h"
 
 #include "phonelengthrange.h"
+#include "phoneregions.h"
 
 #include <QCommandLineParser>
 
@@ -55,13 +56,17 @@ CliOptions CliOptions::parse(const QStringList& arguments)
     const QCommandLineOption converterOption(u"converter"_s, QString(), u"NAME"_s);
     const QCommandLineOption pageTimeoutOption(u"page-timeout"_s, QString(), u"SECONDS"_s);
     const QCommandLineOption noOcrOption(u"no-ocr"_s);
+    const QCommandLineOption regionOption(u"region"_s, QString(), u"CC"_s);
+    const QCommandLineOption validOnlyOption(u"valid-only"_s);
+    const QCommandLineOption byE164Option(u"by-e164"_s);
     const QCommandLineOption helpOption(QStringList{u"h"_s, u"help"_s});
     const QCommandLineOption versionOption(u"version"_s);
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     parser.addOptions({lengthsOption, uniqueOption, formatOption, outputOption, passwordFileOption, jobsOption,
-                       converterOption, pageTimeoutOption, noOcrOption, helpOption, versionOption});
+                       converterOption, pageTimeoutOption, noOcrOption, regionOption, validOnlyOption, byE164Option,
+                       helpOption, versionOption});
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
 
@@ -89,6 +94,19 @@ CliOptions CliOptions::parse(const QStringList& arguments)
             return usageError(unknownOutputFormatError(name));
         options.format = *format;
     }
+
+    options.region = systemPhoneRegion();
+    if (parser.isSet(regionOption)) {
+        const QString region = parser.value(regionOption).trimmed().toUpper();
+        if (!isSupportedPhoneRegion(region))
+            return usageError(u"Unknown region \""_s + parser.value(regionOption) +
+                              u"\": give a two-letter region code such as US or GB."_s);
+        options.region = region;
+    }
+    options.validOnly = parser.isSet(validOnlyOption);
+    options.countByE164 = parser.isSet(byE164Option);
+    if (options.countByE164 && options.format != OutputFormat::Counts)
+        return usageError(u"--by-e164 goes with --format counts."_s);
 
     if (parser.isSet(jobsOption)) {
         const std::optional<int> jobs = positiveNumber(parser.value(jobsOption));
@@ -140,7 +158,13 @@ Options:
   -l, --lengths LIST     Comma-separated digit counts, each %1 to %2, that a number may have.
                          Default: the lengths ticked in Dialgleaner's window (10 and 11 at first).
   -u, --unique           Keep only the first of each repeated number, with where it was first found.
-%3  -o, --output FILE      Write to FILE instead of standard output ("-" is standard output). FILE is
+%3      --region CC        Read numbers as written in the region CC (a two-letter code such as US,
+                         GB or DE); a number that is not valid there is tried as international.
+                         Default: the country of the locale, or US.
+      --valid-only       Keep only the numbers that are valid phone numbers.
+      --by-e164          With --format counts: count numbers by their E.164 form, so that
+                         (212) 555-0147 and +1 212 555 0147 are one number.
+  -o, --output FILE      Write to FILE instead of standard output ("-" is standard output). FILE is
                          replaced only once the whole output is written, and may not be a file that
                          is read.
       --password-file FILE

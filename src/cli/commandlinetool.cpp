@@ -141,7 +141,13 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
     const QStringList files = FilesOfPaths(m_options.paths, MissingPath::Keep, *m_reporter, m_cancel);
     if (m_cancel && m_cancel->load())
         return 128 + SIGINT;
-    m_sink = std::make_unique<OutputSink>(m_options.format, m_options.unique, m_options.outputFile, m_out, *m_progress);
+    const PhoneFactsRequest phone{
+        .region = m_options.region,
+        .validOnly = m_options.validOnly,
+        .countedBy = m_options.countByE164 ? CountedBy::E164 : CountedBy::Digits,
+    };
+    m_sink = std::make_unique<OutputSink>(m_options.format, m_options.unique, phone, m_options.outputFile, m_out,
+                                          *m_progress);
     if (!m_options.outputFile.isEmpty()) {
         QStringList read = files;
         if (!m_options.passwordFile.isEmpty())

@@ -10,21 +10,27 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Numbers are digits only, so every character is one byte.
-void appendNumberLine(QByteArray& bytes, const FoundNumber& found)
+void appendNumberLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts&)
 {
     for (const QChar digit : found.number)
         bytes.append(static_cast<char>(digit.unicode()));
     bytes.append('\n');
 }
 
-void appendJsonLine(QByteArray& bytes, const FoundNumber& found)
+void appendJsonLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts)
 {
-    bytes += jsonLine(found);
+    bytes += jsonLine(found, facts);
 }
 
-void appendTabSeparatedLine(QByteArray& bytes, const FoundNumber& found)
+void appendTabSeparatedLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts)
 {
-    bytes += tabSeparatedLine(found);
+    bytes += tabSeparatedLine(found, facts);
+}
+
+// OutputSink lets through only valid numbers, each once, so every line is a number a dialler can call.
+void appendE164Line(QByteArray& bytes, const FoundNumber&, const PhoneFacts& facts)
+{
+    bytes += facts.e164.toLatin1() + '\n';
 }
 
 // Where the help's descriptions start: after "      --format FORMAT    ".
@@ -38,12 +44,18 @@ const QList<OutputFormatSpec>& outputFormats()
         {OutputFormat::Lines, "lines"_L1, "one number per line"_L1, nullptr, appendNumberLine},
         {OutputFormat::CommaDelimited, "csv"_L1, "the comma-delimited file the window saves"_L1},
         {OutputFormat::Text, "text"_L1, "the padded text file the window saves"_L1},
-        {OutputFormat::JsonLines, "jsonl"_L1, "one JSON object per number with its file, page, line and text"_L1,
-         nullptr, appendJsonLine},
-        {OutputFormat::TabSeparated, "tsv"_L1, "a heading, then number, file, page, line and text, tab-separated"_L1,
-         tabSeparatedHeading, appendTabSeparatedLine},
+        {OutputFormat::JsonLines, "jsonl"_L1,
+         "one JSON object per number with its file, page, line and text,\nand its e164, valid, type, region and "
+         "location"_L1,
+         nullptr, appendJsonLine, true},
+        {OutputFormat::TabSeparated, "tsv"_L1, "a heading, then the fields of jsonl, tab-separated"_L1,
+         tabSeparatedHeading, appendTabSeparatedLine, true},
         {OutputFormat::Counts, "counts"_L1,
-         "a heading, then per distinct number its occurrences, files,\nfirst file and first page, tab-separated"_L1},
+         "a heading, then per distinct number its occurrences, files,\nfirst file, first page, region and type, "
+         "tab-separated"_L1,
+         nullptr, nullptr, true},
+        {OutputFormat::E164, "e164"_L1, "each valid number once, in its E.164 form (+12125550147)"_L1, nullptr,
+         appendE164Line, true},
     };
     return formats;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "numbersource.h"
+#include "phonefacts.h"
 
 #include <QByteArray>
 #include <QLatin1StringView>
@@ -17,6 +18,7 @@ enum class OutputFormat {
     JsonLines, // one JSON object per number, with where it was found
     TabSeparated, // a heading, then number, file, page, line and text per number
     Counts, // a heading, then one line per distinct number: how often, in how many files, where first
+    E164, // each valid number once, in its E.164 form
 };
 
 // One output format of the command line: its name on the command line, its lines in --help, and for a format of
@@ -29,9 +31,12 @@ struct OutputFormatSpec
     // What --help says after "NAME: ", without the closing ";" or "."; a line feed starts a further help line.
     QLatin1StringView help;
     // Formats of one line per number, which go out as the run goes: the heading written before the first line
-    // (null for none) and the line of one number. Both null for a format that needs the whole run.
+    // (null for none) and the line of one number with its phone facts. Both null for a format that needs the whole
+    // run.
     QByteArray (*heading)() = nullptr;
-    void (*appendLine)(QByteArray& bytes, const FoundNumber& found) = nullptr;
+    void (*appendLine)(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts) = nullptr;
+    // Whether the format shows what libphonenumber says of each number; the others never ask it.
+    bool showsFacts = false;
 
     bool isLinePerNumber() const { return appendLine != nullptr; }
 };

@@ -3,6 +3,7 @@
 
 #include "errorreport.h"
 #include "filenames.h"
+#include "phonefactslookup.h"
 #include "progressline.h"
 #include "writers.h"
 
@@ -72,14 +73,19 @@ int writeDirectly(const QByteArray& bytes, const QString& path)
 
 } // namespace
 
-OutputSink::OutputSink(OutputFormat format, bool unique, const QString& outputFile, QIODevice& out,
-                       ProgressLine& progress)
+OutputSink::OutputSink(OutputFormat format, bool unique, const PhoneFactsRequest& phone, const QString& outputFile,
+                       QIODevice& out, ProgressLine& progress)
     : m_format(outputFormatSpec(format))
     , m_unique(unique && format != OutputFormat::Counts)
+    , m_validOnly(phone.validOnly || format == OutputFormat::E164)
     , m_outputFile(outputFile)
     , m_out(out)
     , m_progress(progress)
-{ }
+    , m_counts(phone.countedBy)
+{
+    if (m_format.showsFacts || m_validOnly)
+        m_facts = std::make_unique<PhoneFactsLookup>(phone.region);
+}
 
 OutputSink::~OutputSink() = default;
 
@@ -126,9 +132,15 @@ bool OutputSink::open()
 bool OutputSink::take(const QList<FoundNumber>& found)
 {
     QList<FoundNumber> kept;
-    if (m_unique) {
+    if (m_unique || m_validOnly) {
+        const bool byE164 = m_format.format == OutputFormat::E164;
         for (const FoundNumber& number : found) {
-            if (m_seen.isNew(number.number))
+            if (m_validOnly) {
+                const PhoneFacts facts = m_facts->facts(number.number);
+                if (!facts.valid || (byE164 && !m_e164Seen.isNew(facts.e164)))
+                    continue;
+            }
+            if (!m_unique || m_seen.isNew(number.number))
                 kept.append(number);
         }
     } else {
@@ -157,7 +169,7 @@ void OutputSink::keep(const QList<FoundNumber>& found)
     }
     if (m_format.format == OutputFormat::Counts) {
         for (const FoundNumber& number : found)
-            m_counts.add(number);
+            m_counts.add(number, m_facts->facts(number.number));
     } else {
         for (const FoundNumber& number : found)
             m_numbers.append(number.number);
@@ -183,7 +195,7 @@ QByteArray OutputSink::linesOf(const QList<FoundNumber>& found)
     if (m_format.format == OutputFormat::Lines)
         lines.reserve(found.size() * 12);
     for (const FoundNumber& number : found)
-        m_format.appendLine(lines, number);
+        m_format.appendLine(lines, number, m_facts ? m_facts->facts(number.number) : PhoneFacts());
     return lines;
 }
 

@@ -13,9 +13,18 @@
 
 #include <memory>
 
+class PhoneFactsLookup;
 class ProgressLine;
 class QIODevice;
 class QSaveFile;
+
+// What the output asks of libphonenumber.
+struct PhoneFactsRequest
+{
+    QString region; // the region numbers are read for, a code isSupportedPhoneRegion() accepts
+    bool validOnly = false; // only the numbers that are valid phone numbers are written
+    CountedBy countedBy = CountedBy::Digits; // how counts tell numbers apart
+};
 
 // Where the command line's numbers go, in the format asked for: standard output, or the file named with -o, which
 // is replaced only once the whole output is written. Formats of one line per number go out as each file is done
@@ -26,8 +35,10 @@ class OutputSink final
 
 public:
     // outputFile: empty for out. unique: each number only the first time (counts always count every occurrence).
-    // progress steps aside while numbers reach out. out and progress must outlive the sink.
-    OutputSink(OutputFormat format, bool unique, const QString& outputFile, QIODevice& out, ProgressLine& progress);
+    // phone: what numbers are read as and which are written; facts are looked up only when the format shows them
+    // or phone.validOnly asks. progress steps aside while numbers reach out. out and progress must outlive the sink.
+    OutputSink(OutputFormat format, bool unique, const PhoneFactsRequest& phone, const QString& outputFile,
+               QIODevice& out, ProgressLine& progress);
     ~OutputSink();
 
     // Returns true when the output file is one of files: the same path, or the same file reached another way (a
@@ -56,10 +67,14 @@ private:
 
     const OutputFormatSpec& m_format;
     const bool m_unique;
+    const bool m_validOnly;
+    // Made when the format shows facts or only valid numbers are wanted.
+    std::unique_ptr<PhoneFactsLookup> m_facts;
     const QString m_outputFile;
     QIODevice& m_out;
     ProgressLine& m_progress;
     DuplicateFilter m_seen;
+    DuplicateFilter m_e164Seen; // of the e164 format, which gives each number once
     bool m_streaming = false; // lines go to out as each file is done
     bool m_headingWritten = false;
     // The output file that a format of one line per number is written into as the run goes; null for the others.

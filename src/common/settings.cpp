@@ -16,6 +16,8 @@ const QString LoadsKey = u"Loads"_s;
 const QString SnapshotKey = u"Snapshot"_s;
 const QString ConverterKey = u"Converter"_s;
 const QString ReadScannedPagesKey = u"ReadScannedPages"_s;
+const QString KeepOnlyValidKey = u"KeepOnlyValid"_s;
+const QString RegionKey = u"Region"_s;
 } // namespace
 
 Settings::Settings()
@@ -87,6 +89,26 @@ bool Settings::readScannedPages() const
 void Settings::setReadScannedPages(bool read)
 {
     setValue(ReadScannedPagesKey, read ? u"1"_s : u"0"_s);
+}
+
+bool Settings::keepOnlyValid() const
+{
+    return value(KeepOnlyValidKey, u"0"_s) == u"1"_s;
+}
+
+void Settings::setKeepOnlyValid(bool keep)
+{
+    setValue(KeepOnlyValidKey, keep ? u"1"_s : u"0"_s);
+}
+
+QString Settings::region() const
+{
+    return value(RegionKey);
+}
+
+void Settings::setRegion(const QString& region)
+{
+    setValue(RegionKey, region);
 }
 
 QString Settings::loads() const

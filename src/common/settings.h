@@ -49,6 +49,14 @@ public:
     // "ReadScannedPages": "1" or "0". Absent (a first start) reads as ticked; so does any value but "0".
     bool readScannedPages() const;
     void setReadScannedPages(bool read);
+    // "KeepOnlyValid": "1" drops the numbers that are not valid phone numbers from a run's results; absent or
+    // anything else keeps them all.
+    bool keepOnlyValid() const;
+    void setKeepOnlyValid(bool keep);
+    // "Region": the two-letter code of the region numbers are read for, as stored; empty on a first start. The
+    // window decides what an empty or unknown code stands for.
+    QString region() const;
+    void setRegion(const QString& region);
 
     // The phone-length boxes as a start of the window sets them. The window and the command line both read them
     // through phoneLengthStates(), so they always agree on the lengths.

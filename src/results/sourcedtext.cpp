@@ -2,6 +2,7 @@
 
 #include "duplicates.h"
 #include "filenames.h"
+#include "phonefactslookup.h"
 
 #include <algorithm>
 
@@ -88,19 +89,26 @@ QString plural(qsizetype count, const QString& one, const QString& many)
 }
 
 // The fields of one results row in the window's forms with sources.
-QStringList rowFields(const QString& number, const RowSource& source)
+QStringList rowFields(const QString& number, const RowSource& source, const PhoneFacts& facts)
 {
     const NumberSource& first = source.first;
-    if (!first.isKnown())
-        return {number, QString(), QString(), QString(), QString()};
-    return {number, displayFileName(first.file), QString::number(first.page), QString::number(first.line), first.text};
+    QStringList fields{number};
+    if (first.isKnown())
+        fields << displayFileName(first.file) << QString::number(first.page) << QString::number(first.line)
+               << first.text;
+    else
+        fields << QString() << QString() << QString() << QString();
+    fields << facts.e164 << (facts.valid ? u"Yes"_s : u"No"_s) << phoneTypeWords(facts.type) << facts.region
+           << facts.location;
+    return fields;
 }
 
-const QStringList SourceHeadings{u"Number"_s, u"File"_s, u"Page"_s, u"Line"_s, u"Text"_s};
+const QStringList SourceHeadings{u"Number"_s, u"File"_s,  u"Page"_s, u"Line"_s,   u"Text"_s,
+                                 u"E.164"_s,  u"Valid"_s, u"Type"_s, u"Region"_s, u"Location"_s};
 
 } // namespace
 
-QByteArray jsonLine(const FoundNumber& found)
+QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts)
 {
     QByteArray line;
     line.reserve(96 + found.source.file.size() + found.source.text.size());
@@ -120,31 +128,41 @@ QByteArray jsonLine(const FoundNumber& found)
     line.append(QByteArray::number(found.source.line));
     line.append(",\"text\":");
     appendJsonString(line, found.source.text);
+    line.append(",\"e164\":");
+    appendJsonString(line, facts.e164);
+    line.append(facts.valid ? ",\"valid\":true" : ",\"valid\":false");
+    line.append(",\"type\":");
+    appendJsonString(line, phoneTypeKey(facts.type));
+    line.append(",\"region\":");
+    appendJsonString(line, facts.region);
+    line.append(",\"location\":");
+    appendJsonString(line, facts.location);
     line.append("}\n");
     return line;
 }
 
 QByteArray tabSeparatedHeading()
 {
-    return "number\tfile\tpage\tline\ttext\n";
+    return "number\tfile\tpage\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n";
 }
 
-QByteArray tabSeparatedLine(const FoundNumber& found)
+QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts)
 {
     return tabField(found.number) + '\t' + tabField(displayFileName(found.source.file)) + '\t' +
         QByteArray::number(found.source.page) + '\t' + QByteArray::number(found.source.line) + '\t' +
-        tabField(found.source.text) + '\n';
+        tabField(found.source.text) + '\t' + facts.e164.toLatin1() + (facts.valid ? "\ttrue\t" : "\tfalse\t") +
+        phoneTypeKey(facts.type).toLatin1() + '\t' + facts.region.toLatin1() + '\t' + tabField(facts.location) + '\n';
 }
 
-QByteArray countsText(const QList<FoundNumber>& found)
+QByteArray countsText(const QList<FoundNumber>& found, PhoneFactsLookup& facts, CountedBy by)
 {
-    NumberCounts counts;
+    NumberCounts counts(by);
     for (const FoundNumber& number : found)
-        counts.add(number);
+        counts.add(number, facts.facts(number.number));
     return counts.text();
 }
 
-void NumberCounts::add(const FoundNumber& found)
+void NumberCounts::add(const FoundNumber& found, const PhoneFacts& facts)
 {
     auto fileAt = m_fileIndex.constFind(found.source.file);
     if (fileAt == m_fileIndex.cend()) {
@@ -153,11 +171,12 @@ void NumberCounts::add(const FoundNumber& found)
     }
     const int file = *fileAt;
 
-    auto entryAt = m_entryOf.constFind(found.number);
+    const QString& key = m_by == CountedBy::E164 && !facts.e164.isEmpty() ? facts.e164 : found.number;
+    auto entryAt = m_entryOf.constFind(key);
     if (entryAt == m_entryOf.cend()) {
-        entryAt = m_entryOf.insert(found.number, m_numbers.size());
-        m_numbers.append(found.number);
-        m_entries.push_back(Entry{0, found.source.page, -1, {}});
+        entryAt = m_entryOf.insert(key, m_numbers.size());
+        m_numbers.append(key);
+        m_entries.push_back(Entry{0, found.source.page, -1, {}, facts.region, facts.type});
     }
     Entry& entry = m_entries[static_cast<size_t>(*entryAt)];
     ++entry.occurrences;
@@ -171,13 +190,13 @@ void NumberCounts::add(const FoundNumber& found)
 
 QByteArray NumberCounts::text() const
 {
-    QByteArray text = "number\toccurrences\tfiles\tfirst_file\tfirst_page\n";
+    QByteArray text = "number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n";
     for (qsizetype i = 0; i < m_numbers.size(); ++i) {
         const Entry& entry = m_entries[static_cast<size_t>(i)];
         text += tabField(m_numbers.at(i)) + '\t' + QByteArray::number(entry.occurrences) + '\t' +
             QByteArray::number(static_cast<qsizetype>(entry.files.size())) + '\t' +
             tabField(displayFileName(m_files.at(entry.files.front()))) + '\t' + QByteArray::number(entry.firstPage) +
-            '\n';
+            '\t' + entry.region.toLatin1() + '\t' + phoneTypeKey(entry.type).toLatin1() + '\n';
     }
     return text;
 }
@@ -197,11 +216,11 @@ QString sourceToolTip(const RowSource& source)
     return tip;
 }
 
-QString sourcesClipboardText(const QStringList& rows, const QList<RowSource>& sources)
+QString sourcesClipboardText(const QStringList& rows, const QList<RowSource>& sources, PhoneFactsLookup& facts)
 {
     QString text = SourceHeadings.join(u'\t') + u"\r\n"_s;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        QStringList fields = rowFields(rows.at(i), sources.value(i));
+        QStringList fields = rowFields(rows.at(i), sources.value(i), facts.facts(rows.at(i)));
         for (QString& field : fields)
             field = oneLineField(field);
         text += fields.join(u'\t') + u"\r\n"_s;
@@ -209,11 +228,11 @@ QString sourcesClipboardText(const QStringList& rows, const QList<RowSource>& so
     return text;
 }
 
-QByteArray sourcesCommaDelimitedText(const QStringList& rows, const QList<RowSource>& sources)
+QByteArray sourcesCommaDelimitedText(const QStringList& rows, const QList<RowSource>& sources, PhoneFactsLookup& facts)
 {
     QString text = SourceHeadings.join(u',') + u"\r\n"_s;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        QStringList fields = rowFields(rows.at(i), sources.value(i));
+        QStringList fields = rowFields(rows.at(i), sources.value(i), facts.facts(rows.at(i)));
         for (QString& field : fields)
             field = csvField(field);
         text += fields.join(u',') + u"\r\n"_s;

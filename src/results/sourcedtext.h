@@ -1,6 +1,7 @@
 #pragma once
 
 #include "numbersource.h"
+#include "phonefacts.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -9,28 +10,42 @@
 
 #include <vector>
 
+class PhoneFactsLookup;
+
 // Output that joins each number back to where it was found, for pipelines: every line is valid UTF-8 and ends with
 // a line feed. A file name that is not valid UTF-8 is written with the replacement character in its place.
 
-// Returns one JSON object and a line feed: number, file, page, line and text, in that order. For a name that is not
-// valid UTF-8, "file_bytes" follows "file" with the name's bytes in base64.
-QByteArray jsonLine(const FoundNumber& found);
+// Returns one JSON object and a line feed: number, file, page, line, text, then the number's facts: e164, valid,
+// type, region and location, in that order. For a name that is not valid UTF-8, "file_bytes" follows "file" with the
+// name's bytes in base64.
+QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts);
 
-// The tab-separated form: a heading line, then one line per number. Tabs and line breaks inside a field become
-// single spaces.
+// The tab-separated form: a heading line, then one line per number with the fields of jsonLine(). Tabs and line
+// breaks inside a field become single spaces.
 QByteArray tabSeparatedHeading();
-QByteArray tabSeparatedLine(const FoundNumber& found);
+QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts);
+
+// What counts tell apart: digit strings, or numbers by their E.164 form, so that 2125550147 and 12125550147 are one.
+// A number without an E.164 form is counted by its digits.
+enum class CountedBy {
+    Digits,
+    E164,
+};
 
 // Returns one line per distinct number, in order of first appearance, under a heading: the number, how often it
-// occurred, in how many files, and the file and page of its first occurrence.
-QByteArray countsText(const QList<FoundNumber>& found);
+// occurred, in how many files, the file and page of its first occurrence, and its region and type.
+QByteArray countsText(const QList<FoundNumber>& found, PhoneFactsLookup& facts, CountedBy by = CountedBy::Digits);
 
 // Counts numbers as a run finds them, keeping of each distinct number only what countsText() shows, so a large run
 // is counted in little memory.
 class NumberCounts final
 {
 public:
-    void add(const FoundNumber& found);
+    explicit NumberCounts(CountedBy by = CountedBy::Digits)
+        : m_by(by)
+    { }
+
+    void add(const FoundNumber& found, const PhoneFacts& facts);
     // Returns what countsText() returns for every number added, in the order added.
     QByteArray text() const;
 
@@ -41,7 +56,11 @@ private:
         int firstPage = 0;
         int newestFile = -1; // the highest of files
         std::vector<int> files; // indexes into m_files, in order of appearance, each once
+        QString region;
+        PhoneType type = PhoneType::Unknown;
     };
+
+    CountedBy m_by;
 
     QHash<QString, qsizetype> m_entryOf; // number -> index into m_numbers and m_entries
     QStringList m_numbers;
@@ -57,11 +76,11 @@ private:
 // for a row that no run produced.
 QString sourceToolTip(const RowSource& source);
 
-// Returns the text "Copy With Sources" places on the clipboard: a heading row (Number, File, Page, Line, Text), then
-// one row per result, fields separated by tabs (tabs and line breaks inside a field become single spaces), CR LF
-// after every row.
-QString sourcesClipboardText(const QStringList& rows, const QList<RowSource>& sources);
+// Returns the text "Copy With Sources" places on the clipboard: a heading row (Number, File, Page, Line, Text, E.164,
+// Valid, Type, Region, Location), then one row per result, fields separated by tabs (tabs and line breaks inside a
+// field become single spaces), CR LF after every row. The facts come from facts, by each row's digits.
+QString sourcesClipboardText(const QStringList& rows, const QList<RowSource>& sources, PhoneFactsLookup& facts);
 
 // Returns the bytes "Save With Sources..." writes: UTF-8, comma-delimited with the same heading and fields, a field
 // that holds a comma, a double quote or a line break quoted as RFC 4180 says, CR LF after every row.
-QByteArray sourcesCommaDelimitedText(const QStringList& rows, const QList<RowSource>& sources);
+QByteArray sourcesCommaDelimitedText(const QStringList& rows, const QList<RowSource>& sources, PhoneFactsLookup& facts);

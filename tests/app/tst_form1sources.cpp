@@ -1,12 +1,16 @@
 #include "dialogs.h"
 #include "form1.h"
+#include "phonefactslookup.h"
+#include "settings.h"
 #include "testfiles.h"
 #include "testpdfs.h"
 #include "textlistmodel.h"
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -55,6 +59,28 @@ private:
 };
 
 const QStringList Numbers{u"2125550147"_s, u"3125550199"_s, u"2125550147"_s, u"2125550147"_s, u"4155550123"_s};
+
+// The facts columns of a number in the window's forms with sources, as the installed libphonenumber's metadata has
+// them for the region of a first start in the tests' locale, which names no country.
+QString factsColumns(const QString& number, QChar separator)
+{
+    const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(number);
+    const QString location =
+        separator == u',' && facts.location.contains(u',') ? u'"' + facts.location + u'"' : facts.location;
+    return QStringList{QString(),    facts.e164, facts.valid ? u"Yes"_s : u"No"_s, phoneTypeWords(facts.type),
+                       facts.region, location}
+        .join(separator);
+}
+
+// The tooltip line of a number, from the same metadata.
+QString factsLine(const QString& number)
+{
+    return u"\n"_s + PhoneFactsLookup(u"US"_s).describe(number);
+}
+
+// One line of each kind of number, with facts that numbering plans fix: New York's 212, London's 20 (a GB number, not
+// a US one) and an area code that cannot begin with 0.
+const QByteArray KindsText = "Call (212) 234-5678\nLondon 020 7946 0958\nRef 012 234 5678\n";
 
 } // namespace
 
@@ -136,16 +162,20 @@ private Q_SLOTS:
     void rowToolTipsSayWhereAndHowOften()
     {
         runOverBothDocuments();
-        QCOMPARE(toolTipOfRow(0), u"Found in %1, page 1, line 2:\nCall 212-555-0147 today"_s.arg(pdfPath()));
-        QCOMPARE(toolTipOfRow(2), u"Found in %1, page 2, line 3:\nSales 312-555-0199 or 212-555-0147"_s.arg(pdfPath()));
-        QCOMPARE(toolTipOfRow(3), u"Found in %1, page 1, line 1:\nFax 212-555-0147"_s.arg(textPath()));
+        const QString nyc = factsLine(u"2125550147"_s);
+        QCOMPARE(toolTipOfRow(0), u"Found in %1, page 1, line 2:\nCall 212-555-0147 today"_s.arg(pdfPath()) + nyc);
+        QCOMPARE(toolTipOfRow(2),
+                 u"Found in %1, page 2, line 3:\nSales 312-555-0199 or 212-555-0147"_s.arg(pdfPath()) + nyc);
+        QCOMPARE(toolTipOfRow(3), u"Found in %1, page 1, line 1:\nFax 212-555-0147"_s.arg(textPath()) + nyc);
 
         m_window->click(u"PushButton12"_s);
         QCOMPARE(m_window->results().rows(), (QStringList{u"2125550147"_s, u"3125550199"_s, u"4155550123"_s}));
         QCOMPARE(toolTipOfRow(0),
                  u"Found in %1, page 1, line 2:\nCall 212-555-0147 today\n"
-                 "Also found 2 more times, in 2 files in all."_s.arg(pdfPath()));
-        QCOMPARE(toolTipOfRow(2), u"Found in %1, page 2, line 2:\nand 415-555-0123"_s.arg(textPath()));
+                 "Also found 2 more times, in 2 files in all."_s.arg(pdfPath()) +
+                     nyc);
+        QCOMPARE(toolTipOfRow(2),
+                 u"Found in %1, page 2, line 2:\nand 415-555-0123"_s.arg(textPath()) + factsLine(u"4155550123"_s));
 
         // A row typed in by no run, and the blank below the rows, keep the list's own tooltip.
         m_window->results().appendRow(u"5550000000"_s);
@@ -153,6 +183,69 @@ private Q_SLOTS:
         QVERIFY(!listTip.isEmpty());
         QCOMPARE(toolTipOfRow(3), listTip);
         QCOMPARE(toolTipAt(QPoint(5, resultsList()->viewport()->height() - 2)), listTip);
+    }
+
+    void toolTipsSayWhatEachNumberIsForTheChosenRegion()
+    {
+        QVERIFY(writeFile(textPath(), KindsText));
+        m_window->fileList().setRows({textPath()});
+        m_window->click(u"PushButton7"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isExtracting() && !requestsOf(Dialogs::Kind::Message).isEmpty(), 60000);
+        QCOMPARE(m_window->results().rows(), (QStringList{u"2122345678"_s, u"02079460958"_s, u"0122345678"_s}));
+
+        const QString where = u"Found in %1, page 1, line %2:\n%3\n"_s;
+        QCOMPARE(toolTipOfRow(0),
+                 where.arg(textPath()).arg(1).arg(u"Call (212) 234-5678"_s) +
+                     u"Valid US number, fixed line or mobile: +1 212-234-5678 (New York, NY)"_s);
+        QCOMPARE(toolTipOfRow(1),
+                 where.arg(textPath()).arg(2).arg(u"London 020 7946 0958"_s) + u"Not a valid number in the US"_s);
+        QCOMPARE(toolTipOfRow(2),
+                 where.arg(textPath()).arg(3).arg(u"Ref 012 234 5678"_s) + u"Not a valid number in the US"_s);
+
+        // Chosen as a user does, by typing the code into the chooser.
+        auto* chooser = m_window->control<QComboBox>(u"regionComboBox"_s);
+        QCOMPARE(chooser->currentData().toString(), u"US"_s);
+        QTest::keyClicks(chooser, u"GB"_s);
+        QCOMPARE(chooser->currentData().toString(), u"GB"_s);
+        QCOMPARE(chooser->currentText(), u"GB - United Kingdom"_s);
+        QCOMPARE(Settings().value(u"Region"_s), u"GB"_s);
+        QCOMPARE(toolTipOfRow(1),
+                 where.arg(textPath()).arg(2).arg(u"London 020 7946 0958"_s) +
+                     u"Valid GB number, fixed line: +44 20 7946 0958 (London)"_s);
+
+        m_noise.reset();
+        m_window->start();
+        m_noise.emplace();
+        QCOMPARE(m_window->control<QComboBox>(u"regionComboBox"_s)->currentData().toString(), u"GB"_s);
+    }
+
+    void keepOnlyValidDropsTheOthersAsTheyArrive()
+    {
+        auto* box = m_window->control<QCheckBox>(u"keepValidCheckBox"_s);
+        QVERIFY(!box->isChecked());
+        box->click();
+        QCOMPARE(Settings().value(u"KeepOnlyValid"_s), u"1"_s);
+
+        QVERIFY(writeFile(textPath(), KindsText + "New York again: 212.234.5678\n"));
+        m_window->fileList().setRows({textPath()});
+        m_window->click(u"PushButton7"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isExtracting() && !requestsOf(Dialogs::Kind::Message).isEmpty(), 60000);
+        QCOMPARE(requestsOf(Dialogs::Kind::Message).constLast().text, u"Done."_s);
+        QCOMPARE(m_window->results().rows(), (QStringList{u"2122345678"_s, u"2122345678"_s}));
+        QCOMPARE(m_window->results().rowSource(1).first.line, 4);
+
+        m_noise.reset();
+        m_window->start();
+        m_noise.emplace();
+        box = m_window->control<QCheckBox>(u"keepValidCheckBox"_s);
+        QVERIFY(box->isChecked());
+        box->click();
+        QCOMPARE(Settings().value(u"KeepOnlyValid"_s), u"0"_s);
+        m_window->fileList().setRows({textPath()});
+        Dialogs::reset();
+        m_window->click(u"PushButton7"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isExtracting() && !requestsOf(Dialogs::Kind::Message).isEmpty(), 60000);
+        QCOMPARE(m_window->results().count(), 4);
     }
 
     void copyWithSourcesPutsEveryRowOnTheClipboard()
@@ -163,12 +256,15 @@ private Q_SLOTS:
 
         const QString pdf = pdfPath();
         const QString text = textPath();
+        const QString nyc = factsColumns(u"2125550147"_s, u'\t');
         QCOMPARE(QGuiApplication::clipboard()->text(),
-                 u"Number\tFile\tPage\tLine\tText\r\n"_s + u"2125550147\t"_s + pdf +
-                     u"\t1\t2\tCall 212-555-0147 today\r\n"_s + u"3125550199\t"_s + pdf +
-                     u"\t2\t3\tSales 312-555-0199 or 212-555-0147\r\n"_s + u"2125550147\t"_s + pdf +
-                     u"\t2\t3\tSales 312-555-0199 or 212-555-0147\r\n"_s + u"2125550147\t"_s + text +
-                     u"\t1\t1\tFax 212-555-0147\r\n"_s + u"4155550123\t"_s + text + u"\t2\t2\tand 415-555-0123\r\n"_s);
+                 u"Number\tFile\tPage\tLine\tText\tE.164\tValid\tType\tRegion\tLocation\r\n"_s + u"2125550147\t"_s +
+                     pdf + u"\t1\t2\tCall 212-555-0147 today"_s + nyc + u"\r\n"_s + u"3125550199\t"_s + pdf +
+                     u"\t2\t3\tSales 312-555-0199 or 212-555-0147"_s + factsColumns(u"3125550199"_s, u'\t') +
+                     u"\r\n"_s + u"2125550147\t"_s + pdf + u"\t2\t3\tSales 312-555-0199 or 212-555-0147"_s + nyc +
+                     u"\r\n"_s + u"2125550147\t"_s + text + u"\t1\t1\tFax 212-555-0147"_s + nyc + u"\r\n"_s +
+                     u"4155550123\t"_s + text + u"\t2\t2\tand 415-555-0123"_s + factsColumns(u"4155550123"_s, u'\t') +
+                     u"\r\n"_s);
         const QList<Dialogs::Request> said = Dialogs::requests();
         QCOMPARE(said.size(), 1);
         QCOMPARE(said[0].kind, Dialogs::Kind::Message);
@@ -208,21 +304,14 @@ private Q_SLOTS:
         // The name holds a comma and double quotes: quoted, its quotes doubled.
         const QByteArray pdf = "\"" + pdfPath().toUtf8().replace("\"", "\"\"") + "\"";
         const QByteArray text = textPath().toUtf8();
-        const QByteArray expected = "Number,File,Page,Line,Text\r\n"
+        const QByteArray nyc = factsColumns(u"2125550147"_s, u',').toUtf8();
+        const QByteArray expected = "Number,File,Page,Line,Text,E.164,Valid,Type,Region,Location\r\n"
                                     "2125550147," +
-            pdf +
-            ",1,2,Call 212-555-0147 today\r\n"
-            "3125550199," +
-            pdf +
-            ",2,3,Sales 312-555-0199 or 212-555-0147\r\n"
-            "2125550147," +
-            pdf +
-            ",2,3,Sales 312-555-0199 or 212-555-0147\r\n"
-            "2125550147," +
-            text +
-            ",1,1,Fax 212-555-0147\r\n"
-            "4155550123," +
-            text + ",2,2,and 415-555-0123\r\n";
+            pdf + ",1,2,Call 212-555-0147 today" + nyc + "\r\n" + "3125550199," + pdf +
+            ",2,3,Sales 312-555-0199 or 212-555-0147" + factsColumns(u"3125550199"_s, u',').toUtf8() + "\r\n" +
+            "2125550147," + pdf + ",2,3,Sales 312-555-0199 or 212-555-0147" + nyc + "\r\n" + "2125550147," + text +
+            ",1,1,Fax 212-555-0147" + nyc + "\r\n" + "4155550123," + text + ",2,2,and 415-555-0123" +
+            factsColumns(u"4155550123"_s, u',').toUtf8() + "\r\n";
         QCOMPARE(readFile(saved), replaced ? expected : *existing);
         QVERIFY(warningTexts().isEmpty());
         QVERIFY(!m_window->isBusy());

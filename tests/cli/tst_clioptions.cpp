@@ -29,6 +29,10 @@ private Q_SLOTS:
         QVERIFY(!options.usePdftotext);
         QCOMPARE(options.pageTimeoutSeconds, 60);
         QVERIFY(options.recogniseImagePages);
+        // The tests' locale names no country.
+        QCOMPARE(options.region, u"US"_s);
+        QVERIFY(!options.validOnly);
+        QVERIFY(!options.countByE164);
     }
 
     void everyOptionIsRead()
@@ -82,6 +86,16 @@ private Q_SLOTS:
         QVERIFY2(unknownOutputFormatError(u"xml"_s).contains(name), qPrintable(name));
     }
 
+    void phoneOptionsAreRead()
+    {
+        const CliOptions options = parse(u"--region gb --valid-only --format counts --by-e164 x"_s);
+        QCOMPARE(options.action, CliOptions::Action::Run);
+        QCOMPARE(options.region, u"GB"_s);
+        QVERIFY(options.validOnly);
+        QVERIFY(options.countByE164);
+        QCOMPARE(parse(u"--format e164 x"_s).format, OutputFormat::E164);
+    }
+
     void helpAndVersionNeedNoPath()
     {
         QCOMPARE(parse(u"-h"_s).action, CliOptions::Action::Help);
@@ -107,8 +121,14 @@ private Q_SLOTS:
         QTest::newRow("empty length") << u"-l 10,,11 a"_s << u"The length \"\" is not a number."_s;
         QTest::newRow("missing length list") << u"a -l"_s << u"Missing value after '-l'."_s;
         QTest::newRow("unknown option") << u"--password secret a"_s << u"Unknown option 'password'."_s;
-        QTest::newRow("unknown format") << u"--format xml a"_s
-                                        << u"Unknown format \"xml\": use lines, csv, text, jsonl, tsv or counts."_s;
+        QTest::newRow("unknown format")
+            << u"--format xml a"_s << u"Unknown format \"xml\": use lines, csv, text, jsonl, tsv, counts or e164."_s;
+        QTest::newRow("unknown region") << u"--region XX a"_s
+                                        << u"Unknown region \"XX\": give a two-letter region code such as US or GB."_s;
+        QTest::newRow("region of no country")
+            << u"--region 001 a"_s << u"Unknown region \"001\": give a two-letter region code such as US or GB."_s;
+        QTest::newRow("counting by E.164 in another format")
+            << u"--by-e164 --format jsonl a"_s << u"--by-e164 goes with --format counts."_s;
         QTest::newRow("no path") << u"-u"_s << u"No PATH given."_s;
         QTest::newRow("zero jobs") << u"-j 0 a"_s << u"The number of jobs must be a whole number of at least 1."_s;
         QTest::newRow("jobs not a number")

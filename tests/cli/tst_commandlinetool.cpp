@@ -4,6 +4,7 @@
 #include "enforcedpermissions.h"
 #include "filenames.h"
 #include "foldersnapshot.h"
+#include "phonefactslookup.h"
 #include "settings.h"
 #include "testfiles.h"
 #include "testpdfs.h"
@@ -34,6 +35,29 @@ const QByteArray R1 =
 const QByteArray R2 = "  - password protected or text is protected.";
 const QByteArray R3 = "  - invalid password or no password protected.";
 const QByteArray NotFound = "  - file not found.";
+
+// The facts fields of a number in the jsonl, tsv and counts formats, as the installed libphonenumber's metadata has
+// them for the region the tests run in (their locale names no country).
+QByteArray jsonFacts(const QString& digits)
+{
+    const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(digits);
+    return ",\"e164\":\"" + facts.e164.toUtf8() + "\",\"valid\":" + (facts.valid ? "true" : "false") + ",\"type\":\"" +
+        phoneTypeKey(facts.type).toUtf8() + "\",\"region\":\"" + facts.region.toUtf8() + "\",\"location\":\"" +
+        facts.location.toUtf8() + '"';
+}
+
+QByteArray tabFacts(const QString& digits)
+{
+    const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(digits);
+    return '\t' + facts.e164.toUtf8() + '\t' + (facts.valid ? "true" : "false") + '\t' +
+        phoneTypeKey(facts.type).toUtf8() + '\t' + facts.region.toUtf8() + '\t' + facts.location.toUtf8();
+}
+
+QByteArray countFacts(const QString& digits)
+{
+    const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(digits);
+    return '\t' + facts.region.toUtf8() + '\t' + phoneTypeKey(facts.type).toUtf8();
+}
 
 } // namespace
 
@@ -192,49 +216,45 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("output"); // %A and %B stand for the two files' paths
 
         const QByteArray json1 =
-            "{\"number\":\"8552880\",\"file\":\"%A\",\"page\":1,\"line\":1,\"text\":\"Call 855-2880\"}"
-            "\n";
+            "{\"number\":\"8552880\",\"file\":\"%A\",\"page\":1,\"line\":1,\"text\":\"Call 855-2880\"" +
+            jsonFacts(u"8552880"_s) + "}\n";
         const QByteArray json2 =
-            "{\"number\":\"3556505551\",\"file\":\"%A\",\"page\":2,\"line\":1,\"text\":\"Fax 355.650.5551\"}"
-            "\n";
+            "{\"number\":\"3556505551\",\"file\":\"%A\",\"page\":2,\"line\":1,\"text\":\"Fax 355.650.5551\"" +
+            jsonFacts(u"3556505551"_s) + "}\n";
         const QByteArray json3 =
-            "{\"number\":\"8552880\",\"file\":\"%A\",\"page\":2,\"line\":2,\"text\":\"again 855-2880\"}"
-            "\n";
+            "{\"number\":\"8552880\",\"file\":\"%A\",\"page\":2,\"line\":2,\"text\":\"again 855-2880\"" +
+            jsonFacts(u"8552880"_s) + "}\n";
         const QByteArray json4 =
-            "{\"number\":\"8552880\",\"file\":\"%B\",\"page\":1,\"line\":1,\"text\":\"Desk \\\"855-2880\\\"\\tnow\"}"
-            "\n";
+            "{\"number\":\"8552880\",\"file\":\"%B\",\"page\":1,\"line\":1,\"text\":\"Desk \\\"855-2880\\\"\\tnow\"" +
+            jsonFacts(u"8552880"_s) + "}\n";
         const QByteArray json5 =
-            "{\"number\":\"2125550147\",\"file\":\"%B\",\"page\":2,\"line\":1,\"text\":\"Page two 2125550147\"}"
-            "\n";
-        const QByteArray tsv = "number\tfile\tpage\tline\ttext\n"
-                               "8552880\t%A\t1\t1\tCall 855-2880\n"
-                               "3556505551\t%A\t2\t1\tFax 355.650.5551\n"
-                               "8552880\t%A\t2\t2\tagain 855-2880\n"
-                               "8552880\t%B\t1\t1\tDesk \"855-2880\" now\n"
-                               "2125550147\t%B\t2\t1\tPage two 2125550147\n";
-        const QByteArray counts = "number\toccurrences\tfiles\tfirst_file\tfirst_page\n"
-                                  "8552880\t3\t2\t%A\t1\n"
-                                  "3556505551\t1\t1\t%A\t2\n"
-                                  "2125550147\t1\t1\t%B\t2\n";
+            "{\"number\":\"2125550147\",\"file\":\"%B\",\"page\":2,\"line\":1,\"text\":\"Page two 2125550147\"" +
+            jsonFacts(u"2125550147"_s) + "}\n";
+        const QByteArray tsvHeading = "number\tfile\tpage\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n";
+        const QByteArray tsv1 = "8552880\t%A\t1\t1\tCall 855-2880" + tabFacts(u"8552880"_s) + '\n';
+        const QByteArray tsv2 = "3556505551\t%A\t2\t1\tFax 355.650.5551" + tabFacts(u"3556505551"_s) + '\n';
+        const QByteArray tsv5 = "2125550147\t%B\t2\t1\tPage two 2125550147" + tabFacts(u"2125550147"_s) + '\n';
+        const QByteArray tsv = tsvHeading + tsv1 + tsv2 + "8552880\t%A\t2\t2\tagain 855-2880" + tabFacts(u"8552880"_s) +
+            '\n' + "8552880\t%B\t1\t1\tDesk \"855-2880\" now" + tabFacts(u"8552880"_s) + '\n' + tsv5;
+        const QByteArray countsHeading = "number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n";
+        const QByteArray counts = countsHeading + "8552880\t3\t2\t%A\t1" + countFacts(u"8552880"_s) + '\n' +
+            "3556505551\t1\t1\t%A\t2" + countFacts(u"3556505551"_s) + '\n' + "2125550147\t1\t1\t%B\t2" +
+            countFacts(u"2125550147"_s) + '\n';
 
         QTest::newRow("jsonl") << QStringList{u"--format"_s, u"jsonl"_s} << json1 + json2 + json3 + json4 + json5;
         QTest::newRow("jsonl, unique keeps the first source")
             << QStringList{u"-u"_s, u"--format=jsonl"_s} << json1 + json2 + json5;
         QTest::newRow("tsv") << QStringList{u"--format"_s, u"tsv"_s} << tsv;
         QTest::newRow("tsv, unique") << QStringList{u"--format"_s, u"tsv"_s, u"-u"_s}
-                                     << QByteArray("number\tfile\tpage\tline\ttext\n"
-                                                   "8552880\t%A\t1\t1\tCall 855-2880\n"
-                                                   "3556505551\t%A\t2\t1\tFax 355.650.5551\n"
-                                                   "2125550147\t%B\t2\t1\tPage two 2125550147\n");
+                                     << tsvHeading + tsv1 + tsv2 + tsv5;
         QTest::newRow("counts") << QStringList{u"--format"_s, u"counts"_s} << counts;
         QTest::newRow("counts, unique counts every occurrence all the same")
             << QStringList{u"--format"_s, u"counts"_s, u"-u"_s} << counts;
         QTest::newRow("jsonl, nothing found")
             << QStringList{u"--format"_s, u"jsonl"_s, u"-l"_s, u"19"_s} << QByteArray();
-        QTest::newRow("tsv, nothing found")
-            << QStringList{u"--format"_s, u"tsv"_s, u"-l"_s, u"19"_s} << QByteArray("number\tfile\tpage\tline\ttext\n");
-        QTest::newRow("counts, nothing found") << QStringList{u"--format"_s, u"counts"_s, u"-l"_s, u"19"_s}
-                                               << QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\n");
+        QTest::newRow("tsv, nothing found") << QStringList{u"--format"_s, u"tsv"_s, u"-l"_s, u"19"_s} << tsvHeading;
+        QTest::newRow("counts, nothing found")
+            << QStringList{u"--format"_s, u"counts"_s, u"-l"_s, u"19"_s} << countsHeading;
     }
 
     // Standard output gets the lines as each file is done, an output file gets them at the end: the same bytes.
@@ -261,6 +281,82 @@ private Q_SLOTS:
         }
     }
 
+    // Numbers whose facts their numbering plans fix: New York's 212, London's 20, toll-free 800, and an area code
+    // that cannot begin with 0.
+    void phoneFacts_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("output"); // %A stands for the file's path
+
+        QTest::newRow("jsonl") << QStringList{u"--format"_s, u"jsonl"_s}
+                               << QByteArray(
+                                      "{\"number\":\"2122345678\",\"file\":\"%A\",\"page\":1,\"line\":1,"
+                                      "\"text\":\"Call (212) 234-5678 or +1 212 234 5678\",\"e164\":\"+12122345678\","
+                                      "\"valid\":true,\"type\":\"fixed_line_or_mobile\",\"region\":\"US\","
+                                      "\"location\":\"New York, NY\"}\n"
+                                      "{\"number\":\"12122345678\",\"file\":\"%A\",\"page\":1,\"line\":1,"
+                                      "\"text\":\"Call (212) 234-5678 or +1 212 234 5678\",\"e164\":\"+12122345678\","
+                                      "\"valid\":true,\"type\":\"fixed_line_or_mobile\",\"region\":\"US\","
+                                      "\"location\":\"New York, NY\"}\n"
+                                      "{\"number\":\"442079460958\",\"file\":\"%A\",\"page\":1,\"line\":2,"
+                                      "\"text\":\"London +44 20 7946 0958\",\"e164\":\"+442079460958\","
+                                      "\"valid\":true,\"type\":\"fixed_line\",\"region\":\"GB\","
+                                      "\"location\":\"London\"}\n"
+                                      "{\"number\":\"8002345678\",\"file\":\"%A\",\"page\":1,\"line\":3,"
+                                      "\"text\":\"Toll free 800 234 5678, not 012 234 5678\",\"e164\":\"+18002345678\","
+                                      "\"valid\":true,\"type\":\"toll_free\",\"region\":\"US\","
+                                      "\"location\":\"United States\"}\n"
+                                      "{\"number\":\"0122345678\",\"file\":\"%A\",\"page\":1,\"line\":3,"
+                                      "\"text\":\"Toll free 800 234 5678, not 012 234 5678\",\"e164\":\"+10122345678\","
+                                      "\"valid\":false,\"type\":\"unknown\",\"region\":\"\",\"location\":\"\"}\n"
+                                      "{\"number\":\"2122345678\",\"file\":\"%A\",\"page\":1,\"line\":4,"
+                                      "\"text\":\"New York again: 212.234.5678\",\"e164\":\"+12122345678\","
+                                      "\"valid\":true,\"type\":\"fixed_line_or_mobile\",\"region\":\"US\","
+                                      "\"location\":\"New York, NY\"}\n");
+        QTest::newRow("valid only") << QStringList{u"--valid-only"_s}
+                                    << QByteArray("2122345678\n12122345678\n442079460958\n8002345678\n2122345678\n");
+        QTest::newRow("valid only and unique by digits")
+            << QStringList{u"--valid-only"_s, u"-u"_s, u"--format"_s, u"csv"_s}
+            << QByteArray("2122345678,\r\n12122345678,\r\n442079460958,\r\n8002345678\r\n");
+        QTest::newRow("e164: valid numbers, each once")
+            << QStringList{u"--format"_s, u"e164"_s} << QByteArray("+12122345678\n+442079460958\n+18002345678\n");
+        QTest::newRow("counts by digits")
+            << QStringList{u"--format"_s, u"counts"_s}
+            << QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
+                          "2122345678\t2\t1\t%A\t1\tUS\tfixed_line_or_mobile\n"
+                          "12122345678\t1\t1\t%A\t1\tUS\tfixed_line_or_mobile\n"
+                          "442079460958\t1\t1\t%A\t1\tGB\tfixed_line\n"
+                          "8002345678\t1\t1\t%A\t1\tUS\ttoll_free\n"
+                          "0122345678\t1\t1\t%A\t1\t\tunknown\n");
+        QTest::newRow("counts by E.164") << QStringList{u"--format"_s, u"counts"_s, u"--by-e164"_s}
+                                         << QByteArray(
+                                                "number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
+                                                "+12122345678\t3\t1\t%A\t1\tUS\tfixed_line_or_mobile\n"
+                                                "+442079460958\t1\t1\t%A\t1\tGB\tfixed_line\n"
+                                                "+18002345678\t1\t1\t%A\t1\tUS\ttoll_free\n"
+                                                "+10122345678\t1\t1\t%A\t1\t\tunknown\n");
+        QTest::newRow("tsv, valid only")
+            << QStringList{u"--format"_s, u"tsv"_s, u"--valid-only"_s, u"-l"_s, u"12"_s}
+            << QByteArray(
+                   "number\tfile\tpage\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n"
+                   "442079460958\t%A\t1\t2\tLondon +44 20 7946 0958\t+442079460958\ttrue\tfixed_line\tGB\tLondon\n");
+    }
+
+    void phoneFacts()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, output);
+        const QStringList lengths = options.contains(u"-l"_s) ? QStringList() : QStringList{u"-l"_s, u"10,11,12"_s};
+        ToolFixture f;
+        const QString a = f.path(u"a.txt"_s);
+        QVERIFY(writeFile(a,
+                          "Call (212) 234-5678 or +1 212 234 5678\nLondon +44 20 7946 0958\n"
+                          "Toll free 800 234 5678, not 012 234 5678\nNew York again: 212.234.5678\n"));
+        QCOMPARE(f.run(options + lengths + QStringList{u"--region"_s, u"US"_s, a}), 0);
+        QCOMPARE(f.out.data(), QByteArray(output).replace("%A", a.toUtf8()));
+        QCOMPARE(f.err.data(), QByteArray());
+    }
+
     void aNameThatIsNotUtf8KeepsItsBytesInTheOutput()
     {
         ToolFixture f;
@@ -282,7 +378,7 @@ private Q_SLOTS:
         QCOMPARE(f.run({u"-l7"_s, u"--format"_s, u"jsonl"_s, f.path(u"old"_s)}), 0);
         QCOMPARE(f.out.data(),
                  "{\"number\":\"8552880\",\"file\":\"" + shown + "\",\"file_bytes\":\"" + nameBytes.toBase64() +
-                     "\",\"page\":1,\"line\":1,\"text\":\"Tel. 855-2880\"}" + '\n');
+                     "\",\"page\":1,\"line\":1,\"text\":\"Tel. 855-2880\"" + jsonFacts(u"8552880"_s) + "}\n");
     }
 
     void passwordFile_data()

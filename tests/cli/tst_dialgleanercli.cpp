@@ -147,7 +147,7 @@ private Q_SLOTS:
                                 << QByteArray("dialgleaner-cli: The length 21 is outside 5 to 20.");
         QTest::newRow("format")
             << QStringList{u"--format"_s, u"xml"_s, m_readable}
-            << QByteArray("dialgleaner-cli: Unknown format \"xml\": use lines, csv, text, jsonl, tsv or counts.");
+            << QByteArray("dialgleaner-cli: Unknown format \"xml\": use lines, csv, text, jsonl, tsv, counts or e164.");
         QTest::newRow("password on the command line") << QStringList{u"--password"_s, u"secret"_s, m_readable}
                                                       << QByteArray("dialgleaner-cli: Unknown option 'password'.");
         QTest::newRow("no path") << QStringList() << QByteArray("dialgleaner-cli: No PATH given.");

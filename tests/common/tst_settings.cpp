@@ -67,28 +67,49 @@ private Q_SLOTS:
         QCOMPARE(settings.tickedPhoneLengths(), (QList<int>{7, 10}));
     }
 
-    void readScannedPagesIsTickedUntilUnticked_data()
+    // "ReadScannedPages" is ticked until unticked, "KeepOnlyValid" unticked until ticked.
+    void boxSettingsKeepTheirState_data()
     {
+        QTest::addColumn<QString>("key");
         QTest::addColumn<std::optional<QString>>("stored");
-        QTest::addColumn<bool>("read");
-        QTest::newRow("first start") << std::optional<QString>() << true;
-        QTest::newRow("ticked") << std::optional<QString>(u"1"_s) << true;
-        QTest::newRow("unticked") << std::optional<QString>(u"0"_s) << false;
-        QTest::newRow("edited by hand") << std::optional<QString>(u"yes"_s) << true;
+        QTest::addColumn<bool>("ticked");
+        for (const auto& [key, atFirst] : {std::pair{u"ReadScannedPages"_s, true}, {u"KeepOnlyValid"_s, false}}) {
+            const QByteArray name = key.toLatin1();
+            QTest::addRow("%s, first start", name.constData()) << key << std::optional<QString>() << atFirst;
+            QTest::addRow("%s, ticked", name.constData()) << key << std::optional<QString>(u"1"_s) << true;
+            QTest::addRow("%s, unticked", name.constData()) << key << std::optional<QString>(u"0"_s) << false;
+            QTest::addRow("%s, edited by hand", name.constData()) << key << std::optional<QString>(u"yes"_s) << atFirst;
+        }
     }
-    void readScannedPagesIsTickedUntilUnticked()
+    void boxSettingsKeepTheirState()
     {
+        QFETCH(QString, key);
         QFETCH(std::optional<QString>, stored);
-        QFETCH(bool, read);
+        QFETCH(bool, ticked);
         QTemporaryDir dir;
         Settings settings(dir.filePath(u"s.conf"_s));
+        const bool scanned = key == u"ReadScannedPages"_s;
+        const auto read = [&] { return scanned ? settings.readScannedPages() : settings.keepOnlyValid(); };
         if (stored)
-            settings.setValue(u"ReadScannedPages"_s, *stored);
-        QCOMPARE(settings.readScannedPages(), read);
+            settings.setValue(key, *stored);
+        QCOMPARE(read(), ticked);
 
-        settings.setReadScannedPages(!read);
-        QCOMPARE(settings.value(u"ReadScannedPages"_s), read ? u"0"_s : u"1"_s);
-        QCOMPARE(settings.readScannedPages(), !read);
+        if (scanned)
+            settings.setReadScannedPages(!ticked);
+        else
+            settings.setKeepOnlyValid(!ticked);
+        QCOMPARE(settings.value(key), ticked ? u"0"_s : u"1"_s);
+        QCOMPARE(read(), !ticked);
+    }
+
+    void regionIsStoredAsGiven()
+    {
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(u"s.conf"_s));
+        QCOMPARE(settings.region(), QString());
+        settings.setRegion(u"GB"_s);
+        QCOMPARE(settings.value(u"Region"_s), u"GB"_s);
+        QCOMPARE(Settings(dir.filePath(u"s.conf"_s)).region(), u"GB"_s);
     }
 
     void lenientNumber_data()

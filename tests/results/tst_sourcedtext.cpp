@@ -1,4 +1,5 @@
 #include "filenames.h"
+#include "phonefactslookup.h"
 #include "sourcedtext.h"
 
 #include <QTest>
@@ -15,6 +16,10 @@ FoundNumber found(const QString& number, const QString& file, int page, int line
 // A Latin-1 "café.pdf": the byte E9 alone is not UTF-8.
 const QByteArray Latin1Name = "/docs/caf\xe9.pdf";
 
+const PhoneFacts NewYork{true, true, PhoneType::FixedLineOrMobile, u"+12125550147"_s, u"US"_s, u"New York, NY"_s};
+const PhoneFacts NotValid{false, true, PhoneType::Unknown, u"+18552880"_s, QString(), QString()};
+const PhoneFacts Unparsed;
+
 } // namespace
 
 class TestSourcedText : public QObject
@@ -25,28 +30,38 @@ private Q_SLOTS:
     void jsonLines_data()
     {
         QTest::addColumn<FoundNumber>("number");
+        QTest::addColumn<PhoneFacts>("facts");
         QTest::addColumn<QByteArray>("line");
 
-        QTest::newRow("plain") << found(u"2125550147"_s, u"/docs/a.pdf"_s, 3, 12, u"Call (212) 555-0147 today"_s)
-                               << QByteArray(
-                                      "{\"number\":\"2125550147\",\"file\":\"/docs/a.pdf\",\"page\":3,\"line\":12,"
-                                      "\"text\":\"Call (212) 555-0147 today\"}"
-                                      "\n");
+        QTest::newRow("plain")
+            << found(u"2125550147"_s, u"/docs/a.pdf"_s, 3, 12, u"Call (212) 555-0147 today"_s) << NewYork
+            << QByteArray("{\"number\":\"2125550147\",\"file\":\"/docs/a.pdf\",\"page\":3,\"line\":12,"
+                          "\"text\":\"Call (212) 555-0147 today\",\"e164\":\"+12125550147\",\"valid\":true,"
+                          "\"type\":\"fixed_line_or_mobile\",\"region\":\"US\",\"location\":\"New York, NY\"}"
+                          "\n");
         QTest::newRow("quotes, backslashes and control characters escaped")
-            << found(u"8552880"_s, u"/docs/\"odd\"\\\nname.txt"_s, 1, 2, u"say \"8552880\"\tnow\u0001"_s)
+            << found(u"8552880"_s, u"/docs/\"odd\"\\\nname.txt"_s, 1, 2, u"say \"8552880\"\tnow\u0001"_s) << NotValid
             << QByteArray("{\"number\":\"8552880\",\"file\":\"/docs/\\\"odd\\\"\\\\\\nname.txt\",\"page\":1,\"line\":2,"
-                          "\"text\":\"say \\\"8552880\\\"\\tnow\\u0001\"}"
+                          "\"text\":\"say \\\"8552880\\\"\\tnow\\u0001\",\"e164\":\"+18552880\",\"valid\":false,"
+                          "\"type\":\"unknown\",\"region\":\"\",\"location\":\"\"}"
                           "\n");
         QTest::newRow("other scripts written as UTF-8")
             << found(u"5551234"_s, u"/Dokumente/Müller.pdf"_s, 2, 1, u"Téléphone 555 1234"_s)
+            << PhoneFacts{true, true, PhoneType::FixedLine, u"+4930555123"_s, u"DE"_s, u"Köln"_s}
             << QByteArray("{\"number\":\"5551234\",\"file\":\"/Dokumente/M\xc3\xbcller.pdf\",\"page\":2,\"line\":1,"
-                          "\"text\":\"T\xc3\xa9l\xc3\xa9phone 555 1234\"}\n");
+                          "\"text\":\"T\xc3\xa9l\xc3\xa9phone 555 1234\",\"e164\":\"+4930555123\",\"valid\":true,"
+                          "\"type\":\"fixed_line\",\"region\":\"DE\",\"location\":\"K\xc3\xb6ln\"}\n");
+        QTest::newRow("digits that are no number at all")
+            << found(u"5551234"_s, u"/a.pdf"_s, 1, 1, u"x"_s) << Unparsed
+            << QByteArray("{\"number\":\"5551234\",\"file\":\"/a.pdf\",\"page\":1,\"line\":1,\"text\":\"x\","
+                          "\"e164\":\"\",\"valid\":false,\"type\":\"unknown\",\"region\":\"\",\"location\":\"\"}\n");
     }
     void jsonLines()
     {
         QFETCH(FoundNumber, number);
+        QFETCH(PhoneFacts, facts);
         QFETCH(QByteArray, line);
-        QCOMPARE(jsonLine(number), line);
+        QCOMPARE(jsonLine(number, facts), line);
     }
 
     void aNameThatIsNotUtf8IsWrittenWithTheReplacementCharacterAndItsBytes()
@@ -55,45 +70,76 @@ private Q_SLOTS:
         if (encodeFileName(path) != Latin1Name)
             QSKIP("file names that are not valid UTF-8 cannot be carried yet");
         const FoundNumber number = found(u"8552880"_s, path, 1, 1, u"8552880"_s);
-        QCOMPARE(jsonLine(number),
-                 QByteArray("{\"number\":\"8552880\",\"file\":\"/docs/caf\xef\xbf\xbd.pdf\","
-                            "\"file_bytes\":\"L2RvY3MvY2Fm6S5wZGY=\",\"page\":1,\"line\":1,\"text\":\"8552880\"}\n"));
-        QCOMPARE(tabSeparatedLine(number), QByteArray("8552880\t/docs/caf\xef\xbf\xbd.pdf\t1\t1\t8552880\n"));
-        QCOMPARE(countsText({number}),
-                 QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\n"
-                            "8552880\t1\t1\t/docs/caf\xef\xbf\xbd.pdf\t1\n"));
+        QCOMPARE(
+            jsonLine(number, NotValid),
+            QByteArray(
+                "{\"number\":\"8552880\",\"file\":\"/docs/caf\xef\xbf\xbd.pdf\","
+                "\"file_bytes\":\"L2RvY3MvY2Fm6S5wZGY=\",\"page\":1,\"line\":1,\"text\":\"8552880\","
+                "\"e164\":\"+18552880\",\"valid\":false,\"type\":\"unknown\",\"region\":\"\",\"location\":\"\"}\n"));
+        QCOMPARE(tabSeparatedLine(number, NotValid),
+                 QByteArray("8552880\t/docs/caf\xef\xbf\xbd.pdf\t1\t1\t8552880\t+18552880\tfalse\tunknown\t\t\n"));
+        PhoneFactsLookup facts(u"US"_s);
+        QCOMPARE(countsText({number}, facts),
+                 QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
+                            "8552880\t1\t1\t/docs/caf\xef\xbf\xbd.pdf\t1\t\tunknown\n"));
     }
 
     void tabSeparatedFieldsStayOnOneLine()
     {
-        QCOMPARE(tabSeparatedHeading(), QByteArray("number\tfile\tpage\tline\ttext\n"));
-        QCOMPARE(tabSeparatedLine(found(u"2125550147"_s, u"/docs/a\tb\nc.pdf"_s, 3, 12, u"Call\t(212)\r\n555\r0147"_s)),
-                 QByteArray("2125550147\t/docs/a b c.pdf\t3\t12\tCall (212) 555 0147\n"));
+        QCOMPARE(tabSeparatedHeading(),
+                 QByteArray("number\tfile\tpage\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n"));
+        QCOMPARE(tabSeparatedLine(found(u"2125550147"_s, u"/docs/a\tb\nc.pdf"_s, 3, 12, u"Call\t(212)\r\n555\r0147"_s),
+                                  NewYork),
+                 QByteArray("2125550147\t/docs/a b c.pdf\t3\t12\tCall (212) 555 0147\t+12125550147\ttrue\t"
+                            "fixed_line_or_mobile\tUS\tNew York, NY\n"));
     }
 
+    // 0556505551 can never be valid in the US, where no area code begins with 0; 8002345678 is toll free there.
     void countsGiveEachNumberOnceInOrderOfFirstAppearance()
     {
         const QList<FoundNumber> numbers{
-            found(u"8552880"_s, u"/b.pdf"_s, 4, 1, u"x"_s),    found(u"3556505551"_s, u"/a.pdf"_s, 1, 1, u"x"_s),
+            found(u"8552880"_s, u"/b.pdf"_s, 4, 1, u"x"_s),    found(u"0556505551"_s, u"/a.pdf"_s, 1, 1, u"x"_s),
             found(u"8552880"_s, u"/a.pdf"_s, 2, 1, u"x"_s),    found(u"8552880"_s, u"/b.pdf"_s, 9, 1, u"x"_s),
-            found(u"3556505551"_s, u"/a.pdf"_s, 3, 1, u"x"_s),
+            found(u"0556505551"_s, u"/a.pdf"_s, 3, 1, u"x"_s),
         };
-        QCOMPARE(countsText(numbers),
-                 QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\n"
-                            "8552880\t3\t2\t/b.pdf\t4\n"
-                            "3556505551\t2\t1\t/a.pdf\t1\n"));
-        QCOMPARE(countsText({}), QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\n"));
+        PhoneFactsLookup facts(u"US"_s);
+        QCOMPARE(countsText(numbers, facts),
+                 QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
+                            "8552880\t3\t2\t/b.pdf\t4\t\tunknown\n"
+                            "0556505551\t2\t1\t/a.pdf\t1\t\tunknown\n"));
+        QCOMPARE(countsText({}, facts),
+                 QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"));
         // A file that comes back after an older one is still one file.
         const QList<FoundNumber> returning{
-            found(u"3556505551"_s, u"/a.pdf"_s, 1, 1, u"x"_s),
+            found(u"0556505551"_s, u"/a.pdf"_s, 1, 1, u"x"_s),
             found(u"8552880"_s, u"/b.pdf"_s, 2, 1, u"x"_s),
             found(u"8552880"_s, u"/a.pdf"_s, 3, 1, u"x"_s),
             found(u"8552880"_s, u"/b.pdf"_s, 4, 1, u"x"_s),
         };
-        QCOMPARE(countsText(returning),
-                 QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\n"
-                            "3556505551\t1\t1\t/a.pdf\t1\n"
-                            "8552880\t3\t2\t/b.pdf\t2\n"));
+        QCOMPARE(countsText(returning, facts),
+                 QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
+                            "0556505551\t1\t1\t/a.pdf\t1\t\tunknown\n"
+                            "8552880\t3\t2\t/b.pdf\t2\t\tunknown\n"));
+    }
+
+    void countsByE164JoinTheFormsOfOneNumber()
+    {
+        const QList<FoundNumber> numbers{
+            found(u"8002345678"_s, u"/a.pdf"_s, 1, 1, u"x"_s),
+            found(u"8552880"_s, u"/a.pdf"_s, 1, 2, u"x"_s),
+            found(u"18002345678"_s, u"/b.pdf"_s, 2, 1, u"x"_s),
+        };
+        PhoneFactsLookup facts(u"US"_s);
+        const QByteArray heading = "number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n";
+        QCOMPARE(countsText(numbers, facts, CountedBy::E164),
+                 heading +
+                     "+18002345678\t2\t2\t/a.pdf\t1\tUS\ttoll_free\n"
+                     "+18552880\t1\t1\t/a.pdf\t1\t\tunknown\n");
+        QCOMPARE(countsText(numbers, facts, CountedBy::Digits),
+                 heading +
+                     "8002345678\t1\t1\t/a.pdf\t1\tUS\ttoll_free\n"
+                     "8552880\t1\t1\t/a.pdf\t1\t\tunknown\n"
+                     "18002345678\t1\t1\t/b.pdf\t2\tUS\ttoll_free\n");
     }
 
     void toolTipsSayWhereAndHowOften_data()
@@ -118,23 +164,28 @@ private Q_SLOTS:
 
     void windowFormsWithSources()
     {
-        const QStringList rows{u"2125550147"_s, u"8552880"_s, u"12345"_s};
+        const QStringList rows{u"2122345678"_s, u"8552880"_s, u"442079460958"_s};
         const QList<RowSource> sources{
-            RowSource{{u"/docs/a, b.pdf"_s, 3, 12, u"Call \"Sam\", (212) 555-0147"_s}, 1, {}},
+            RowSource{{u"/docs/a, b.pdf"_s, 3, 12, u"Call \"Sam\", (212) 234-5678"_s}, 1, {}},
             RowSource{{u"/docs/Müller.txt"_s, 1, 2, u"Tel.\t855-2880"_s}, 3, {u"/docs/x.pdf"_s}},
         };
-        QCOMPARE(sourcesClipboardText(rows, sources),
-                 u"Number\tFile\tPage\tLine\tText\r\n"
-                 "2125550147\t/docs/a, b.pdf\t3\t12\tCall \"Sam\", (212) 555-0147\r\n"
-                 "8552880\t/docs/Müller.txt\t1\t2\tTel. 855-2880\r\n"
-                 "12345\t\t\t\t\r\n"_s);
-        QCOMPARE(sourcesCommaDelimitedText(rows, sources),
-                 QByteArray("Number,File,Page,Line,Text\r\n"
-                            "2125550147,\"/docs/a, b.pdf\",3,12,\"Call \"\"Sam\"\", (212) 555-0147\"\r\n"
-                            "8552880,/docs/M\xc3\xbcller.txt,1,2,Tel.\t855-2880\r\n"
-                            "12345,,,,\r\n"));
-        QCOMPARE(sourcesClipboardText({}, {}), u"Number\tFile\tPage\tLine\tText\r\n"_s);
-        QCOMPARE(sourcesCommaDelimitedText({}, {}), QByteArray("Number,File,Page,Line,Text\r\n"));
+        PhoneFactsLookup facts(u"US"_s);
+        QCOMPARE(sourcesClipboardText(rows, sources, facts),
+                 u"Number\tFile\tPage\tLine\tText\tE.164\tValid\tType\tRegion\tLocation\r\n"
+                 "2122345678\t/docs/a, b.pdf\t3\t12\tCall \"Sam\", (212) 234-5678\t+12122345678\tYes\t"
+                 "fixed line or mobile\tUS\tNew York, NY\r\n"
+                 "8552880\t/docs/Müller.txt\t1\t2\tTel. 855-2880\t+18552880\tNo\tunknown\t\t\r\n"
+                 "442079460958\t\t\t\t\t+442079460958\tYes\tfixed line\tGB\tLondon\r\n"_s);
+        QCOMPARE(sourcesCommaDelimitedText(rows, sources, facts),
+                 QByteArray("Number,File,Page,Line,Text,E.164,Valid,Type,Region,Location\r\n"
+                            "2122345678,\"/docs/a, b.pdf\",3,12,\"Call \"\"Sam\"\", (212) 234-5678\",+12122345678,Yes,"
+                            "fixed line or mobile,US,\"New York, NY\"\r\n"
+                            "8552880,/docs/M\xc3\xbcller.txt,1,2,Tel.\t855-2880,+18552880,No,unknown,,\r\n"
+                            "442079460958,,,,,+442079460958,Yes,fixed line,GB,London\r\n"));
+        QCOMPARE(sourcesClipboardText({}, {}, facts),
+                 u"Number\tFile\tPage\tLine\tText\tE.164\tValid\tType\tRegion\tLocation\r\n"_s);
+        QCOMPARE(sourcesCommaDelimitedText({}, {}, facts),
+                 QByteArray("Number,File,Page,Line,Text,E.164,Valid,Type,Region,Location\r\n"));
     }
 };
 
