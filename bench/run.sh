@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times dialgleaner-cli against a bare sequential pdftotext loop, pdfgrep and an in-process poppler probe on
-# made-up corpora, and prints the times and their ratios, the duplicate-removal time for 1,000,000 rows and the
-# CLI's peak memory for 1,000 files. Takes a few minutes. Not a test: the figures depend on the machine and on what else runs on it.
+# made-up corpora, and prints the times and their ratios, the cost of the phone facts, the duplicate-removal time
+# for 1,000,000 rows and the CLI's peak memory for 1,000 files. Takes a few minutes. Not a test: the figures depend on
+# the machine and on what else runs on it.
 #
 #   bench/run.sh [BUILD-DIR]      BUILD-DIR defaults to build-bench (a Release build, configured when missing)
 #   BENCH_REPEAT=N                runs per measurement, the best one counts (default 3)
@@ -125,6 +126,21 @@ done
 echo "goals: default jobs at most 0.35x pdfgrep (token pattern) and at most 1.3x the probe; -j1 at most 0.25x the"
 echo "       bare loop, which -j1 cannot pass where poppler on one core (the probe's one-core row) does not"
 
+echo "== phone facts: libphonenumber reads each distinct number once (goal: at most 1.10x the time without them)"
+echo "   (--valid-only asks for every number's facts and writes the same lines format; in the small corpus nearly"
+echo "   every number is new, in the thousand files each comes back five times)"
+printf '%-44s %8s %8s %10s %10s\n' command wall cpu "/off wall" "/off cpu"
+for corpus in small thousand; do
+    folder="$out/$corpus"
+    read -r w_off c_off < <(best_time "$cli" -l "$lengths" "$folder")
+    read -r w_on c_on < <(best_time "$cli" -l "$lengths" --valid-only "$folder")
+    for row in "facts off:$w_off:$c_off" "facts on (--valid-only):$w_on:$c_on"; do
+        IFS=: read -r name wall cpu <<<"$row"
+        printf '%-44s %8s %8s %10s %10s\n' "$corpus: $name" "$wall" "$cpu" "$(ratio "$wall" "$w_off")" \
+            "$(ratio "$cpu" "$c_off")"
+    done
+done
+
 echo "== duplicate removal (goal: under 1 s)"
 "$dedup" 1000000
 
@@ -134,7 +150,7 @@ peak_mb() {
     { /usr/bin/time -v "$cli" -l "$lengths" "$@" "$out/thousand" >/dev/null; } 2>&1 |
         awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); printf "%.1f", $2 / 1024 }'
 }
-for format in lines csv text jsonl tsv counts; do
+for format in lines csv text jsonl tsv counts e164; do
     printf -- '--format %-5s %s MB\n' "$format" "$(peak_mb --format "$format")"
 done
 # A file named with -o takes jsonl as the run goes, like standard output.
