@@ -219,6 +219,17 @@ private Q_SLOTS:
         QCOMPARE(m_window->control<QComboBox>(u"regionComboBox"_s)->currentData().toString(), u"GB"_s);
     }
 
+    void unknownStoredRegionGivesTheSystemsRegion()
+    {
+        Settings().setRegion(u"XX"_s);
+        m_noise.reset();
+        m_window->start();
+        m_noise.emplace();
+        // The tests' locale names no country.
+        QCOMPARE(m_window->control<QComboBox>(u"regionComboBox"_s)->currentData().toString(), u"US"_s);
+        QCOMPARE(Settings().region(), u"XX"_s);
+    }
+
     void keepOnlyValidDropsTheOthersAsTheyArrive()
     {
         auto* box = m_window->control<QCheckBox>(u"keepValidCheckBox"_s);
