@@ -2,6 +2,7 @@
 #include "phonefactslookup.h"
 
 #include <QHash>
+#include <QMutex>
 
 #include <phonenumbers/geocoding/phonenumber_offline_geocoder.h>
 #include <phonenumbers/phonenumber.pb.h>
@@ -74,6 +75,7 @@ struct PhoneFactsLookup::Private
     std::string regionCode;
     QHash<QString, PhoneFacts> cache;
     std::unordered_map<std::string, QString> texts;
+    mutable QMutex mutex; // guards everything above
 };
 
 PhoneFacts PhoneFactsLookup::Private::factsOf(const PhoneNumber& number)
@@ -133,11 +135,13 @@ PhoneFactsLookup::~PhoneFactsLookup() = default;
 
 QString PhoneFactsLookup::region() const
 {
+    const QMutexLocker lock(&d->mutex);
     return d->region;
 }
 
 void PhoneFactsLookup::setRegion(const QString& region)
 {
+    const QMutexLocker lock(&d->mutex);
     if (region == d->region)
         return;
     d->region = region;
@@ -147,6 +151,7 @@ void PhoneFactsLookup::setRegion(const QString& region)
 
 PhoneFacts PhoneFactsLookup::facts(const QString& digits)
 {
+    const QMutexLocker lock(&d->mutex);
     const auto at = d->cache.constFind(digits);
     if (at != d->cache.cend())
         return *at;
@@ -172,7 +177,7 @@ QString PhoneFactsLookup::describe(const QString& digits)
 {
     const PhoneFacts found = facts(digits);
     if (!found.valid)
-        return u"Not a valid number in the %1"_s.arg(d->region);
+        return u"Not a valid number in the %1"_s.arg(region());
     QString line = u"Valid %1 number, %2: %3"_s.arg(found.region, phoneTypeWords(found.type), internationalForm(found));
     if (!found.location.isEmpty())
         line += u" ("_s + found.location + u')';

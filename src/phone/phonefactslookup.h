@@ -12,7 +12,7 @@
 // when that gives no valid number, once more as an international number ("+" and the digits), because the scanner
 // keeps only digits and "+44 20 7946 0958" arrives as 442079460958.
 //
-// Not thread-safe: each thread that needs facts makes a lookup of its own.
+// Thread-safe: a save or copy on a worker thread may share the window's lookup, one caller at a time.
 class PhoneFactsLookup final
 {
 public:

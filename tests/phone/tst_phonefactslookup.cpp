@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 // The numbers below stand in ranges whose meaning is fixed by their numbering plans (New York's 212, London's 20,
@@ -17,6 +19,7 @@ private Q_SLOTS:
     void factsOfNumbers();
     void repeatedLookupGivesTheSameFacts();
     void anotherRegionReadsRememberedNumbersAfresh();
+    void threadsSharingALookupGetTheSameFacts();
     void describeSaysWhatANumberIs_data();
     void describeSaysWhatANumberIs();
 };
@@ -117,6 +120,34 @@ void TestPhoneFactsLookup::anotherRegionReadsRememberedNumbersAfresh()
     QVERIFY(london.valid);
     QCOMPARE(london.e164, u"+442079460958"_s);
     QCOMPARE(lookup.describe(u"8552880"_s), u"Not a valid number in the GB"_s);
+}
+
+// A save on a worker thread and the window's tooltips may ask one lookup at the same time.
+void TestPhoneFactsLookup::threadsSharingALookupGetTheSameFacts()
+{
+    const QStringList numbers{u"2122345678"_s, u"442079460958"_s, u"8002345678"_s, u"0122345678"_s, u"12345"_s};
+    PhoneFactsLookup alone(u"US"_s);
+    QList<PhoneFacts> expected;
+    for (const QString& number : numbers)
+        expected.append(alone.facts(number));
+
+    PhoneFactsLookup shared(u"US"_s);
+    QList<PhoneFacts> seen[2];
+    const auto ask = [&](int which) {
+        for (int round = 0; round < 20; ++round) {
+            for (const QString& number : numbers)
+                seen[which].append(shared.facts(number));
+        }
+    };
+    std::thread first(ask, 0);
+    std::thread second(ask, 1);
+    first.join();
+    second.join();
+    for (const QList<PhoneFacts>& facts : seen) {
+        QCOMPARE(facts.size(), 20 * numbers.size());
+        for (qsizetype i = 0; i < facts.size(); ++i)
+            QCOMPARE(facts.at(i), expected.at(i % numbers.size()));
+    }
 }
 
 void TestPhoneFactsLookup::describeSaysWhatANumberIs_data()
