@@ -71,42 +71,6 @@ ErrorReporter& standardErrorReporter()
 
 } // namespace
 
-void PhoneLengths::set(const QList<int>& lengths)
-{
-    quint32 mask = 0;
-    for (int length : lengths) {
-        if (PhoneLengthRange::contains(length))
-            mask |= 1u << length;
-    }
-    m_mask.store(mask);
-}
-
-void PhoneLengths::setTicked(int length, bool ticked)
-{
-    if (!PhoneLengthRange::contains(length))
-        return;
-    if (ticked)
-        m_mask.fetch_or(1u << length);
-    else
-        m_mask.fetch_and(~(1u << length));
-}
-
-bool PhoneLengths::contains(int length) const
-{
-    return PhoneLengthRange::contains(length) && (m_mask.load() & (1u << length)) != 0;
-}
-
-QList<int> PhoneLengths::toList() const
-{
-    const quint32 mask = m_mask.load();
-    QList<int> lengths;
-    for (int length = ShortestLength; length <= LongestLength; ++length) {
-        if (mask & (1u << length))
-            lengths.append(length);
-    }
-    return lengths;
-}
-
 // The bookkeeping of one run. Files are started in order, up to the job limit at once; each finished file waits in
 // its entry until every file before it has been reported, so the signals always come in file order.
 struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "phonelengths.h"
+
+#include "phonelengthrange.h"
+
+void PhoneLengths::set(const QList<int>& lengths)
+{
+    quint32 mask = 0;
+    for (int length : lengths) {
+        if (PhoneLengthRange::contains(length))
+            mask |= 1u << length;
+    }
+    m_mask.store(mask);
+}
+
+void PhoneLengths::setTicked(int length, bool ticked)
+{
+    if (!PhoneLengthRange::contains(length))
+        return;
+    if (ticked)
+        m_mask.fetch_or(1u << length);
+    else
+        m_mask.fetch_and(~(1u << length));
+}
+
+bool PhoneLengths::contains(int length) const
+{
+    return PhoneLengthRange::contains(length) && (m_mask.load() & (1u << length)) != 0;
+}
+
+QList<int> PhoneLengths::toList() const
+{
+    const quint32 mask = m_mask.load();
+    QList<int> lengths;
+    for (int length = PhoneLengthRange::Shortest; length <= PhoneLengthRange::Longest; ++length) {
+        if (mask & (1u << length))
+            lengths.append(length);
+    }
+    return lengths;
+}
