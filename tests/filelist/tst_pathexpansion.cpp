@@ -1,6 +1,6 @@
-#include "dropfiles.h"
 #include "errorreport.h"
 #include "locations.h"
+#include "pathexpansion.h"
 #include "testfiles.h"
 
 #include <QRegularExpression>
@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(MissingPath)
 
-class TestDropFiles : public QObject
+class TestPathExpansion : public QObject
 {
     Q_OBJECT
 
@@ -89,5 +89,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDropFiles)
-#include "tst_dropfiles.moc"
+QTEST_GUILESS_MAIN(TestPathExpansion)
+#include "tst_pathexpansion.moc"

@@ -1,4 +1,4 @@
-#include "dropfiles.h"
+#include "pathexpansion.h"
 
 #include "errorreport.h"
 #include "filenames.h"
