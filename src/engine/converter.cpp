@@ -2,6 +2,7 @@
 
 #include "filenames.h"
 #include "pathutils.h"
+#include "processerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,16 +45,6 @@ QString linkToInput(const QString& inputPath, const QString& outputPath)
 }
 
 } // namespace
-
-QString startFailureMessage(const QProcess& process)
-{
-    // Qt words a failed start as "execvp: <the system's message>".
-    QString message = process.errorString();
-    const qsizetype colon = message.indexOf(u": "_s);
-    if (message.startsWith(u"exec"_s) && colon >= 0)
-        message = message.mid(colon + 2);
-    return message;
-}
 
 ExtractedText::ExtractedText(QString path, bool ownsFile)
     : m_path(std::move(path))

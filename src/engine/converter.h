@@ -62,9 +62,6 @@ struct ConversionResult
 
 class ConversionJob;
 
-// Returns the system's words for why process could not be started ("No such file or directory").
-QString startFailureMessage(const QProcess& process);
-
 // Turns documents into text with the external pdftotext program. Output goes into a private work folder, never
 // beside the user's document; inputs whose names end in ".txt" (any case) are read as their own text.
 class Converter final

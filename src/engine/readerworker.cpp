@@ -1,6 +1,6 @@
 #include "readerworker.h"
 
-#include "converter.h"
+#include "processerror.h"
 
 #include <QProcess>
 #include <QTimer>
