@@ -1,6 +1,5 @@
 #include "commandlinetool.h"
 
-#include "buildconfig.h"
 #include "converter.h"
 #include "documentreader.h"
 #include "errorreport.h"
@@ -11,6 +10,7 @@
 #include "pathutils.h"
 #include "progressline.h"
 #include "settings.h"
+#include "versiontext.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -126,7 +126,7 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
             m_out.write(CliOptions::usage().toUtf8());
             return AllRead;
         case CliOptions::Action::Version:
-            m_out.write("dialgleaner-cli " DIALGLEANER_VERSION "\n");
+            m_out.write(versionText(u"dialgleaner-cli"_s).toUtf8());
             return AllRead;
         case CliOptions::Action::UsageError:
             writeError(errorLine(m_options.error));
