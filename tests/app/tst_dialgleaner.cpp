@@ -60,6 +60,39 @@ class TestDialgleaner : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Help and version are answered without a display, as on a console; a wrong option opens no window.
+    void commandLineOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("help") << QStringList{u"--help"_s} << 0 << u"Usage: dialgleaner [options] [PATH...]"_s;
+        QTest::newRow("help after a path") << QStringList{u"a.pdf"_s, u"-h"_s} << 0 << u"Usage: dialgleaner"_s;
+        QTest::newRow("version") << QStringList{u"--version"_s} << 0 << u"License GPLv3+: GNU GPL version 3 or later"_s;
+        QTest::newRow("unknown option") << QStringList{u"--no-such-option"_s, u"a.pdf"_s} << 2
+                                        << u"dialgleaner: Unknown option \"--no-such-option\"."_s;
+    }
+    void commandLineOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, printed);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"DISPLAY"_s);
+        environment.remove(u"WAYLAND_DISPLAY"_s);
+        if (status == 0)
+            environment.remove(u"QT_QPA_PLATFORM"_s);
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(DIALGLEANER_PATH), arguments);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), status);
+        const QString said =
+            QString::fromUtf8(status == 0 ? program.readAllStandardOutput() : program.readAllStandardError());
+        QVERIFY2(said.contains(printed), qPrintable(said));
+    }
+
     void terminationClosesTheWindowAndRemovesTheWorkFolder_data()
     {
         QTest::addColumn<int>("signalNumber");

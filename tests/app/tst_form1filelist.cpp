@@ -7,6 +7,7 @@
 #include "testfiles.h"
 #include "testpdfs.h"
 #include "textlistmodel.h"
+#include "windowarguments.h"
 #include "windowfixture.h"
 
 #include <QApplication>
@@ -345,6 +346,27 @@ private Q_SLOTS:
         QVERIFY(warningTexts().isEmpty());
         QVERIFY(!Settings().contains(u"Extension"_s));
         QVERIFY(!Settings().contains(u"LastFolder"_s));
+    }
+
+    // What a file manager's "Open With" passes: paths relative to its folder, or file URLs, files and folders.
+    void pathsOnTheCommandLineAreAddedAsADropAddsThem()
+    {
+        const QString root = m_tree->path();
+        const QStringList dropped{root + u"/sub2/w.pdf"_s, root + u"/sub1"_s, root + u"/~lock.txt"_s, root};
+        QCOMPARE(dragAndDrop(*fileData(dropped)), Qt::CopyAction);
+        QTRY_VERIFY(files().count() > 0 && !form().isBusy());
+        const QStringList rowsOfDrop = files().rows();
+        files().clear();
+
+        const WindowArguments arguments =
+            WindowArguments::parse({u"dialgleaner"_s, u"sub2/w.pdf"_s, u"./sub1/"_s,
+                                    QUrl::fromLocalFile(root + u"/~lock.txt"_s).toString(), u"--"_s, u"."_s},
+                                   root);
+        QCOMPARE(arguments.action, WindowArguments::Action::Open);
+        QCOMPARE(arguments.paths, dropped);
+        form().ListView1_OLEDragDrop(arguments.paths);
+        QTRY_COMPARE(files().rows(), rowsOfDrop);
+        QVERIFY(warningTexts().isEmpty());
     }
 
     void droppedFolderTakesEveryFile()
