@@ -14,6 +14,13 @@ QStringList defaultDataFolders()
     return {executableFolder, QDir::cleanPath(executableFolder + u'/' + QStringLiteral(DIALGLEANER_RELATIVE_DATADIR))};
 }
 
+QStringList defaultDocFolders()
+{
+    const QString executableFolder = QCoreApplication::applicationDirPath();
+    return {executableFolder + u"/doc"_s,
+            QDir::cleanPath(executableFolder + u'/' + QStringLiteral(DIALGLEANER_RELATIVE_DOCDIR))};
+}
+
 QString findDataFile(const QStringList& folders, const QString& relativePath)
 {
     for (const QString& folder : folders) {

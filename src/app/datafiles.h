@@ -9,6 +9,10 @@
 // Returns the folders to look in, in order: the executable's folder, then the installed data folder.
 QStringList defaultDataFolders();
 
+// Returns the folders the guidance pages are looked for in, in order: "doc" beside the executable, then the
+// installed documentation folder.
+QStringList defaultDocFolders();
+
 // Returns relativePath inside the first folder that holds it, or "" when none does.
 QString findDataFile(const QStringList& folders, const QString& relativePath);
 

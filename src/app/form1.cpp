@@ -1,6 +1,5 @@
 #include "form1.h"
 
-#include "buildconfig.h"
 #include "controls.h"
 #include "cursorfile.h"
 #include "datafiles.h"
@@ -139,7 +138,8 @@ void Form1::createControls()
                                                     *m_fileList, m_readers, *m_password, m_busy, m_reporter);
     m_runController = std::make_unique<RunController>(client, statusBar(), m_converter, *m_runReader, m_phoneLengths,
                                                       *m_fileList, *m_results, *m_password, m_busy, m_reporter);
-    m_resultsPanel = std::make_unique<ResultsPanel>(client, *m_results, m_phoneFacts, m_busy, m_reporter);
+    m_resultsPanel =
+        std::make_unique<ResultsPanel>(client, *m_results, m_phoneFacts, m_busy, m_reporter, m_setup.guidance);
 
     setBackground(Qt::white);
 }
@@ -339,8 +339,9 @@ void Form1::setBackground(const QColor& colour)
 void Form1::VisitHomePageByChance()
 {
     const int draw = m_setup.drawPercent ? m_setup.drawPercent() : QRandomGenerator::global()->bounded(1, 101);
-    if (draw == HomePageDraw)
-        Dialogs::openUrl(QUrl(homePageAddress(QStringLiteral(DIALGLEANER_WEBSITE))));
+    const QUrl homePage = homePageUrl(m_setup.guidance);
+    if (draw == HomePageDraw && !homePage.isEmpty())
+        Dialogs::openUrl(homePage);
 }
 
 void Form1::SetApplicationTitle()
@@ -411,7 +412,7 @@ void Form1::Check1_Click(int index)
 void Form1::PushButton5_Click()
 {
     ErrorTrap trap(Location::PushButton5_Click, m_reporter);
-    trap.step(100, [&] { Dialogs::message(this, helpText(QStringLiteral(DIALGLEANER_WEBSITE))); });
+    trap.step(100, [&] { Dialogs::message(this, helpText(m_setup.guidance)); });
 }
 
 void Form1::closeEvent(QCloseEvent* event)

@@ -5,6 +5,7 @@
 #include "dialogerrorreporter.h"
 #include "documentreader.h"
 #include "extractionrun.h"
+#include "guidance.h"
 #include "phonefactslookup.h"
 #include "phonelengthrange.h"
 #include "settings.h"
@@ -49,6 +50,7 @@ public:
         QString workFolder; // private folder (mode 0700) for converter output; "" when none could be made
         QStringList dataFolders; // where "Samples", "HAND-M.CUR" and "x/o.cjs" are looked for, in order
         std::function<int()> drawPercent; // returns 1 to 100; unset means a random draw
+        GuidancePages guidance; // the pages "Help", "Format Phone Number Results" and the home page point to
     };
 
     explicit Form1(Setup setup, QWidget* parent = nullptr);

@@ -1,5 +1,9 @@
 #include "guidance.h"
 
+#include "datafiles.h"
+
+#include <QDir>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -13,10 +17,22 @@ QString pageAddress(const QString& website, const QString& page)
     return site + page;
 }
 
+// Returns the shipped page: in the first folder that holds it, else where an installed program keeps it.
+QString localPage(const QStringList& folders, const QString& name)
+{
+    const QString found = findDataFile(folders, name);
+    if (!found.isEmpty() || folders.isEmpty())
+        return found;
+    return folders.last() + u'/' + name;
+}
+
 } // namespace
 
-QString helpText(const QString& website)
+QString helpText(const GuidancePages& pages)
 {
+    const QString formattingPage = pages.website.isEmpty()
+        ? QDir::toNativeSeparators(localPage(pages.docFolders, u"formatphone.html"_s))
+        : pageAddress(pages.website, u"/formatphone/"_s);
     return u"If your PDF file contains for example:\r\r"
            u"sample data 855-2880 sample data\r"
            u"sample data 355.650.5551 sample data\r\r"
@@ -28,15 +44,19 @@ QString helpText(const QString& website)
            u"Phone numbers should be separated by spaces in order for this software to work. Open your files first "
            u"to make sure this is true before using this software.\r\n\r\n"
            u"If you need to format the results with a specific appearance (i.e. xxx-xxx-xxxx) please go to "_s +
-        pageAddress(website, u"/formatphone/"_s);
+        formattingPage;
 }
 
-QString formatPageAddress(const QString& website)
+QUrl formatPageUrl(const GuidancePages& pages)
 {
-    return pageAddress(website, u"/excelphone/"_s);
+    if (pages.website.isEmpty())
+        return QUrl::fromLocalFile(localPage(pages.docFolders, u"excelphone.html"_s));
+    return QUrl(pageAddress(pages.website, u"/excelphone/"_s));
 }
 
-QString homePageAddress(const QString& website)
+QUrl homePageUrl(const GuidancePages& pages)
 {
-    return pageAddress(website, u"/"_s);
+    if (pages.website.isEmpty())
+        return {};
+    return QUrl(pageAddress(pages.website, u"/"_s));
 }

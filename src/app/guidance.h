@@ -1,14 +1,23 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
-// Texts and addresses that point a new user to help. website is the maker's site, as configured at build time.
+// Where the pages that point a new user to help live: below the maker's web site when the build names one, else
+// the copies shipped with the program ("formatphone.html", "excelphone.html"), in the first of docFolders that
+// holds them.
+struct GuidancePages
+{
+    QString website; // "" when the build names none
+    QStringList docFolders; // in order; the last is where the program is installed
+};
 
 // Returns the text of the "Help" message box.
-QString helpText(const QString& website);
+QString helpText(const GuidancePages& pages);
 
 // Returns the page that "Format Phone Number Results" opens.
-QString formatPageAddress(const QString& website);
+QUrl formatPageUrl(const GuidancePages& pages);
 
-// Returns the maker's home page.
-QString homePageAddress(const QString& website);
+// Returns the maker's home page; empty when the build names no web site.
+QUrl homePageUrl(const GuidancePages& pages);

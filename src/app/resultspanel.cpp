@@ -1,6 +1,5 @@
 #include "resultspanel.h"
 
-#include "buildconfig.h"
 #include "busystate.h"
 #include "clipboardtext.h"
 #include "controls.h"
@@ -57,12 +56,13 @@ QAction* addAction(QMenu* menu, const QString& name, const QString& text)
 } // namespace
 
 ResultsPanel::ResultsPanel(QWidget* parent, TextListModel& results, PhoneFactsLookup& facts, BusyState& busy,
-                           ErrorReporter& reporter)
+                           ErrorReporter& reporter, GuidancePages guidance)
     : m_parent(parent)
     , m_results(results)
     , m_facts(facts)
     , m_busy(busy)
     , m_reporter(reporter)
+    , m_guidance(std::move(guidance))
 {
     m_ui.ListView2 =
         createList(parent, u"ListView2"_s,
@@ -181,7 +181,7 @@ void ResultsPanel::PushButton9_Click()
 void ResultsPanel::PushButton10_Click()
 {
     ErrorTrap trap(Location::PushButton10_Click, m_reporter);
-    trap.step(100, [&] { Dialogs::openUrl(QUrl(formatPageAddress(QStringLiteral(DIALGLEANER_WEBSITE)))); });
+    trap.step(100, [&] { Dialogs::openUrl(formatPageUrl(m_guidance)); });
 }
 
 void ResultsPanel::PushButton12_Click()

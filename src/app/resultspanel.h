@@ -1,5 +1,6 @@
 #pragma once
 
+#include "guidance.h"
 #include "numbersource.h"
 
 #include <QObject>
@@ -40,7 +41,7 @@ public:
 
     // Creates the controls on parent, which also owns the dialogs.
     ResultsPanel(QWidget* parent, TextListModel& results, PhoneFactsLookup& facts, BusyState& busy,
-                 ErrorReporter& reporter);
+                 ErrorReporter& reporter, GuidancePages guidance);
 
     const Controls& controls() const { return m_ui; }
 
@@ -75,6 +76,7 @@ private:
     PhoneFactsLookup& m_facts;
     BusyState& m_busy;
     ErrorReporter& m_reporter;
+    GuidancePages m_guidance;
     Controls m_ui;
     QMenu* m_menu;
     QAction* m_showWhereFound;

@@ -8,8 +8,6 @@
 #include "textlistmodel.h"
 #include "windowfixture.h"
 
-#include "buildconfig.h"
-
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -475,22 +473,26 @@ private Q_SLOTS:
     void homePageIsVisitedOnlyOnTheDrawOfSeven_data()
     {
         QTest::addColumn<int>("draw");
+        QTest::addColumn<QString>("website");
         QTest::addColumn<bool>("visited");
-        QTest::newRow("1") << 1 << false;
-        QTest::newRow("6") << 6 << false;
-        QTest::newRow("7") << 7 << true;
-        QTest::newRow("100") << 100 << false;
+        QTest::newRow("1") << 1 << u"https://maker.example"_s << false;
+        QTest::newRow("6") << 6 << u"https://maker.example"_s << false;
+        QTest::newRow("7") << 7 << u"https://maker.example"_s << true;
+        QTest::newRow("100") << 100 << u"https://maker.example"_s << false;
+        QTest::newRow("7, no web site named") << 7 << QString() << false;
     }
 
     void homePageIsVisitedOnlyOnTheDrawOfSeven()
     {
         QFETCH(int, draw);
+        QFETCH(QString, website);
         QFETCH(bool, visited);
+        m_window->setWebsite(website);
         m_window->start(Converter::locate(), [draw] { return draw; });
         const QList<Dialogs::Request> opened = requestsOf(Dialogs::Kind::OpenUrl);
         QCOMPARE(opened.size(), visited ? 1 : 0);
         if (visited)
-            QCOMPARE(QUrl(opened[0].text), QUrl(QStringLiteral(DIALGLEANER_WEBSITE) + u'/'));
+            QCOMPARE(QUrl(opened[0].text), QUrl(u"https://maker.example/"_s));
     }
 
     void missingConverterIsNamedAndNoRunStarts()

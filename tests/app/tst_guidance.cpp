@@ -1,5 +1,8 @@
 #include "guidance.h"
 
+#include "testfiles.h"
+
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -19,7 +22,7 @@ private Q_SLOTS:
                                  u"before using this software.\r\n\r\nIf you need to format the results with a "
                                  u"specific appearance (i.e. xxx-xxx-xxxx) please go to "
                                  u"https://maker.example/formatphone/"_s;
-        QCOMPARE(helpText(u"https://maker.example"_s), expected);
+        QCOMPARE(helpText({.website = u"https://maker.example"_s, .docFolders = {}}), expected);
     }
 
     void addressesLieBelowTheSite_data()
@@ -31,9 +34,36 @@ private Q_SLOTS:
     void addressesLieBelowTheSite()
     {
         QFETCH(QString, website);
-        QCOMPARE(formatPageAddress(website), u"https://maker.example/excelphone/"_s);
-        QCOMPARE(homePageAddress(website), u"https://maker.example/"_s);
-        QVERIFY(helpText(website).endsWith(u"go to https://maker.example/formatphone/"_s));
+        const GuidancePages pages{.website = website, .docFolders = {u"/usr/share/doc/dialgleaner"_s}};
+        QCOMPARE(formatPageUrl(pages), QUrl(u"https://maker.example/excelphone/"_s));
+        QCOMPARE(homePageUrl(pages), QUrl(u"https://maker.example/"_s));
+        QVERIFY(helpText(pages).endsWith(u"go to https://maker.example/formatphone/"_s));
+    }
+
+    // Beside the build first, then where the program is installed; a page found nowhere is looked for where an
+    // installed program keeps it.
+    void withoutASiteTheShippedPagesOpen_data()
+    {
+        QTest::addColumn<QStringList>("holding");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("beside the build") << QStringList{u"build"_s, u"installed"_s} << u"build"_s;
+        QTest::newRow("installed only") << QStringList{u"installed"_s} << u"installed"_s;
+        QTest::newRow("nowhere") << QStringList{} << u"installed"_s;
+    }
+    void withoutASiteTheShippedPagesOpen()
+    {
+        QFETCH(QStringList, holding);
+        QFETCH(QString, opened);
+        QTemporaryDir root;
+        for (const QString& folder : std::as_const(holding)) {
+            QVERIFY(writeFile(root.filePath(folder + u"/excelphone.html"_s), "<!DOCTYPE html>"));
+            QVERIFY(writeFile(root.filePath(folder + u"/formatphone.html"_s), "<!DOCTYPE html>"));
+        }
+        const GuidancePages pages{.website = {},
+                                  .docFolders = {root.filePath(u"build"_s), root.filePath(u"installed"_s)}};
+        QCOMPARE(formatPageUrl(pages), QUrl::fromLocalFile(root.filePath(opened + u"/excelphone.html"_s)));
+        QVERIFY(helpText(pages).endsWith(u"please go to "_s + root.filePath(opened + u"/formatphone.html"_s)));
+        QVERIFY(homePageUrl(pages).isEmpty());
     }
 };
 

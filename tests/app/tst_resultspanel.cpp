@@ -1,4 +1,3 @@
-#include "buildconfig.h"
 #include "dialogs.h"
 #include "enforcedpermissions.h"
 #include "form1.h"
@@ -226,10 +225,27 @@ private Q_SLOTS:
         QCOMPARE(requestsOf(Dialogs::Kind::Message)[0].text, CopiedMessage);
     }
 
+    // Without a web site named by the build, the guidance pages are the ones shipped with the program.
+    void guidancePages_data()
+    {
+        QTest::addColumn<QString>("website");
+        QTest::addColumn<QString>("formattingPage");
+        QTest::addColumn<QUrl>("formatPage");
+        QTest::newRow("shipped pages") << QString() << u"formatphone.html"_s << QUrl(u"excelphone.html"_s);
+        QTest::newRow("web site") << u"https://maker.example/"_s << u"https://maker.example/formatphone/"_s
+                                  << QUrl(u"https://maker.example/excelphone/"_s);
+    }
+
+    void helpShowsItsTextExactly_data() { guidancePages_data(); }
     void helpShowsItsTextExactly()
     {
+        QFETCH(QString, website);
+        QFETCH(QString, formattingPage);
+        if (website.isEmpty())
+            formattingPage = m_window->dataFile(formattingPage);
+        m_window->setWebsite(website);
+        m_window->start();
         m_window->click(u"PushButton5"_s);
-        const QString site = QStringLiteral(DIALGLEANER_WEBSITE);
         const QString expected =
             u"If your PDF file contains for example:\r\rsample data 855-2880 sample data\r"
             "sample data 355.650.5551 sample data\r\rand you check 7 and 10, then\r\r8552880\r3556505551\r\r"
@@ -237,7 +253,7 @@ private Q_SLOTS:
             "Phone numbers should be separated by spaces in order for this software to work. Open your files first to "
             "make sure this is true before using this software.\r\n\r\nIf you need to format the results with a "
             "specific appearance (i.e. xxx-xxx-xxxx) please go to "_s +
-            (site.endsWith(u'/') ? site.chopped(1) : site) + u"/formatphone/"_s;
+            formattingPage;
         const QList<Dialogs::Request> said = Dialogs::requests();
         QCOMPARE(said.size(), 1);
         QCOMPARE(said[0].kind, Dialogs::Kind::Message);
@@ -245,17 +261,25 @@ private Q_SLOTS:
         QCOMPARE(said[0].title, u"Dialgleaner"_s);
     }
 
+    void formatButtonOpensTheFormattingPageAndAsksNothing_data() { guidancePages_data(); }
     void formatButtonOpensTheFormattingPageAndAsksNothing()
     {
+        QFETCH(QString, website);
+        QFETCH(QUrl, formatPage);
+        if (website.isEmpty()) {
+            formatPage = QUrl::fromLocalFile(m_window->dataFile(formatPage.path()));
+            QVERIFY(writeFile(formatPage.toLocalFile(), "<!DOCTYPE html>"));
+        }
+        m_window->setWebsite(website);
+        m_window->start();
         m_window->results().setRows({u"8552880"_s});
         m_window->fileList().setRows({m_window->dataFile(u"a.pdf"_s)});
         m_window->click(u"PushButton10"_s);
 
-        const QString site = QStringLiteral(DIALGLEANER_WEBSITE);
         const QList<Dialogs::Request> asked = Dialogs::requests();
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].kind, Dialogs::Kind::OpenUrl);
-        QCOMPARE(QUrl(asked[0].text), QUrl((site.endsWith(u'/') ? site.chopped(1) : site) + u"/excelphone/"_s));
+        QCOMPARE(QUrl(asked[0].text), formatPage);
         QCOMPARE(m_window->results().rows(), QStringList{u"8552880"_s});
         QCOMPARE(m_window->fileList().count(), 1);
         QVERIFY(!m_window->isBusy());

@@ -39,6 +39,8 @@ public:
     Form1& start(
         const QString& converter = Converter::locate(), std::function<int()> draw = [] { return 1; });
     Form1& form() { return *m_form; }
+    // The maker's web site that windows started from now on name; "" (the default) for the shipped pages.
+    void setWebsite(const QString& website) { m_website = website; }
 
     QString dataFolder() const { return m_data.path(); }
     QString dataFile(const QString& name) const { return m_data.filePath(name); }
@@ -72,6 +74,7 @@ public:
 private:
     QTemporaryDir m_data;
     QTemporaryDir m_work;
+    QString m_website;
     std::unique_ptr<Form1> m_form; // after the folders, so the window closes before they go
 };
 
