@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Dialgleaner with its tests and runs every test.
-# Extra arguments go to cmake's configure step (for example -DDIALGLEANER_SANITIZE=ON).
+# Extra arguments go to cmake's configure step (for example -DDIALGLEANER_SANITIZE=ON). The build goes to
+# build-tests/ (or $DIALGLEANER_BUILD_DIR), apart from the one scripts/run.sh makes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build_dir="${DIALGLEANER_BUILD_DIR:-build}"
+build_dir="${DIALGLEANER_BUILD_DIR:-build-tests}"
 scripts/install-deps.sh --test
 # The tests run with the C library's buffer checks and the C++ library's own assertions.
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDIALGLEANER_WERROR=ON \
