@@ -10,8 +10,15 @@ packages=(
     libgmime-3.0-dev libarchive-dev
     libphonenumber-dev libicu-dev
 )
+# Making the Debian package and checking it.
+package_tools=(dpkg-dev file lintian)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(qpdf clang-format xvfb xauth clang desktop-file-utils ccache parallel python3 p7zip-full)
+    # The checks of what the package installs beside the programs: man pages, completion, AppStream metadata.
+    packages+=(groff-base man-db zsh fish appstream "${package_tools[@]}")
+fi
+if [[ "${1:-}" == "--package" ]]; then
+    packages+=("${package_tools[@]}")
 fi
 if [[ "${1:-}" == "--bench" ]]; then
     packages+=(qpdf pdfgrep time tesseract-ocr)

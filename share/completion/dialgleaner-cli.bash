@@ -1,0 +1,34 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# bash completion for dialgleaner-cli
+
+_dialgleaner_cli()
+{
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    local prev=
+    ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+
+    case $prev in
+        --format)
+            mapfile -t COMPREPLY < <(compgen -W 'lines csv text jsonl tsv counts' -- "$cur")
+            return
+            ;;
+        --converter)
+            mapfile -t COMPREPLY < <(compgen -W 'reader pdftotext' -- "$cur")
+            return
+            ;;
+        -o | --output | --password-file)
+            # Empty: the shell's own file-name completion takes over (complete -o default).
+            return
+            ;;
+        -l | --lengths | -j | --jobs | --page-timeout)
+            COMPREPLY=()
+            return
+            ;;
+    esac
+
+    if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W '--lengths --unique --format --output --password-file --jobs
+            --converter --page-timeout --no-ocr --help --version' -- "$cur")
+    fi
+}
+complete -o default -F _dialgleaner_cli dialgleaner-cli
