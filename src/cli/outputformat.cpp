@@ -22,6 +22,11 @@ void appendJsonLine(QByteArray& bytes, const FoundNumber& found, const PhoneFact
     bytes += jsonLine(found, facts);
 }
 
+void appendCsvLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts)
+{
+    bytes += csvLine(found, facts);
+}
+
 void appendTabSeparatedLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts)
 {
     bytes += tabSeparatedLine(found, facts);
@@ -42,7 +47,10 @@ const QList<OutputFormatSpec>& outputFormats()
 {
     static const QList<OutputFormatSpec> formats{
         {OutputFormat::Lines, "lines"_L1, "one number per line"_L1, nullptr, appendNumberLine},
-        {OutputFormat::CommaDelimited, "csv"_L1, "the comma-delimited file the window saves"_L1},
+        {OutputFormat::Csv, "csv"_L1,
+         "CSV (RFC 4180) with a heading: number, file, page, part, line,\ntext and the facts of jsonl, for spreadsheets"_L1,
+         csvHeading, appendCsvLine, true},
+        {OutputFormat::CommaDelimited, "commas"_L1, "the comma-delimited file the window saves"_L1},
         {OutputFormat::Text, "text"_L1, "the padded text file the window saves"_L1},
         {OutputFormat::JsonLines, "jsonl"_L1,
          "one JSON object per number with its file, page, line and text,\nand its e164, valid, type, region and "

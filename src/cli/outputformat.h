@@ -13,6 +13,7 @@
 
 enum class OutputFormat {
     Lines, // each number and a line feed
+    Csv, // RFC 4180: a heading, then number, file, page, part, line and text per number
     CommaDelimited, // the bytes of the window's comma-delimited file
     Text, // the bytes of the window's padded text file
     JsonLines, // one JSON object per number, with where it was found

@@ -83,6 +83,21 @@ QString csvField(const QString& text)
     return u'"' + quoted + u'"';
 }
 
+// A spreadsheet takes a cell that begins with "=", "+", "-", "@", a tab or a carriage return for a formula, which a
+// document's text must never become; an apostrophe in front shows it as the text it is.
+QString guardFormula(const QString& text)
+{
+    static constexpr QStringView FormulaStarts = u"=+-@\t\r";
+    if (!text.isEmpty() && FormulaStarts.contains(text.front()))
+        return u'\'' + text;
+    return text;
+}
+
+QByteArray csvCell(const QString& text)
+{
+    return csvField(guardFormula(text)).toUtf8();
+}
+
 QString plural(qsizetype count, const QString& one, const QString& many)
 {
     return QString::number(count) + u' ' + (count == 1 ? one : many);
@@ -152,6 +167,19 @@ QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts)
         QByteArray::number(found.source.page) + '\t' + QByteArray::number(found.source.line) + '\t' +
         tabField(found.source.text) + '\t' + facts.e164.toLatin1() + (facts.valid ? "\ttrue\t" : "\tfalse\t") +
         phoneTypeKey(facts.type).toLatin1() + '\t' + facts.region.toLatin1() + '\t' + tabField(facts.location) + '\n';
+}
+
+QByteArray csvHeading()
+{
+    return "number,file,page,part,line,text,e164,valid,type,region,location\r\n";
+}
+
+QByteArray csvLine(const FoundNumber& found, const PhoneFacts& facts)
+{
+    return csvCell(found.number) + ',' + csvCell(displayFileName(found.source.file)) + ',' +
+        QByteArray::number(found.source.page) + ',' + csvCell(QString()) + ',' + QByteArray::number(found.source.line) +
+        ',' + csvCell(found.source.text) + ',' + csvCell(facts.e164) + (facts.valid ? ",true," : ",false,") +
+        csvCell(phoneTypeKey(facts.type)) + ',' + csvCell(facts.region) + ',' + csvCell(facts.location) + "\r\n";
 }
 
 QByteArray countsText(const QList<FoundNumber>& found, PhoneFactsLookup& facts, CountedBy by)

@@ -32,6 +32,12 @@ enum class CountedBy {
     E164,
 };
 
+// The CSV form (RFC 4180) for spreadsheets and CSV readers: a heading line, then one record per number (number, file,
+// page, part, line, text, then the facts as in tabSeparatedLine), each ended by CR LF. A field holding a comma, a double quote or a line break is quoted,
+// and a text a spreadsheet would take for a formula gets an apostrophe in front.
+QByteArray csvHeading();
+QByteArray csvLine(const FoundNumber& found, const PhoneFacts& facts);
+
 // Returns one line per distinct number, in order of first appearance, under a heading: the number, how often it
 // occurred, in how many files, the file and page of its first occurrence, and its region and type.
 QByteArray countsText(const QList<FoundNumber>& found, PhoneFactsLookup& facts, CountedBy by = CountedBy::Digits);
