@@ -9,26 +9,27 @@ _dialgleaner_cli()
 
     case $prev in
         --format)
-            mapfile -t COMPREPLY < <(compgen -W 'lines csv text jsonl tsv counts' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W 'lines csv commas text jsonl tsv counts' -- "$cur")
             return
             ;;
         --converter)
             mapfile -t COMPREPLY < <(compgen -W 'reader pdftotext' -- "$cur")
             return
             ;;
-        -o | --output | --password-file)
+        -o | --output | --password-file | --files-from)
             # Empty: the shell's own file-name completion takes over (complete -o default).
             return
             ;;
-        -l | --lengths | -j | --jobs | --page-timeout)
+        -l | --lengths | -j | --jobs | --page-timeout | -g | --glob | --max-depth)
             COMPREPLY=()
             return
             ;;
     esac
 
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '--lengths --unique --format --output --password-file --jobs
-            --converter --page-timeout --no-ocr --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W '--lengths --unique --count-only --quiet --format --output
+            --password-file --files-from --null --glob --hidden --follow --max-depth --jobs --converter
+            --page-timeout --no-ocr --help --version' -- "$cur")
     fi
 }
 complete -o default -F _dialgleaner_cli dialgleaner-cli

@@ -49,6 +49,14 @@ CliOptions CliOptions::parse(const QStringList& arguments)
 {
     const QCommandLineOption lengthsOption({u"l"_s, u"lengths"_s}, QString(), u"LIST"_s);
     const QCommandLineOption uniqueOption(QStringList{u"u"_s, u"unique"_s});
+    const QCommandLineOption quietOption(QStringList{u"q"_s, u"quiet"_s});
+    const QCommandLineOption countOnlyOption(QStringList{u"c"_s, u"count-only"_s});
+    const QCommandLineOption filesFromOption(u"files-from"_s, QString(), u"FILE"_s);
+    const QCommandLineOption nullOption(QStringList{u"0"_s, u"null"_s});
+    const QCommandLineOption globOption({u"g"_s, u"glob"_s}, QString(), u"PATTERN"_s);
+    const QCommandLineOption hiddenOption(u"hidden"_s);
+    const QCommandLineOption followOption(QStringList{u"L"_s, u"follow"_s});
+    const QCommandLineOption maxDepthOption(u"max-depth"_s, QString(), u"N"_s);
     const QCommandLineOption formatOption(u"format"_s, QString(), u"FORMAT"_s);
     const QCommandLineOption outputOption({u"o"_s, u"output"_s}, QString(), u"FILE"_s);
     const QCommandLineOption passwordFileOption(u"password-file"_s, QString(), u"FILE"_s);
@@ -64,9 +72,10 @@ CliOptions CliOptions::parse(const QStringList& arguments)
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    parser.addOptions({lengthsOption, uniqueOption, formatOption, outputOption, passwordFileOption, jobsOption,
-                       converterOption, pageTimeoutOption, noOcrOption, regionOption, validOnlyOption, byE164Option,
-                       helpOption, versionOption});
+    parser.addOptions({lengthsOption, uniqueOption, quietOption, countOnlyOption, formatOption, outputOption,
+                       passwordFileOption, filesFromOption, nullOption, globOption, hiddenOption, followOption,
+                       maxDepthOption, jobsOption, converterOption, pageTimeoutOption, noOcrOption, regionOption,
+                       validOnlyOption, byE164Option, helpOption, versionOption});
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
 
@@ -86,6 +95,29 @@ CliOptions CliOptions::parse(const QStringList& arguments)
             return usageError(error);
         options.lengths = lengths;
     }
+
+    if (parser.isSet(maxDepthOption)) {
+        bool isNumber = false;
+        const int depth = parser.value(maxDepthOption).trimmed().toInt(&isNumber);
+        if (!isNumber || depth < 0)
+            return usageError(u"The folder depth must be a whole number of at least 0."_s);
+        options.maxDepth = depth;
+    }
+    options.globs = parser.values(globOption);
+    for (const QString& glob : std::as_const(options.globs)) {
+        if (glob.isEmpty() || glob == u"!"_s)
+            return usageError(u"A glob pattern is empty."_s);
+    }
+    options.hidden = parser.isSet(hiddenOption);
+    options.followLinks = parser.isSet(followOption);
+    options.quiet = parser.isSet(quietOption);
+    options.countOnly = parser.isSet(countOnlyOption);
+    options.nullSeparated = parser.isSet(nullOption);
+    options.filesFrom = parser.value(filesFromOption);
+    if (parser.isSet(filesFromOption) && options.filesFrom.isEmpty())
+        return usageError(u"The name of the --files-from list is empty."_s);
+    if (options.nullSeparated && !parser.isSet(filesFromOption))
+        return usageError(u"--null describes the list of --files-from, which is not given."_s);
 
     if (parser.isSet(formatOption)) {
         const QString name = parser.value(formatOption);
@@ -143,8 +175,12 @@ CliOptions CliOptions::parse(const QStringList& arguments)
         options.outputFile.clear();
 
     options.paths = parser.positionalArguments();
-    if (options.paths.isEmpty())
+    if (options.paths.isEmpty() && options.filesFrom.isEmpty())
         return usageError(u"No PATH given."_s);
+    if (options.filesFrom == u"-"_s && options.paths.contains(u"-"_s))
+        return usageError(u"Standard input cannot hold both the --files-from list and a document."_s);
+    if (options.paths.count(u"-"_s) > 1)
+        return usageError(u"Standard input can be read only once: \"-\" is given more than once."_s);
     return options;
 }
 
@@ -152,12 +188,16 @@ QString CliOptions::usage()
 {
     return uR"(Usage: dialgleaner-cli [options] PATH...
 Finds phone numbers in documents (PDF files above all) and prints them in the order they were found.
-A PATH that is a folder stands for every file in it and in all folders below it.
+A PATH that is a folder stands for every file in it and in all folders below it, except dot-files,
+dot-folders and the output itself; a lone "-" is a document read from standard input.
 
 Options:
   -l, --lengths LIST     Comma-separated digit counts, each %1 to %2, that a number may have.
-                         Default: the lengths ticked in Dialgleaner's window (10 and 11 at first).
+                         Default: 10,11.
   -u, --unique           Keep only the first of each repeated number, with where it was first found.
+  -c, --count-only       Print only how many numbers were found (with -u: how many distinct ones).
+  -q, --quiet            Print nothing and write no file; exit with 0 as soon as a number is found,
+                         with 1 when none is.
 %3      --region CC        Read numbers as written in the region CC (a two-letter code such as US,
                          GB or DE); a number that is not valid there is tried as international.
                          Default: the country of the locale, or US.
@@ -169,6 +209,15 @@ Options:
                          is read.
       --password-file FILE
                          The first line of FILE is the password for every protected PDF file.
+      --files-from FILE  Read further PATHs from FILE, one a line ("-" is standard input).
+  -0, --null             The PATHs of --files-from end in NUL characters, as find -print0 writes them.
+  -g, --glob PATTERN     Take from folders only the files that match PATTERN; "!PATTERN" leaves out
+                         the files and folders that match. Repeat for several; the last that matches
+                         decides. Matched with fnmatch(3) on the path below the walked folder, or on
+                         the name alone when PATTERN holds no "/".
+      --hidden           Take dot-files and enter dot-folders too.
+  -L, --follow           Enter symbolic links to folders (each folder is still read once).
+      --max-depth N      Take files at most N folders deep below a named folder (1: its own files).
   -j, --jobs N           Documents read at once. Default: one per processor core.
       --converter NAME   reader (default): Dialgleaner's own reader;
                          pdftotext: every document through pdftotext.
@@ -186,12 +235,15 @@ Files that could not be read are listed on standard error, each with the reason;
 in names are shown escaped (\n, \t, \x1b), and bytes that are not valid UTF-8 as U+FFFD.
 
 Exit status:
-  0        every file was read
-  1        some file could not be read
+  0        every file was read (with -q: a number was found)
+  1        some file could not be read (with -q: no number was found)
   2        the command line is wrong, also when the output file is one of the files to read
   3        the work could not be done (no pdftotext, an unreadable password file, an output
            file that cannot be written)
   128 + N  stopped by signal N: 129 hang-up, 130 Ctrl+C, 141 a closed pipe, 143 terminated
+
+The output depends only on the command line and the environment, never on the window's settings;
+DIALGLEANER_PDFTOTEXT may name the pdftotext program to use.
 )"_s.arg(PhoneLengthRange::Shortest)
         .arg(PhoneLengthRange::Longest)
         .arg(outputFormatHelp());

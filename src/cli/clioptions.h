@@ -20,9 +20,19 @@ struct CliOptions
 
     Action action = Action::Run;
     QString error;
-    QStringList paths;
-    std::optional<QList<int>> lengths; // unset: the lengths ticked in the window
+    QStringList paths; // as given; "-" is a document on standard input
+    QString filesFrom; // --files-from: a list of further paths ("-": standard input); empty for none
+    bool nullSeparated = false; // that list's paths end in NUL characters rather than line breaks
+    QList<int> lengths{10, 11}; // never the window's: the same command gives the same output everywhere
     bool unique = false;
+    bool quiet = false; // print nothing; the exit status says whether a number was found
+    bool countOnly = false; // print only how many numbers were found
+    // How folders are walked: which files they give (globs, matched as fnmatch(3) does; "!" excludes), whether
+    // dot-files and dot-folders count, whether symbolic links to folders are entered, and how deep (-1: no limit).
+    QStringList globs;
+    bool hidden = false;
+    bool followLinks = false;
+    int maxDepth = -1;
     OutputFormat format = OutputFormat::Lines;
     QString outputFile; // empty: standard output
     QString passwordFile; // empty: no password

@@ -9,16 +9,19 @@
 #include "pathexpansion.h"
 #include "pathutils.h"
 #include "progressline.h"
-#include "settings.h"
 #include "versiontext.h"
+#include "walkrules.h"
 
 #include <QFile>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -96,6 +99,85 @@ std::optional<QString> readFirstLine(const QString& path, QString& errorString)
     return QString::fromUtf8(line);
 }
 
+// A lone "-" among the paths, and as the --files-from list, is standard input.
+const QString StandardInputPath = u"-"_s;
+// How a document read from standard input is named in the output and in messages.
+const QString StandardInputName = u"(standard input)"_s;
+
+// Returns the paths of the list at path ("-": standard input), one a line or each ended by NUL; empty entries are
+// left out, and so is the line break at a line's end (also CR LF).
+std::optional<QStringList> readPathList(const QString& path, bool nullSeparated, QString& errorString)
+{
+    QFile file;
+    bool opened = false;
+    if (path == StandardInputPath) {
+        opened = file.open(STDIN_FILENO, QIODevice::ReadOnly);
+    } else {
+        const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            errorString = systemErrorText(errno);
+            return std::nullopt;
+        }
+        opened = file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        if (!opened)
+            ::close(fd);
+    }
+    if (!opened) {
+        errorString = file.errorString();
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        errorString = file.errorString();
+        return std::nullopt;
+    }
+    QStringList paths;
+    for (QByteArray entry : bytes.split(nullSeparated ? '\0' : '\n')) {
+        if (!nullSeparated && entry.endsWith('\r'))
+            entry.chop(1);
+        if (!entry.isEmpty())
+            paths.append(decodeFileName(entry));
+    }
+    return paths;
+}
+
+// Copies all of standard input to the file at path. Returns false, with errorString set, when that fails.
+bool copyStandardInput(const QString& path, QString& errorString)
+{
+    QFile in;
+    QFile copy(path);
+    if (!in.open(STDIN_FILENO, QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)) {
+        errorString = in.isOpen() ? copy.errorString() : in.errorString();
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const qint64 got = in.read(buffer, sizeof buffer);
+        if (got < 0) {
+            errorString = in.errorString();
+            return false;
+        }
+        if (got == 0)
+            break;
+        if (copy.write(buffer, got) != got) {
+            errorString = copy.errorString();
+            return false;
+        }
+    }
+    return copy.flush();
+}
+
+// Returns the identity of the regular file that device writes to (standard output redirected into a file), or
+// nullopt for a terminal, a pipe or a device that is no file at all.
+std::optional<FileIdentity> regularFileBehind(QIODevice& device)
+{
+    const auto* file = qobject_cast<QFileDevice*>(&device);
+    struct stat st;
+    if (!file || file->handle() < 0 || ::fstat(file->handle(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileIdentity{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+}
+
 } // namespace
 
 CommandLineTool::CommandLineTool(QIODevice& out, QIODevice& err, QObject* parent)
@@ -136,19 +218,50 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
             break;
     }
 
+    QStringList paths = m_options.paths;
+    if (!m_options.filesFrom.isEmpty()) {
+        QString reason;
+        const std::optional<QStringList> listed = readPathList(m_options.filesFrom, m_options.nullSeparated, reason);
+        if (!listed) {
+            writeError(errorLine(u"Cannot read the list "_s + m_options.filesFrom + u": "_s + reason));
+            return CannotRun;
+        }
+        paths += *listed;
+    }
+
     // Gathered first: an output file that is also an input must be refused before anything is read or written.
     // A path that names nothing stays on the list, so that it is reported with the unreadable files and their reasons.
-    const QStringList files = FilesOfPaths(m_options.paths, MissingPath::Keep, *m_reporter, m_cancel);
+    // A walk leaves out the output itself, which would otherwise be read again on every run over its folder.
+    const std::optional<FileIdentity> standardOutput = regularFileBehind(m_out);
+    WalkRules rules{.globs = m_options.globs,
+                    .hidden = m_options.hidden,
+                    .followLinks = m_options.followLinks,
+                    .maxDepth = m_options.maxDepth,
+                    .skipped = {}};
+    if (standardOutput)
+        rules.skipped.append(*standardOutput);
+    if (const std::optional<FileIdentity> output = identityOf(m_options.outputFile); output && !m_options.quiet)
+        rules.skipped.append(*output);
+    const QStringList files = FilesOfNamedPaths(paths, rules, m_cancel);
     if (m_cancel && m_cancel->load())
         return 128 + SIGINT;
+    for (const QString& path : paths) {
+        if (standardOutput && path != StandardInputPath && !m_options.quiet && identityOf(path) == standardOutput) {
+            writeError(
+                errorLine(u"The file "_s + path +
+                          u" is the standard output, which would be read as it is written; nothing was read."_s));
+            return UsageError;
+        }
+    }
     const PhoneFactsRequest phone{
         .region = m_options.region,
         .validOnly = m_options.validOnly,
         .countedBy = m_options.countByE164 ? CountedBy::E164 : CountedBy::Digits,
     };
-    m_sink = std::make_unique<OutputSink>(m_options.format, m_options.unique, phone, m_options.outputFile, m_out,
-                                          *m_progress);
-    if (!m_options.outputFile.isEmpty()) {
+    // --quiet counts too, to know whether a number that the output would take was found.
+    m_sink = std::make_unique<OutputSink>(m_options.format, m_options.unique, m_options.countOnly || m_options.quiet,
+                                          phone, m_options.outputFile, m_out, *m_progress);
+    if (!m_options.outputFile.isEmpty() && !m_options.quiet) {
         QStringList read = files;
         if (!m_options.passwordFile.isEmpty())
             read.append(m_options.passwordFile);
@@ -188,8 +301,8 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
     m_converter = std::make_unique<Converter>(program, m_workFolder->path());
 
     m_lengths = std::make_unique<PhoneLengths>();
-    m_lengths->set(m_options.lengths ? *m_options.lengths : Settings().tickedPhoneLengths());
-    if (!m_sink->open()) {
+    m_lengths->set(m_options.lengths);
+    if (!m_options.quiet && !m_sink->open()) {
         writeError(errorLine(m_sink->failure()));
         return CannotRun;
     }
@@ -212,7 +325,19 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
     connect(m_run, &ExtractionRun::numbersFoundWithSources, this, &CommandLineTool::takeNumbers);
     connect(m_run, &ExtractionRun::fileDone, this, [this](int done, int total) { m_progress->show(done, total); });
     connect(m_run, &ExtractionRun::finished, this, &CommandLineTool::finishRun);
-    if (!m_run->start(files)) {
+    QStringList rows = files;
+    if (const qsizetype standardInput = rows.indexOf(StandardInputPath); standardInput >= 0) {
+        // Read whole into the private work folder first: the reader worker is handed a file, and its kind is
+        // found from its content.
+        m_standardInputCopy = m_workFolder->filePath(u"standard-input"_s);
+        QString reason;
+        if (!copyStandardInput(m_standardInputCopy, reason)) {
+            writeError(errorLine(u"Cannot read standard input: "_s + reason));
+            return CannotRun;
+        }
+        rows[standardInput] = m_standardInputCopy;
+    }
+    if (!m_run->start(rows)) {
         writeError(errorLine(u"The run could not start."_s));
         return CannotRun;
     }
@@ -230,15 +355,44 @@ void CommandLineTool::interrupt(int signalNumber)
 
 void CommandLineTool::takeNumbers(const QList<FoundNumber>& found)
 {
-    if (!m_sink->take(found))
+    bool taken = false;
+    if (!m_standardInputCopy.isEmpty() && std::any_of(found.cbegin(), found.cend(), [this](const FoundNumber& number) {
+            return number.source.file == m_standardInputCopy;
+        })) {
+        QList<FoundNumber> named = found;
+        for (FoundNumber& number : named) {
+            if (number.source.file == m_standardInputCopy)
+                number.source.file = StandardInputName;
+        }
+        taken = m_sink->take(named);
+    } else {
+        taken = m_sink->take(found);
+    }
+    if (!taken) {
         m_run->stop();
+    } else if (m_options.quiet && m_sink->count() > 0 && !m_foundAny) {
+        // One number answers the question: the rest of the run would change nothing.
+        m_foundAny = true;
+        m_run->stop();
+    }
 }
 
 void CommandLineTool::finishRun(const RunSummary& summary)
 {
     m_progress->erase();
+    // A reader that stopped reading wants no more, not even a reason: the run ends as SIGPIPE would end it.
+    if (m_sink->brokenPipe()) {
+        Q_EMIT finished(128 + SIGPIPE);
+        return;
+    }
+    if (m_options.quiet && m_foundAny) {
+        Q_EMIT finished(AllRead);
+        return;
+    }
     if (m_interruptedBy != 0) {
-        writeError(errorLine(stoppedLine(summary.filesDone, summary.filesTotal)));
+        // Closing the pipe is how a reader such as head says it has enough: nothing to report.
+        if (m_interruptedBy != SIGPIPE)
+            writeError(errorLine(stoppedLine(summary.filesDone, summary.filesTotal)));
         Q_EMIT finished(128 + m_interruptedBy);
         return;
     }
@@ -248,10 +402,20 @@ void CommandLineTool::finishRun(const RunSummary& summary)
         return;
     }
 
-    for (const UnreadableFile& file : summary.unreadable)
-        m_err.write(terminalLine(file.path + reasonText(file.reason, file.detail)).toUtf8() + '\n');
+    for (const UnreadableFile& file : summary.unreadable) {
+        const QString name = file.path == m_standardInputCopy ? StandardInputName : file.path;
+        m_err.write(terminalLine(name + reasonText(file.reason, file.detail)).toUtf8() + '\n');
+    }
+    if (m_options.quiet) {
+        Q_EMIT finished(SomeUnreadable);
+        return;
+    }
 
     if (!m_sink->finish()) {
+        if (m_sink->brokenPipe()) {
+            Q_EMIT finished(128 + SIGPIPE);
+            return;
+        }
         writeError(errorLine(m_sink->failure()));
         Q_EMIT finished(CannotRun);
         return;

@@ -74,4 +74,6 @@ private:
     std::unique_ptr<PhoneLengths> m_lengths;
     ExtractionRun* m_run = nullptr;
     int m_interruptedBy = 0;
+    bool m_foundAny = false; // with --quiet: a number was found, and the run stopped
+    QString m_standardInputCopy; // where the document read from standard input was put; "" for none
 };

@@ -73,10 +73,11 @@ int writeDirectly(const QByteArray& bytes, const QString& path)
 
 } // namespace
 
-OutputSink::OutputSink(OutputFormat format, bool unique, const PhoneFactsRequest& phone, const QString& outputFile,
-                       QIODevice& out, ProgressLine& progress)
+OutputSink::OutputSink(OutputFormat format, bool unique, bool countOnly, const PhoneFactsRequest& phone,
+                       const QString& outputFile, QIODevice& out, ProgressLine& progress)
     : m_format(outputFormatSpec(format))
-    , m_unique(unique && format != OutputFormat::Counts)
+    , m_unique(unique && (countOnly || format != OutputFormat::Counts))
+    , m_countOnly(countOnly)
     , m_validOnly(phone.validOnly || format == OutputFormat::E164)
     , m_outputFile(outputFile)
     , m_out(out)
@@ -116,6 +117,8 @@ bool OutputSink::checkTarget()
 
 bool OutputSink::open()
 {
+    if (m_countOnly)
+        return true;
     m_streaming = m_outputFile.isEmpty() && m_format.isLinePerNumber();
     // Into a file they go as they come too, to a file beside it that replaces it only when the run is over: the
     // output of a large run never sits whole in memory, and a failed or stopped run leaves the old file as it was.
@@ -145,6 +148,10 @@ bool OutputSink::take(const QList<FoundNumber>& found)
         }
     } else {
         kept = found;
+    }
+    if (m_countOnly) {
+        m_count += kept.size();
+        return true;
     }
     if (!m_streaming) {
         keep(kept);
@@ -215,7 +222,9 @@ bool OutputSink::finish()
     }
 
     QByteArray bytes;
-    if (m_format.isLinePerNumber()) {
+    if (m_countOnly) {
+        bytes = QByteArray::number(m_count) + '\n';
+    } else if (m_format.isLinePerNumber()) {
         // With the heading, when no number came to put it before.
         bytes = m_pendingLines + linesOf({});
     } else if (m_format.format == OutputFormat::CommaDelimited) {
@@ -252,6 +261,7 @@ bool OutputSink::writeToOut(const QByteArray& bytes)
         return true;
     // The device's own text can be "Unknown error"; the system's reason is the one the user can act on.
     const int error = errno;
+    m_brokenPipe = error == EPIPE;
     fail(error != 0 ? systemErrorText(error) : m_out.errorString());
     return false;
 }

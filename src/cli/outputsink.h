@@ -35,10 +35,11 @@ class OutputSink final
 
 public:
     // outputFile: empty for out. unique: each number only the first time (counts always count every occurrence).
-    // phone: what numbers are read as and which are written; facts are looked up only when the format shows them
-    // or phone.validOnly asks. progress steps aside while numbers reach out. out and progress must outlive the sink.
-    OutputSink(OutputFormat format, bool unique, const PhoneFactsRequest& phone, const QString& outputFile,
-               QIODevice& out, ProgressLine& progress);
+    // countOnly: only how many numbers were taken, in place of the format. phone: what numbers are read as and which
+    // are written; facts are looked up only when the format shows them or phone.validOnly asks. progress steps aside
+    // while numbers reach out. out and progress must outlive the sink.
+    OutputSink(OutputFormat format, bool unique, bool countOnly, const PhoneFactsRequest& phone,
+               const QString& outputFile, QIODevice& out, ProgressLine& progress);
     ~OutputSink();
 
     // Returns true when the output file is one of files: the same path, or the same file reached another way (a
@@ -56,6 +57,10 @@ public:
     bool finish();
     // Returns the line that says why writing failed, without the program's name; empty while nothing has.
     QString failure() const { return m_failure; }
+    // Returns true when out is a pipe whose reader has gone (EPIPE): the run ends as the signal would end it.
+    bool brokenPipe() const { return m_brokenPipe; }
+    // Returns how many numbers were taken, when counting only.
+    qsizetype count() const { return m_count; }
 
 private:
     QByteArray linesOf(const QList<FoundNumber>& found);
@@ -67,6 +72,9 @@ private:
 
     const OutputFormatSpec& m_format;
     const bool m_unique;
+    const bool m_countOnly;
+    qsizetype m_count = 0;
+    bool m_brokenPipe = false;
     const bool m_validOnly;
     // Made when the format shows facts or only valid numbers are wanted.
     std::unique_ptr<PhoneFactsLookup> m_facts;

@@ -15,12 +15,19 @@ private:
     }
 
 private Q_SLOTS:
-    void defaultsLeaveLengthsToTheWindowsSettings()
+    void defaultsAreTheSameOnEveryMachine()
     {
         const CliOptions options = parse(u"a.pdf docs"_s);
         QCOMPARE(options.action, CliOptions::Action::Run);
         QCOMPARE(options.paths, (QStringList{u"a.pdf"_s, u"docs"_s}));
-        QVERIFY(!options.lengths);
+        QCOMPARE(options.lengths, (QList<int>{10, 11}));
+        QVERIFY(!options.quiet);
+        QVERIFY(!options.countOnly);
+        QVERIFY(options.filesFrom.isEmpty());
+        QVERIFY(options.globs.isEmpty());
+        QVERIFY(!options.hidden);
+        QVERIFY(!options.followLinks);
+        QCOMPARE(options.maxDepth, -1);
         QCOMPARE(options.format, OutputFormat::Lines);
         QVERIFY(!options.unique);
         QCOMPARE(options.jobs, 0);
@@ -41,9 +48,9 @@ private Q_SLOTS:
             parse(u"-l 7,10 -u --format csv -o out.csv --password-file pw -j 3 --converter pdftotext --page-timeout 5 "
                   "-- -odd-name.pdf"_s);
         QCOMPARE(options.action, CliOptions::Action::Run);
-        QCOMPARE(*options.lengths, (QList<int>{7, 10}));
+        QCOMPARE(options.lengths, (QList<int>{7, 10}));
         QVERIFY(options.unique);
-        QCOMPARE(options.format, OutputFormat::CommaDelimited);
+        QCOMPARE(options.format, OutputFormat::Csv);
         QCOMPARE(options.outputFile, u"out.csv"_s);
         QCOMPARE(options.passwordFile, u"pw"_s);
         QCOMPARE(options.jobs, 3);
@@ -53,8 +60,21 @@ private Q_SLOTS:
         QVERIFY(!parse(u"--converter reader x"_s).usePdftotext);
         QVERIFY(!parse(u"--no-ocr x"_s).recogniseImagePages);
 
+        const CliOptions walk =
+            parse(u"-qc --files-from list -0 -g *.pdf --glob !old/ --hidden -L --max-depth 2 a -"_s);
+        QVERIFY(walk.quiet);
+        QVERIFY(walk.countOnly);
+        QCOMPARE(walk.filesFrom, u"list"_s);
+        QVERIFY(walk.nullSeparated);
+        QCOMPARE(walk.globs, (QStringList{u"*.pdf"_s, u"!old/"_s}));
+        QVERIFY(walk.hidden);
+        QVERIFY(walk.followLinks);
+        QCOMPARE(walk.maxDepth, 2);
+        QCOMPARE(walk.paths, (QStringList{u"a"_s, u"-"_s}));
+        QCOMPARE(parse(u"--files-from list.txt"_s).action, CliOptions::Action::Run);
+
         const CliOptions compact = parse(u"-ul5,20 -j2 --lengths=6 --format=text x"_s);
-        QCOMPARE(*compact.lengths, QList<int>{6});
+        QCOMPARE(compact.lengths, QList<int>{6});
         QVERIFY(compact.unique);
         QCOMPARE(compact.jobs, 2);
         QCOMPARE(compact.format, OutputFormat::Text);
@@ -65,7 +85,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<OutputFormat>("format");
         QTest::newRow("lines") << u"lines"_s << OutputFormat::Lines;
-        QTest::newRow("csv") << u"csv"_s << OutputFormat::CommaDelimited;
+        QTest::newRow("csv") << u"csv"_s << OutputFormat::Csv;
+        QTest::newRow("commas") << u"commas"_s << OutputFormat::CommaDelimited;
         QTest::newRow("text") << u"text"_s << OutputFormat::Text;
         QTest::newRow("jsonl") << u"jsonl"_s << OutputFormat::JsonLines;
         QTest::newRow("tsv") << u"tsv"_s << OutputFormat::TabSeparated;
@@ -122,13 +143,23 @@ private Q_SLOTS:
         QTest::newRow("missing length list") << u"a -l"_s << u"Missing value after '-l'."_s;
         QTest::newRow("unknown option") << u"--password secret a"_s << u"Unknown option 'password'."_s;
         QTest::newRow("unknown format")
-            << u"--format xml a"_s << u"Unknown format \"xml\": use lines, csv, text, jsonl, tsv, counts or e164."_s;
+            << u"--format xml a"_s << u"Unknown format \"xml\": use lines, csv, commas, text, jsonl, tsv, counts or e164."_s;
         QTest::newRow("unknown region") << u"--region XX a"_s
                                         << u"Unknown region \"XX\": give a two-letter region code such as US or GB."_s;
         QTest::newRow("region of no country")
             << u"--region 001 a"_s << u"Unknown region \"001\": give a two-letter region code such as US or GB."_s;
         QTest::newRow("counting by E.164 in another format")
             << u"--by-e164 --format jsonl a"_s << u"--by-e164 goes with --format counts."_s;
+        QTest::newRow("null without a list")
+            << u"-0 a"_s << u"--null describes the list of --files-from, which is not given."_s;
+        QTest::newRow("standard input twice") << u"--files-from - -"_s
+                                              << u"Standard input cannot hold both the --files-from list and a "
+                                                 u"document."_s;
+        QTest::newRow("standard input named twice")
+            << u"- a -"_s << u"Standard input can be read only once: \"-\" is given more than once."_s;
+        QTest::newRow("negative depth") << u"--max-depth -1 a"_s
+                                        << u"The folder depth must be a whole number of at least 0."_s;
+        QTest::newRow("empty glob") << u"-g ! a"_s << u"A glob pattern is empty."_s;
         QTest::newRow("no path") << u"-u"_s << u"No PATH given."_s;
         QTest::newRow("zero jobs") << u"-j 0 a"_s << u"The number of jobs must be a whole number of at least 1."_s;
         QTest::newRow("jobs not a number")

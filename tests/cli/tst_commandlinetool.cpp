@@ -133,7 +133,7 @@ private Q_SLOTS:
     {
         if (Converter::locate().isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed");
-        // The tool reads the window's settings; these tests write them too, so never the user's own.
+        // One test writes the window's settings to show that the tool ignores them: never the user's own.
         QVERIFY(m_config.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     }
@@ -185,15 +185,15 @@ private Q_SLOTS:
         const QStringList numbers{u"855-2880 and 355.650.5551"_s, u"again 855-2880"_s};
         QTest::newRow("lines") << QStringList() << numbers << QByteArray("8552880\n3556505551\n8552880\n");
         QTest::newRow("lines, unique") << QStringList{u"-u"_s} << numbers << QByteArray("8552880\n3556505551\n");
-        QTest::newRow("comma-delimited") << QStringList{u"--format"_s, u"csv"_s} << numbers
+        QTest::newRow("comma-delimited") << QStringList{u"--format"_s, u"commas"_s} << numbers
                                          << QByteArray("8552880,\r\n3556505551,\r\n8552880\r\n");
         QTest::newRow("comma-delimited, unique")
-            << QStringList{u"--unique"_s, u"--format=csv"_s} << numbers << QByteArray("8552880,\r\n3556505551\r\n");
+            << QStringList{u"--unique"_s, u"--format=commas"_s} << numbers << QByteArray("8552880,\r\n3556505551\r\n");
         QTest::newRow("text") << QStringList{u"--format"_s, u"text"_s} << numbers
                               << QByteArray("Results   \t\r\n8552880   \t\r\n3556505551\t\r\n8552880   \t\r\n");
         QTest::newRow("lines, nothing found") << QStringList() << QStringList{u"no numbers"_s} << QByteArray();
         QTest::newRow("comma-delimited, nothing found")
-            << QStringList{u"--format"_s, u"csv"_s} << QStringList{u"no numbers"_s} << QByteArray();
+            << QStringList{u"--format"_s, u"commas"_s} << QStringList{u"no numbers"_s} << QByteArray();
         QTest::newRow("text, nothing found")
             << QStringList{u"--format"_s, u"text"_s} << QStringList{u"no numbers"_s} << QByteArray("Results\t\r\n");
     }
@@ -248,6 +248,18 @@ private Q_SLOTS:
         QTest::newRow("tsv, unique") << QStringList{u"--format"_s, u"tsv"_s, u"-u"_s}
                                      << tsvHeading + tsv1 + tsv2 + tsv5;
         QTest::newRow("counts") << QStringList{u"--format"_s, u"counts"_s} << counts;
+        QTest::newRow("csv") << QStringList{u"--format"_s, u"csv"_s}
+                             << QByteArray("number,file,page,part,line,text\r\n"
+                                           "8552880,%A,1,,1,Call 855-2880\r\n"
+                                           "3556505551,%A,2,,1,Fax 355.650.5551\r\n"
+                                           "8552880,%A,2,,2,again 855-2880\r\n"
+                                           "8552880,%B,1,,1,\"Desk \"\"855-2880\"\"\tnow\"\r\n"
+                                           "2125550147,%B,2,,1,Page two 2125550147\r\n");
+        QTest::newRow("csv, nothing found") << QStringList{u"--format"_s, u"csv"_s, u"-l"_s, u"19"_s}
+                                            << QByteArray("number,file,page,part,line,text\r\n");
+        QTest::newRow("count only") << QStringList{u"-c"_s} << QByteArray("5\n");
+        QTest::newRow("count only, unique")
+            << QStringList{u"--count-only"_s, u"-u"_s, u"--format=jsonl"_s} << QByteArray("3\n");
         QTest::newRow("counts, unique counts every occurrence all the same")
             << QStringList{u"--format"_s, u"counts"_s, u"-u"_s} << counts;
         QTest::newRow("jsonl, nothing found")
@@ -469,7 +481,7 @@ private Q_SLOTS:
         QCOMPARE(f.err.data(), "dialgleaner-cli: pdftotext was not found. Install the package poppler-utils.\n");
     }
 
-    void defaultLengthsAreThoseTickedInTheWindow()
+    void defaultLengthsAreTenAndElevenWhateverTheWindowTicked()
     {
         ToolFixture f;
         const QString file = f.textPdf(u"a.pdf"_s, {u"855-2880 or 355.650.5551 or 0800-123-4567"_s});
@@ -479,9 +491,10 @@ private Q_SLOTS:
         Settings settings;
         settings.setLoads(u"4"_s);
         settings.setPhoneLength(2, 1);
+        settings.setPhoneLength(5, 0);
         ToolFixture again;
         QCOMPARE(again.run({file}), 0);
-        QCOMPARE(again.out.data(), "8552880\n");
+        QCOMPARE(again.out.data(), "3556505551\n08001234567\n");
     }
 
     void outputFileReplacesAnOldOneOnlyWhenWholeyWritten()
@@ -491,7 +504,7 @@ private Q_SLOTS:
         QTemporaryDir target;
         const QString output = target.filePath(u"numbers.csv"_s);
         QVERIFY(writeFile(output, "old content that is longer than the new\n"));
-        QCOMPARE(f.run({u"-l7"_s, u"-o"_s, output, u"--format"_s, u"csv"_s, file}), 0);
+        QCOMPARE(f.run({u"-l7"_s, u"-o"_s, output, u"--format"_s, u"commas"_s, file}), 0);
         QCOMPARE(f.out.data(), QByteArray());
         QCOMPARE(readFile(output), "8552880\r\n");
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"numbers.csv"_s});
@@ -516,9 +529,6 @@ private Q_SLOTS:
         QTest::newRow("the input by another path") << u"folder/../doc.pdf"_s << QStringList{u"doc.pdf"_s};
         QTest::newRow("a link to the input") << u"link.pdf"_s << QStringList{u"doc.pdf"_s};
         QTest::newRow("a hard link to the input") << u"hard.pdf"_s << QStringList{u"doc.pdf"_s};
-        QTest::newRow("a file found in a walked folder")
-            << u"folder/other.pdf"_s << QStringList{u"--format"_s, u"csv"_s, u"folder"_s};
-        QTest::newRow("a file deeper in a walked folder") << u"folder/sub/deep.pdf"_s << QStringList{u"folder/"_s};
         QTest::newRow("the password file")
             << u"pw.txt"_s << QStringList{u"--password-file"_s, u"pw.txt"_s, u"doc.pdf"_s};
     }
@@ -529,8 +539,6 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         ToolFixture f;
         f.textPdf(u"doc.pdf"_s, {u"855-2880"_s});
-        f.textPdf(u"folder/other.pdf"_s, {u"855-2881"_s});
-        f.textPdf(u"folder/sub/deep.pdf"_s, {u"855-2882"_s});
         QVERIFY(writeFile(f.path(u"pw.txt"_s), "secret\n"));
         QVERIFY(QFile::link(f.path(u"doc.pdf"_s), f.path(u"link.pdf"_s)));
         QCOMPARE(
@@ -578,7 +586,7 @@ private Q_SLOTS:
         QVERIFY(reader >= 0);
         const auto closeReader = qScopeGuard([&] { ::close(reader); });
 
-        QCOMPARE(f.run({u"-l7"_s, u"--format=csv"_s, u"-o"_s, decodeFileName(pipe), file}), 0);
+        QCOMPARE(f.run({u"-l7"_s, u"--format=commas"_s, u"-o"_s, decodeFileName(pipe), file}), 0);
         QByteArray received(64, '\0');
         const ssize_t size = ::read(reader, received.data(), static_cast<size_t>(received.size()));
         QCOMPARE(received.left(size < 0 ? 0 : size), "8552880\r\n");

@@ -1,5 +1,6 @@
 #include "converter.h"
 #include "converterprocesses.h"
+#include "filenames.h"
 #include "testfiles.h"
 #include "testpdfs.h"
 
@@ -7,6 +8,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -115,8 +119,9 @@ private Q_SLOTS:
         const QByteArray r2 = "  - password protected or text is protected.\n";
         QTest::newRow("lines") << QStringList{u"-l"_s, u"7,10"_s, m_readable} << 0
                                << QByteArray("8552880\n3556505551\n8552880\n") << QByteArray();
-        QTest::newRow("unique csv") << QStringList{u"-u"_s, u"--format"_s, u"csv"_s, u"-l"_s, u"7,10"_s, m_readable}
-                                    << 0 << QByteArray("8552880,\r\n3556505551\r\n") << QByteArray();
+        QTest::newRow("unique commas") << QStringList{u"-u"_s, u"--format"_s, u"commas"_s,
+                                                      u"-l"_s, u"7,10"_s,     m_readable}
+                                       << 0 << QByteArray("8552880,\r\n3556505551\r\n") << QByteArray();
         QTest::newRow("text, default lengths") << QStringList{u"--format"_s, u"text"_s, m_readable} << 0
                                                << QByteArray("Results   \t\r\n3556505551\t\r\n") << QByteArray();
         QTest::newRow("unreadable files")
@@ -147,7 +152,8 @@ private Q_SLOTS:
                                 << QByteArray("dialgleaner-cli: The length 21 is outside 5 to 20.");
         QTest::newRow("format")
             << QStringList{u"--format"_s, u"xml"_s, m_readable}
-            << QByteArray("dialgleaner-cli: Unknown format \"xml\": use lines, csv, text, jsonl, tsv, counts or e164.");
+            << QByteArray(
+                   "dialgleaner-cli: Unknown format \"xml\": use lines, csv, commas, text, jsonl, tsv, counts or e164.");
         QTest::newRow("password on the command line") << QStringList{u"--password"_s, u"secret"_s, m_readable}
                                                       << QByteArray("dialgleaner-cli: Unknown option 'password'.");
         QTest::newRow("no path") << QStringList() << QByteArray("dialgleaner-cli: No PATH given.");
@@ -356,6 +362,238 @@ private Q_SLOTS:
         QVERIFY(awk.waitForFinished());
         QCOMPARE(awk.readAllStandardOutput(), unique.out);
         QCOMPARE(unique.out.count('\n'), 9);
+    }
+
+    // A reader such as head closes the pipe once it has enough: the run ends as SIGPIPE would end it, quietly.
+    void closedPipeEndsTheRunQuietlyWith141()
+    {
+        QTemporaryDir folder;
+        QByteArray numbers;
+        for (int i = 0; i < 2000; ++i)
+            numbers += "Call 212 555 " + QByteArray::number(1000 + i % 9000) + '\n';
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(writeFile(folder.filePath(u"list %1.txt"_s.arg(i)), numbers));
+
+        CliProcess cli;
+        cli.process.setProgram(u"/bin/bash"_s);
+        QCOMPARE(cli.run({u"-c"_s, u"set -o pipefail; \"$0\" -l 10 \"$1\" | head -n 1"_s,
+                          QStringLiteral(DIALGLEANER_CLI_PATH), folder.path()}),
+                 141);
+        QCOMPARE(cli.out, QByteArray("2125551000\n"));
+        QCOMPARE(cli.err, QByteArray());
+        QCOMPARE(folderEntries(cli.temp.path()), QStringList());
+    }
+
+    // find -print0 and friends: the list of paths comes on standard input or from a file, and a document itself
+    // may come on standard input; -u and counts work over the whole list.
+    void pathsAndDocumentsFromStandardInput_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input"); // %R: the readable document, %O: the other one
+        QTest::addColumn<QByteArray>("out");
+
+        QTest::newRow("lines on standard input")
+            << QStringList{u"-l7,10"_s, u"-u"_s, u"--files-from"_s, u"-"_s} << QByteArray("%R\n\n%O\r\n")
+            << QByteArray("8552880\n3556505551\n2125550147\n");
+        QTest::newRow("NUL-separated on standard input")
+            << QStringList{u"--files-from"_s, u"-"_s, u"-0"_s, u"--format"_s, u"counts"_s, u"-l7"_s}
+            << QByteArray("%O\0%R\0", 6)
+            << QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\n8552880\t3\t2\t%O\t1\n");
+        QTest::newRow("a list file beside named paths")
+            << QStringList{u"-l7"_s, u"--files-from"_s, u"%L"_s, u"%R"_s} << QByteArray()
+            << QByteArray("8552880\n"
+                          "8552880\n"
+                          "8552880\n");
+        QTest::newRow("a document on standard input")
+            << QStringList{u"-l7,10"_s, u"--format"_s, u"tsv"_s, u"%O"_s, u"-"_s} << QByteArray("%D")
+            << QByteArray("number\tfile\tpage\tline\ttext\n8552880\t%O\t1\t1\tNew 855-2880 or 212 555 0147\n"
+                          "2125550147\t%O\t1\t1\tNew 855-2880 or 212 555 0147\n"
+                          "8552880\t(standard input)\t1\t1\tCall 855-2880 or 355.650.5551\n"
+                          "3556505551\t(standard input)\t1\t1\tCall 855-2880 or 355.650.5551\n"
+                          "8552880\t(standard input)\t1\t2\tAgain 855-2880\n");
+    }
+    void pathsAndDocumentsFromStandardInput()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, out);
+        QTemporaryDir folder;
+        const QString other = folder.filePath(u"other.txt"_s);
+        QVERIFY(writeFile(other, "New 855-2880 or 212 555 0147\n"));
+        const QString list = folder.filePath(u"list"_s);
+        QVERIFY(writeFile(list, QFile::encodeName(other) + '\n'));
+        const auto expand = [&](QByteArray text) {
+            return text.replace("%R", QFile::encodeName(m_readable))
+                .replace("%O", QFile::encodeName(other))
+                .replace("%L", QFile::encodeName(list));
+        };
+        for (QString& argument : arguments)
+            argument = decodeFileName(expand(argument.toUtf8()));
+        const QString inputFile = folder.filePath(u"input"_s);
+        QVERIFY(writeFile(inputFile, input == "%D" ? readFile(m_readable) : expand(input)));
+
+        CliProcess cli;
+        cli.process.setStandardInputFile(inputFile);
+        QCOMPARE(cli.run(arguments), 0);
+        QCOMPARE(cli.out, expand(out));
+        QCOMPARE(cli.err, QByteArray());
+        QCOMPARE(folderEntries(cli.temp.path()), QStringList());
+    }
+
+    // The window's last ticks, or its choice of pdftotext, must not change what the same command prints.
+    void windowSettingsChangeNothing()
+    {
+        CliProcess plain;
+        QCOMPARE(plain.run({m_readable}), 0);
+        QCOMPARE(plain.out, QByteArray("3556505551\n"));
+
+        CliProcess ticked;
+        QVERIFY(writeFile(ticked.config.filePath(u"Marrowfen/Dialgleaner.conf"_s),
+                          "[Dialgleaner]\nLoads=9\nConverter=pdftotext\nPhone%20Length2=1\nPhone%20Length5=0\n"
+                          "Phone%20Length6=0\n"));
+        QProcessEnvironment environment = ticked.process.processEnvironment();
+        // Were the setting read, pdftotext would be this program, which reads nothing.
+        environment.insert(u"DIALGLEANER_PDFTOTEXT"_s, u"/bin/false"_s);
+        ticked.process.setProcessEnvironment(environment);
+        QCOMPARE(ticked.run({m_readable}), 0);
+        QCOMPARE(ticked.out, plain.out);
+        QCOMPARE(ticked.err, QByteArray());
+    }
+
+    // Real CSV as a CSV reader takes it, and the window's comma-delimited form under its own name.
+    void csvIsReadBackByACsvReaderAndCommasKeepTheWindowsForm()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(u"a, \"quoted\" name.txt"_s);
+        QVERIFY(writeFile(file, "=HYPERLINK(\"x\") 855-2880\nCall \"desk\", 355.650.5551\n"));
+
+        CliProcess csv;
+        QCOMPARE(csv.run({u"-l7,10"_s, u"--format"_s, u"csv"_s, file}), 0);
+        QProcess python;
+        python.start(u"python3"_s,
+                     {u"-c"_s,
+                      u"import csv, json, sys\n"
+                      u"print(json.dumps(list(csv.reader(sys.stdin, strict=True))))"_s});
+        QVERIFY(python.waitForStarted());
+        python.write(csv.out);
+        python.closeWriteChannel();
+        QVERIFY(python.waitForFinished());
+        QCOMPARE(python.exitCode(), 0);
+        const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+        const auto row = [](const QStringList& fields) { return QJsonArray::fromStringList(fields); };
+        QCOMPARE(rows,
+                 (QJsonArray{row({u"number"_s, u"file"_s, u"page"_s, u"part"_s, u"line"_s, u"text"_s}),
+                             row({u"8552880"_s, file, u"1"_s, {}, u"1"_s, u"'=HYPERLINK(\"x\") 855-2880"_s}),
+                             row({u"3556505551"_s, file, u"1"_s, {}, u"2"_s, u"Call \"desk\", 355.650.5551"_s})}));
+
+        CliProcess commas;
+        QCOMPARE(commas.run({u"-l7,10"_s, u"--format"_s, u"commas"_s, file}), 0);
+        QCOMPARE(commas.out, QByteArray("8552880,\r\n3556505551\r\n"));
+    }
+
+    // The output written into the folder it reads is not read back on the next run, whether it comes from -o or
+    // from the shell's redirection; a file named on its own that is also the output stays an error.
+    void ownOutputInAWalkedFolderIsSkipped_data()
+    {
+        QTest::addColumn<bool>("redirected");
+        QTest::newRow("-o") << false;
+        QTest::newRow("shell redirection") << true;
+    }
+    void ownOutputInAWalkedFolderIsSkipped()
+    {
+        QFETCH(bool, redirected);
+        QTemporaryDir folder;
+        QVERIFY(writeFile(folder.filePath(u"a.txt"_s), "Office 212 555 0147\n"));
+        const QString output = folder.filePath(u"out.txt"_s);
+        for (int run = 0; run < 2; ++run) {
+            CliProcess cli;
+            if (redirected)
+                cli.process.setStandardOutputFile(output);
+            const QStringList target = redirected ? QStringList() : QStringList{u"-o"_s, output};
+            QCOMPARE(cli.run(target + QStringList{u"-l10"_s, folder.path()}), 0);
+            QCOMPARE(cli.err, QByteArray());
+            QCOMPARE(readFile(output), QByteArray("2125550147\n"));
+        }
+
+        CliProcess named;
+        named.process.setStandardOutputFile(output, QIODevice::Append);
+        QCOMPARE(named.run({u"-l10"_s, folder.filePath(u"a.txt"_s), output}), 2);
+        QVERIFY(
+            named.err.startsWith("dialgleaner-cli: The file " + QFile::encodeName(output) + " is the standard output"));
+        QCOMPARE(readFile(output), QByteArray("2125550147\n"));
+    }
+
+    void walkOptions_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("found"); // files, by their path below the walked folder
+        QTest::newRow("defaults") << QStringList() << QStringList{u"a.pdf"_s, u"b.txt"_s, u"sub/c.pdf"_s};
+        QTest::newRow("glob on names") << QStringList{u"-g"_s, u"*.pdf"_s} << QStringList{u"a.pdf"_s, u"sub/c.pdf"_s};
+        QTest::newRow("glob that excludes") << QStringList{u"--glob"_s, u"!*.pdf"_s} << QStringList{u"b.txt"_s};
+        QTest::newRow("excluded folder") << QStringList{u"-g"_s, u"!sub/"_s} << QStringList{u"a.pdf"_s, u"b.txt"_s};
+        QTest::newRow("glob on the path, the last deciding")
+            << QStringList{u"-g"_s, u"*.pdf"_s, u"-g"_s, u"!sub/*.pdf"_s} << QStringList{u"a.pdf"_s};
+        QTest::newRow("hidden") << QStringList{u"--hidden"_s}
+                                << QStringList{u".h.txt"_s, u"a.pdf"_s, u"b.txt"_s, u".dot/e.txt"_s, u"sub/c.pdf"_s};
+        QTest::newRow("follow, the loop walked once")
+            << QStringList{u"-L"_s} << QStringList{u"a.pdf"_s, u"b.txt"_s, u"linked/d.txt"_s, u"sub/c.pdf"_s};
+        QTest::newRow("max depth 1") << QStringList{u"--max-depth"_s, u"1"_s} << QStringList{u"a.pdf"_s, u"b.txt"_s};
+        QTest::newRow("max depth 0") << QStringList{u"--max-depth"_s, u"0"_s} << QStringList();
+    }
+    void walkOptions()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, found);
+        QTemporaryDir tree;
+        QTemporaryDir outside;
+        const QByteArray line = "Tel 212 555 0147\n";
+        QVERIFY(QDir().mkpath(tree.filePath(u"sub"_s)));
+        for (const QString& name : {u"a.pdf"_s, u"sub/c.pdf"_s})
+            QVERIFY(writeTextPdf(tree.filePath(name), {{u"Tel 212 555 0147"_s}}));
+        for (const QString& name : {u"b.txt"_s, u".h.txt"_s, u".dot/e.txt"_s})
+            QVERIFY(writeFile(tree.filePath(name), line));
+        QVERIFY(writeFile(outside.filePath(u"d.txt"_s), line));
+        QVERIFY(QFile::link(outside.path(), tree.filePath(u"linked"_s)));
+        // A link back up the tree: followed, it would be walked for ever.
+        QVERIFY(QFile::link(tree.path(), outside.filePath(u"up"_s)));
+
+        CliProcess cli;
+        QCOMPARE(cli.run(options + QStringList{u"-l10"_s, u"--format"_s, u"jsonl"_s, tree.path()}), 0);
+        QStringList files;
+        for (const QByteArray& json : cli.out.split('\n')) {
+            if (!json.isEmpty())
+                files << QJsonDocument::fromJson(json).object().value(u"file"_s).toString().mid(tree.path().size() + 1);
+        }
+        QCOMPARE(files, found);
+        QCOMPARE(cli.err, QByteArray());
+    }
+
+    void quietAndCountOnly_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("quiet, found") << QStringList{u"-q"_s, u"-l7"_s} << 0 << QByteArray();
+        QTest::newRow("quiet, none found") << QStringList{u"--quiet"_s, u"-l19"_s} << 1 << QByteArray();
+        QTest::newRow("quiet writes no file") << QStringList{u"-q"_s, u"-l7"_s, u"-o"_s, u"%T"_s} << 0 << QByteArray();
+        QTest::newRow("count") << QStringList{u"-c"_s, u"-l7,10"_s} << 0 << QByteArray("3\n");
+        QTest::newRow("count, unique") << QStringList{u"--count-only"_s, u"-u"_s, u"-l7,10"_s} << 0
+                                       << QByteArray("2\n");
+        QTest::newRow("count, none found") << QStringList{u"-c"_s, u"-l19"_s} << 0 << QByteArray("0\n");
+    }
+    void quietAndCountOnly()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, status);
+        QFETCH(QByteArray, out);
+        QTemporaryDir target;
+        const QString written = target.filePath(u"numbers"_s);
+        options.replaceInStrings(u"%T"_s, written);
+        CliProcess cli;
+        QCOMPARE(cli.run(options + QStringList{m_readable}), status);
+        QCOMPARE(cli.out, out);
+        QCOMPARE(cli.err, QByteArray());
+        QVERIFY(!QFile::exists(written));
     }
 
 private:

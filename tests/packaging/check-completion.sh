@@ -16,7 +16,8 @@ same() { # what expected got
 
 help_options=$("$cli" --help | grep -oE '^ +(-[a-zA-Z0-9], )?--[a-z0-9-]+' | grep -oE -- '--[a-z0-9-]+' | sort -u)
 # The formats the program names when it refuses one: "... use lines, csv, text or counts."
-formats=$({ "$cli" --format no-such-format x 2>&1 >/dev/null || true; } | sed -n 's/.*Unknown format.*: use \(.*\)\.$/\1/p' |
+refusal=$("$cli" --format no-such-format x 2>&1 >/dev/null || true)
+formats=$(sed -n 's/.*Unknown format.*: use \(.*\)\.$/\1/p' <<<"$refusal" |
     sed 's/,/ /g; s/ or / /' | tr -s ' ' '\n' | sort)
 [[ -n "$formats" && -n "$help_options" ]] || fail "the program named no formats or no options"
 for format in $formats; do
@@ -55,6 +56,7 @@ same "fish --<Tab>" "$help_options" "$(fish_complete 'dialgleaner-cli --' | sort
 # for naming the same options and formats.
 zsh -n "$zsh_script" || fail "zsh script does not parse"
 same "zsh options" "$help_options" "$(grep -oE -- '--[a-z0-9-]+' "$zsh_script" | sort -u)"
-same "zsh formats" "$formats" "$(sed -n "s/^.*'--format=.*:format:(\(.*\))'.*$/\1/p" "$zsh_script" | tr ' ' '\n' | sort)"
+zsh_formats=$(sed -n "s/^.*'--format=.*:format:(\(.*\))'.*$/\1/p" "$zsh_script" | tr ' ' '\n' | sort)
+same "zsh formats" "$formats" "$zsh_formats"
 
 exit $failed

@@ -10,7 +10,10 @@ failed=0
 for page in "$@"; do
     warnings=$(zcat -f "$page" | groff -ww -z -man 2>&1)
     [[ -z "$warnings" ]] || { echo "FAIL: groff warns on $page:"; echo "$warnings"; failed=1; }
-    [[ -n "$(zcat -f "$page" | MANWIDTH=80 man -l - 2>/dev/null)" ]] || { echo "FAIL: man shows nothing for $page"; failed=1; }
+    if [[ -z "$(zcat -f "$page" | MANWIDTH=80 man -l - 2>/dev/null)" ]]; then
+        echo "FAIL: man shows nothing for $page"
+        failed=1
+    fi
 done
 
 help_options=$("$cli" --help | grep -oE '^ +(-[a-zA-Z0-9], )?--[a-z0-9-]+' | grep -oE -- '--[a-z0-9-]+' | sort -u)
