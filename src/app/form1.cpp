@@ -320,6 +320,11 @@ void Form1::Form_Load()
     });
 }
 
+void Form1::openPaths(const QStringList& paths)
+{
+    m_fileListPanel->ListView1_OLEDragDrop(paths);
+}
+
 void Form1::ApplySkinIfPresent()
 {
     if (findDataFile(m_setup.dataFolders, u"x/o.cjs"_s).isEmpty())

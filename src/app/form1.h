@@ -58,6 +58,9 @@ public:
 
     // The start-up sequence; runs once, before the window is first shown.
     void Form_Load();
+    // Adds paths to the file list as a drop of them does: the files and folders named on the command line, which is
+    // how a file manager's "Open With" hands them over.
+    void openPaths(const QStringList& paths);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

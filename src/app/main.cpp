@@ -89,6 +89,6 @@ int main(int argc, char** argv)
         QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), window.screen()->availableGeometry()));
     window.show();
     if (!arguments.paths.isEmpty())
-        window.ListView1_OLEDragDrop(arguments.paths);
+        window.openPaths(arguments.paths);
     return app.exec();
 }

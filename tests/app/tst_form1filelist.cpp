@@ -354,7 +354,7 @@ private Q_SLOTS:
         const QString root = m_tree->path();
         const QStringList dropped{root + u"/sub2/w.pdf"_s, root + u"/sub1"_s, root + u"/~lock.txt"_s, root};
         QCOMPARE(dragAndDrop(*fileData(dropped)), Qt::CopyAction);
-        QTRY_VERIFY(files().count() > 0 && !form().isBusy());
+        QTRY_VERIFY(files().count() > 0 && !m_window->isBusy());
         const QStringList rowsOfDrop = files().rows();
         files().clear();
 
@@ -364,7 +364,7 @@ private Q_SLOTS:
                                    root);
         QCOMPARE(arguments.action, WindowArguments::Action::Open);
         QCOMPARE(arguments.paths, dropped);
-        form().ListView1_OLEDragDrop(arguments.paths);
+        form().openPaths(arguments.paths);
         QTRY_COMPARE(files().rows(), rowsOfDrop);
         QVERIFY(warningTexts().isEmpty());
     }
