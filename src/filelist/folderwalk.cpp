@@ -31,16 +31,6 @@ bool cancelled(const std::atomic_bool* cancel)
 }
 
 // Orders by code point. Plain UTF-16 comparison would put characters beyond U+FFFF before U+E000..U+FFFF.
-bool codePointLess(const QString& a, const QString& b)
-{
-    const auto key = [](char16_t unit) -> char32_t {
-        if (unit < 0xD800)
-            return unit;
-        return unit >= 0xE000 ? unit - 0x800 : unit + 0x2000;
-    };
-    return std::lexicographical_compare(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
-                                        [&](QChar x, QChar y) { return key(x.unicode()) < key(y.unicode()); });
-}
 
 bool sameLetter(QChar a, QChar b)
 {
@@ -208,6 +198,17 @@ bool tooLong(const QString& folder)
 }
 
 } // namespace
+
+bool codePointLess(const QString& a, const QString& b)
+{
+    const auto key = [](char16_t unit) -> char32_t {
+        if (unit < 0xD800)
+            return unit;
+        return unit >= 0xE000 ? unit - 0x800 : unit + 0x2000;
+    };
+    return std::lexicographical_compare(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                                        [&](QChar x, QChar y) { return key(x.unicode()) < key(y.unicode()); });
+}
 
 bool FileCanBeOpened(const QString& path)
 {

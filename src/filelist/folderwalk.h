@@ -23,6 +23,9 @@ QStringList ListFilesInFolder(const QString& folder, const QString& pattern);
 // whose names begin with "~" (lock files of office programs) or "." (hidden files). folder has no trailing "/".
 QStringList AddFilesOfFolder(const QString& folder, const QString& pattern);
 
+// Returns true when a comes before b in code-point order, the order in which walks list the names of a folder.
+bool codePointLess(const QString& a, const QString& b);
+
 // Returns true when name holds a control character (code point below 32, or 127 to 159).
 bool HasUnsafeCharacters(const QString& name);
 

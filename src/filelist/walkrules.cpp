@@ -31,18 +31,6 @@ FileIdentity identity(const struct stat& st)
     return {static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
 }
 
-// The same order the folder scan gives names: by code point, not by UTF-16 unit.
-bool codePointLess(const QString& a, const QString& b)
-{
-    const auto key = [](char16_t unit) -> char32_t {
-        if (unit < 0xD800)
-            return unit;
-        return unit >= 0xE000 ? unit - 0x800 : unit + 0x2000;
-    };
-    return std::lexicographical_compare(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
-                                        [&](QChar x, QChar y) { return key(x.unicode()) < key(y.unicode()); });
-}
-
 class Globs final
 {
 public:
