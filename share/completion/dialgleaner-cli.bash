@@ -9,7 +9,7 @@ _dialgleaner_cli()
 
     case $prev in
         --format)
-            mapfile -t COMPREPLY < <(compgen -W 'lines csv commas text jsonl tsv counts' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W 'lines csv commas text jsonl tsv counts e164' -- "$cur")
             return
             ;;
         --converter)
@@ -20,7 +20,7 @@ _dialgleaner_cli()
             # Empty: the shell's own file-name completion takes over (complete -o default).
             return
             ;;
-        -l | --lengths | -j | --jobs | --page-timeout | -g | --glob | --max-depth)
+        -l | --lengths | -j | --jobs | --page-timeout | -g | --glob | --max-depth | --region)
             COMPREPLY=()
             return
             ;;
@@ -29,7 +29,7 @@ _dialgleaner_cli()
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--lengths --unique --count-only --quiet --format --output
             --password-file --files-from --null --glob --hidden --follow --max-depth --jobs --converter
-            --page-timeout --no-ocr --help --version' -- "$cur")
+            --page-timeout --no-ocr --region --valid-only --by-e164 --help --version' -- "$cur")
     fi
 }
 complete -o default -F _dialgleaner_cli dialgleaner-cli

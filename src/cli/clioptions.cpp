@@ -72,10 +72,11 @@ CliOptions CliOptions::parse(const QStringList& arguments)
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    parser.addOptions({lengthsOption, uniqueOption, quietOption, countOnlyOption, formatOption, outputOption,
-                       passwordFileOption, filesFromOption, nullOption, globOption, hiddenOption, followOption,
-                       maxDepthOption, jobsOption, converterOption, pageTimeoutOption, noOcrOption, regionOption,
-                       validOnlyOption, byE164Option, helpOption, versionOption});
+    parser.addOptions({lengthsOption,     uniqueOption,       quietOption,     countOnlyOption, formatOption,
+                       outputOption,      passwordFileOption, filesFromOption, nullOption,      globOption,
+                       hiddenOption,      followOption,       maxDepthOption,  jobsOption,      converterOption,
+                       pageTimeoutOption, noOcrOption,        regionOption,    validOnlyOption, byE164Option,
+                       helpOption,        versionOption});
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
 

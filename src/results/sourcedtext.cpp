@@ -178,8 +178,9 @@ QByteArray csvLine(const FoundNumber& found, const PhoneFacts& facts)
 {
     return csvCell(found.number) + ',' + csvCell(displayFileName(found.source.file)) + ',' +
         QByteArray::number(found.source.page) + ',' + csvCell(QString()) + ',' + QByteArray::number(found.source.line) +
-        ',' + csvCell(found.source.text) + ',' + csvCell(facts.e164) + (facts.valid ? ",true," : ",false,") +
-        csvCell(phoneTypeKey(facts.type)) + ',' + csvCell(facts.region) + ',' + csvCell(facts.location) + "\r\n";
+        ',' + csvCell(found.source.text) + ',' + csvField(facts.e164).toUtf8() + (facts.valid ? ",true," : ",false,") +
+        csvField(phoneTypeKey(facts.type)).toUtf8() + ',' + csvField(facts.region).toUtf8() + ',' +
+        csvField(facts.location).toUtf8() + "\r\n";
 }
 
 QByteArray countsText(const QList<FoundNumber>& found, PhoneFactsLookup& facts, CountedBy by)

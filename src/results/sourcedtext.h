@@ -33,8 +33,9 @@ enum class CountedBy {
 };
 
 // The CSV form (RFC 4180) for spreadsheets and CSV readers: a heading line, then one record per number (number, file,
-// page, part, line, text, then the facts as in tabSeparatedLine), each ended by CR LF. A field holding a comma, a double quote or a line break is quoted,
-// and a text a spreadsheet would take for a formula gets an apostrophe in front.
+// page, part, line, text, then the facts as in tabSeparatedLine), each ended by CR LF. A field holding a comma, a
+// double quote or a line break is quoted, and what a document put into a field (its name, part or text) gets an
+// apostrophe in front where a spreadsheet would take it for a formula; an E.164 form keeps its "+".
 QByteArray csvHeading();
 QByteArray csvLine(const FoundNumber& found, const PhoneFacts& facts);
 

@@ -143,7 +143,8 @@ private Q_SLOTS:
         QTest::newRow("missing length list") << u"a -l"_s << u"Missing value after '-l'."_s;
         QTest::newRow("unknown option") << u"--password secret a"_s << u"Unknown option 'password'."_s;
         QTest::newRow("unknown format")
-            << u"--format xml a"_s << u"Unknown format \"xml\": use lines, csv, commas, text, jsonl, tsv, counts or e164."_s;
+            << u"--format xml a"_s
+            << u"Unknown format \"xml\": use lines, csv, commas, text, jsonl, tsv, counts or e164."_s;
         QTest::newRow("unknown region") << u"--region XX a"_s
                                         << u"Unknown region \"XX\": give a two-letter region code such as US or GB."_s;
         QTest::newRow("region of no country")

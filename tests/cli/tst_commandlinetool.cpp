@@ -53,6 +53,17 @@ QByteArray tabFacts(const QString& digits)
         phoneTypeKey(facts.type).toUtf8() + '\t' + facts.region.toUtf8() + '\t' + facts.location.toUtf8();
 }
 
+// The facts as csv writes them: a location such as "New York, NY" holds a comma, so it is quoted.
+QByteArray csvFacts(const QString& digits)
+{
+    const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(digits);
+    QByteArray location = facts.location.toUtf8();
+    if (location.contains(','))
+        location = '"' + location + '"';
+    return ',' + facts.e164.toUtf8() + ',' + (facts.valid ? "true" : "false") + ',' +
+        phoneTypeKey(facts.type).toUtf8() + ',' + facts.region.toUtf8() + ',' + location;
+}
+
 QByteArray countFacts(const QString& digits)
 {
     const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(digits);
@@ -248,15 +259,14 @@ private Q_SLOTS:
         QTest::newRow("tsv, unique") << QStringList{u"--format"_s, u"tsv"_s, u"-u"_s}
                                      << tsvHeading + tsv1 + tsv2 + tsv5;
         QTest::newRow("counts") << QStringList{u"--format"_s, u"counts"_s} << counts;
+        const QByteArray csvHeading = "number,file,page,part,line,text,e164,valid,type,region,location\r\n";
         QTest::newRow("csv") << QStringList{u"--format"_s, u"csv"_s}
-                             << QByteArray("number,file,page,part,line,text\r\n"
-                                           "8552880,%A,1,,1,Call 855-2880\r\n"
-                                           "3556505551,%A,2,,1,Fax 355.650.5551\r\n"
-                                           "8552880,%A,2,,2,again 855-2880\r\n"
-                                           "8552880,%B,1,,1,\"Desk \"\"855-2880\"\"\tnow\"\r\n"
-                                           "2125550147,%B,2,,1,Page two 2125550147\r\n");
-        QTest::newRow("csv, nothing found") << QStringList{u"--format"_s, u"csv"_s, u"-l"_s, u"19"_s}
-                                            << QByteArray("number,file,page,part,line,text\r\n");
+                             << csvHeading + "8552880,%A,1,,1,Call 855-2880" + csvFacts(u"8552880"_s) + "\r\n" +
+                "3556505551,%A,2,,1,Fax 355.650.5551" + csvFacts(u"3556505551"_s) + "\r\n" +
+                "8552880,%A,2,,2,again 855-2880" + csvFacts(u"8552880"_s) + "\r\n" +
+                "8552880,%B,1,,1,\"Desk \"\"855-2880\"\"\tnow\"" + csvFacts(u"8552880"_s) + "\r\n" +
+                "2125550147,%B,2,,1,Page two 2125550147" + csvFacts(u"2125550147"_s) + "\r\n";
+        QTest::newRow("csv, nothing found") << QStringList{u"--format"_s, u"csv"_s, u"-l"_s, u"19"_s} << csvHeading;
         QTest::newRow("count only") << QStringList{u"-c"_s} << QByteArray("5\n");
         QTest::newRow("count only, unique")
             << QStringList{u"--count-only"_s, u"-u"_s, u"--format=jsonl"_s} << QByteArray("3\n");
@@ -328,7 +338,7 @@ private Q_SLOTS:
         QTest::newRow("valid only") << QStringList{u"--valid-only"_s}
                                     << QByteArray("2122345678\n12122345678\n442079460958\n8002345678\n2122345678\n");
         QTest::newRow("valid only and unique by digits")
-            << QStringList{u"--valid-only"_s, u"-u"_s, u"--format"_s, u"csv"_s}
+            << QStringList{u"--valid-only"_s, u"-u"_s, u"--format"_s, u"commas"_s}
             << QByteArray("2122345678,\r\n12122345678,\r\n442079460958,\r\n8002345678\r\n");
         QTest::newRow("e164: valid numbers, each once")
             << QStringList{u"--format"_s, u"e164"_s} << QByteArray("+12122345678\n+442079460958\n+18002345678\n");

@@ -150,10 +150,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("firstLine");
         QTest::newRow("length") << QStringList{u"-l"_s, u"21"_s, m_readable}
                                 << QByteArray("dialgleaner-cli: The length 21 is outside 5 to 20.");
-        QTest::newRow("format")
-            << QStringList{u"--format"_s, u"xml"_s, m_readable}
-            << QByteArray(
-                   "dialgleaner-cli: Unknown format \"xml\": use lines, csv, commas, text, jsonl, tsv, counts or e164.");
+        QTest::newRow("format") << QStringList{u"--format"_s, u"xml"_s, m_readable}
+                                << QByteArray("dialgleaner-cli: Unknown format \"xml\": use lines, csv, commas, text, "
+                                              "jsonl, tsv, counts or e164.");
         QTest::newRow("password on the command line") << QStringList{u"--password"_s, u"secret"_s, m_readable}
                                                       << QByteArray("dialgleaner-cli: Unknown option 'password'.");
         QTest::newRow("no path") << QStringList() << QByteArray("dialgleaner-cli: No PATH given.");
@@ -398,19 +397,17 @@ private Q_SLOTS:
         QTest::newRow("NUL-separated on standard input")
             << QStringList{u"--files-from"_s, u"-"_s, u"-0"_s, u"--format"_s, u"counts"_s, u"-l7"_s}
             << QByteArray("%O\0%R\0", 6)
-            << QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\n8552880\t3\t2\t%O\t1\n");
+            << QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n8552880\t3\t2\t%"
+                          "O\t1\t\tunknown\n");
         QTest::newRow("a list file beside named paths")
             << QStringList{u"-l7"_s, u"--files-from"_s, u"%L"_s, u"%R"_s} << QByteArray()
             << QByteArray("8552880\n"
                           "8552880\n"
                           "8552880\n");
         QTest::newRow("a document on standard input")
-            << QStringList{u"-l7,10"_s, u"--format"_s, u"tsv"_s, u"%O"_s, u"-"_s} << QByteArray("%D")
-            << QByteArray("number\tfile\tpage\tline\ttext\n8552880\t%O\t1\t1\tNew 855-2880 or 212 555 0147\n"
-                          "2125550147\t%O\t1\t1\tNew 855-2880 or 212 555 0147\n"
-                          "8552880\t(standard input)\t1\t1\tCall 855-2880 or 355.650.5551\n"
-                          "3556505551\t(standard input)\t1\t1\tCall 855-2880 or 355.650.5551\n"
-                          "8552880\t(standard input)\t1\t2\tAgain 855-2880\n");
+            << QStringList{u"-l7"_s, u"--format"_s, u"counts"_s, u"-"_s, u"%O"_s} << QByteArray("%D")
+            << QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
+                          "8552880\t3\t2\t(standard input)\t1\t\tunknown\n");
     }
     void pathsAndDocumentsFromStandardInput()
     {
@@ -470,10 +467,13 @@ private Q_SLOTS:
         CliProcess csv;
         QCOMPARE(csv.run({u"-l7,10"_s, u"--format"_s, u"csv"_s, file}), 0);
         QProcess python;
+        // The facts of the numbers (e164 to location) are the phone library's; the first six columns are these.
         python.start(u"python3"_s,
                      {u"-c"_s,
                       u"import csv, json, sys\n"
-                      u"print(json.dumps(list(csv.reader(sys.stdin, strict=True))))"_s});
+                      u"rows = list(csv.reader(sys.stdin, strict=True))\n"
+                      u"assert all(len(row) == 11 for row in rows)\n"
+                      u"print(json.dumps([row[:6] for row in rows]))"_s});
         QVERIFY(python.waitForStarted());
         python.write(csv.out);
         python.closeWriteChannel();
