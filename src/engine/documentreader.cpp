@@ -164,6 +164,7 @@ void ReadJob::readWithWorker()
     request.password = std::string(password.constData(), static_cast<size_t>(password.size()));
     request.lastPage = m_request.pages == PageRange::FirstHundredPages ? FirstHundredPagesCount : 0;
     request.flags = m_request.recogniseImagePages ? ReaderProtocol::RecogniseImagePages : 0;
+    request.languages = m_request.recognitionLanguages.toStdString();
     // pdftotext takes a password only on its command line, where every local user can read it.
     if (!m_request.password.isEmpty())
         request.flags |= ReaderProtocol::ReadCroppedPages;

@@ -41,6 +41,7 @@ struct ReadRequest
     QString password; // empty when none was given
     PageRange pages = PageRange::WholeDocument;
     bool recogniseImagePages = false; // pages without text of their own go to text recognition (workers only)
+    QString recognitionLanguages = {}; // tesseract's codes joined by "+" ("eng+deu"); empty: English
 };
 
 // One document's text, or why there is none.

@@ -137,6 +137,7 @@ void ExtractionRun::Impl::startFiles()
         ReadRequest request;
         request.filePath = path;
         request.recogniseImagePages = q->m_recognise;
+        request.recognitionLanguages = q->m_languages;
         if (q->m_passwordProvider) {
             const std::optional<QString> answer = q->m_passwordProvider(path);
             request.password = answer.value_or(QString());
@@ -325,6 +326,14 @@ void ExtractionRun::setRecogniseImagePages(bool recognise)
     if (m_cache && recognise != m_recognise)
         m_cache->clear();
     m_recognise = recognise;
+}
+
+void ExtractionRun::setRecognitionLanguages(const QString& languages)
+{
+    // A scan recognised in other languages may have read otherwise.
+    if (m_cache && languages != m_languages)
+        m_cache->clear();
+    m_languages = languages;
 }
 
 void ExtractionRun::setPasswordProvider(PasswordProvider provider)

@@ -48,6 +48,9 @@ public:
     void setPasswordProvider(PasswordProvider provider);
     // Pages without text of their own (scans) are read by text recognition; off unless set. Read at each file.
     void setRecogniseImagePages(bool recognise);
+    // The languages recognition reads in: tesseract's codes joined by "+" ("eng+deu"); empty, as at first, is
+    // English. Read at each file.
+    void setRecognitionLanguages(const QString& languages);
     // Where failures to read a converted text go; standard error when none is set. Must outlive the run.
     void setErrorReporter(ErrorReporter* reporter);
     // Where texts read are kept for later runs, and looked up before a file is read; none when null. Must outlive
@@ -86,6 +89,7 @@ private:
     bool m_running = false;
     int m_jobs = 0;
     bool m_recognise = false;
+    QString m_languages;
     PasswordProvider m_passwordProvider;
     ErrorReporter* m_reporter = nullptr;
     TextCache* m_cache = nullptr;

@@ -78,7 +78,7 @@ void FilePreview::read(const QString& filePath, const QString& password, bool re
         }
     }
     const PageRange pages = page > FirstHundredPagesCount ? PageRange::WholeDocument : PageRange::FirstHundredPages;
-    m_job = m_reader->start({filePath, password, pages, recogniseImagePages}, this);
+    m_job = m_reader->start({filePath, password, pages, recogniseImagePages, m_languages}, this);
     connect(m_job, &ReadJob::finished, this, [this, filePath, request, page](const ReadResult& result) {
         readFinished(request, filePath, page, result);
     });

@@ -34,6 +34,9 @@ public:
     void startPage(const QString& filePath, int page, const QString& password = QString(),
                    bool recogniseImagePages = false);
 
+    // The languages a scanned page is recognised in, as ExtractionRun::setRecognitionLanguages() takes them.
+    void setRecognitionLanguages(const QString& languages) { m_languages = languages; }
+
     // The texts of the window's runs, looked up by startPage(); null for none. Never filled from here: a preview
     // may read only the first pages.
     void setTextCache(TextCache* cache) { m_cache = cache; }
@@ -56,6 +59,7 @@ private:
     DocumentReader* m_reader;
     ErrorReporter& m_reporter;
     TextCache* m_cache = nullptr;
+    QString m_languages;
     QPointer<ReadJob> m_job;
     quint64 m_request = 0; // the newest request; answers to older ones are dropped
     bool m_running = false;

@@ -170,7 +170,7 @@ std::string PageRecogniser::pageTextOf(const std::string& recognised)
     return text + '\f';
 }
 
-PageRecogniser::PageRecogniser(const std::string& dataFolder)
+PageRecogniser::PageRecogniser(const std::string& dataFolder, const std::string& languages)
     : m_dataFolder(dataFolder)
     , m_api(std::make_unique<tesseract::TessBaseAPI>())
 {
@@ -179,11 +179,19 @@ PageRecogniser::PageRecogniser(const std::string& dataFolder)
             RecognitionData::Package + ")";
         return;
     }
+    // Checked first: tesseract would take a code as part of a file name, and say on standard error what it missed.
+    m_problem = RecognitionData::languagesProblem(dataFolder, languages);
+    if (!m_problem.empty())
+        return;
     // Tesseract's notes go to standard error, where a reader process has nothing to say.
     m_api->SetVariable("debug_file", "/dev/null");
-    if (m_api->Init(dataFolder.c_str(), "eng", tesseract::OEM_DEFAULT) != 0) {
-        m_problem = "the English text recognition data in " + dataFolder +
-            " could not be loaded (reinstall the package " + RecognitionData::Package + ")";
+    if (m_api->Init(dataFolder.c_str(), languages.c_str(), tesseract::OEM_DEFAULT) != 0) {
+        std::string packages;
+        const std::optional<std::vector<std::string>> codes = RecognitionData::splitLanguages(languages);
+        for (const std::string& code : codes.value_or(std::vector<std::string>()))
+            packages += (packages.empty() ? "" : " and ") + RecognitionData::packageOf(code);
+        m_problem = "the text recognition data for " + languages + " in " + dataFolder +
+            " could not be loaded (reinstall " + packages + ")";
         return;
     }
     m_api->SetPageSegMode(tesseract::PSM_AUTO);

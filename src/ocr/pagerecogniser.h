@@ -15,9 +15,9 @@ class TessBaseAPI;
 }
 
 // Reads the text of a page that holds only pictures (a scan, a fax, a photographed form): renders it with poppler at
-// 300 dpi in grey and recognises it with tesseract's English data, upright whichever way the sheet was fed. Meant for
-// a single-threaded reader process: one recogniser per process, one page at a time. Knows nothing of Qt, so a lean
-// worker can use it.
+// 300 dpi in grey and recognises it with tesseract's data for the chosen languages, upright whichever way the sheet was
+// fed. Meant for a single-threaded reader process: one recogniser per process, one page at a time. Knows nothing of Qt,
+// so a lean worker can use it.
 class PageRecogniser final
 {
 public:
@@ -43,9 +43,11 @@ public:
     // control character that would split lines or pages made a blank, dashes that look like "-" made "-".
     static std::string pageTextOf(const std::string& recognised);
 
-    // Loads the data from dataFolder; isReady() tells whether that worked. Tesseract may use several threads unless
-    // the process limits OpenMP first (limitToOneThread()).
-    explicit PageRecogniser(const std::string& dataFolder = RecognitionData::findFolder());
+    // Loads the data of languages (codes joined by "+", as tesseract takes them) from dataFolder; isReady() tells
+    // whether that worked. Tesseract may use several threads unless the process limits OpenMP first
+    // (limitToOneThread()).
+    explicit PageRecogniser(const std::string& dataFolder = RecognitionData::findFolder(),
+                            const std::string& languages = RecognitionData::DefaultLanguages);
     ~PageRecogniser();
     PageRecogniser(const PageRecogniser&) = delete;
     PageRecogniser& operator=(const PageRecogniser&) = delete;

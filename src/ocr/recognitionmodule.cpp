@@ -1,16 +1,25 @@
 #include "recognitionmodule.h"
 
+#include <memory>
+#include <string>
 #include <type_traits>
 
-extern "C" __attribute__((visibility("default"))) void dialgleaner_recognise_page(const poppler::page* page,
-                                                                                  PageRecogniser::Result* result)
+extern "C" __attribute__((visibility("default"))) void
+dialgleaner_recognise_page(const poppler::page* page, const char* languages, PageRecogniser::Result* result)
 {
     [[maybe_unused]] static const bool limited = [] {
         PageRecogniser::limitToOneThread();
         return true;
     }();
-    static PageRecogniser recogniser;
-    *result = recogniser.recognise(*page);
+    static std::unique_ptr<PageRecogniser> recogniser;
+    static std::string loaded;
+    const std::string wanted = languages && *languages ? languages : RecognitionData::DefaultLanguages;
+    if (!recogniser || wanted != loaded) {
+        recogniser.reset();
+        recogniser = std::make_unique<PageRecogniser>(RecognitionData::findFolder(), wanted);
+        loaded = wanted;
+    }
+    *result = recogniser->recognise(*page);
 }
 
 // The reader calls through this type, so the entry must keep its shape.

@@ -10,8 +10,9 @@ namespace RecognitionModule {
 inline constexpr const char* FileName = "dialgleaner-ocr.so";
 inline constexpr const char* EntryName = "dialgleaner_recognise_page";
 
-// The module's one entry: recognises page into result with the module's own recogniser, made at the first call and
-// held to one thread, as one reader per core needs.
-using RecognisePage = void (*)(const poppler::page* page, PageRecogniser::Result* result);
+// The module's one entry: recognises page in languages (codes joined by "+"; null or empty: English) into result,
+// with the module's own recogniser, made at the first call, made again when the languages change, and held to one
+// thread, as one reader per core needs.
+using RecognisePage = void (*)(const poppler::page* page, const char* languages, PageRecogniser::Result* result);
 
 } // namespace RecognitionModule

@@ -156,7 +156,7 @@ std::optional<std::string> readPageText(const poppler::page* page, const Request
     if (!recognise)
         return text;
     PageRecogniser::Result recognised;
-    recognise(page, &recognised);
+    recognise(page, request.languages.c_str(), &recognised);
     if (recognised.outcome == PageRecogniser::Outcome::Recognised)
         text = std::move(recognised.text);
     return text;

@@ -102,6 +102,8 @@ std::string requestFrame(const Request& request)
     putNumber(payload, request.lastPage);
     putNumber(payload, static_cast<std::uint32_t>(request.path.size()));
     payload += request.path;
+    putNumber(payload, static_cast<std::uint32_t>(request.languages.size()));
+    payload += request.languages;
     payload += request.password;
     return frame(FrameType::Request, payload);
 }
@@ -186,6 +188,14 @@ Decoded<Request> parseRequest(std::string_view payload)
     if (!path)
         return Decoded<Request>::refused("a Request frame whose path of " + std::to_string(*pathLength) +
                                          " bytes runs past its end");
+    const auto languagesLength = reader.number();
+    if (!languagesLength)
+        return Decoded<Request>::refused("a Request frame truncated after its path");
+    const auto languages = reader.bytes(*languagesLength);
+    if (!languages)
+        return Decoded<Request>::refused("a Request frame whose languages of " + std::to_string(*languagesLength) +
+                                         " bytes run past its end");
+    request.languages = std::string(*languages);
     request.flags = *flags;
     request.firstPage = *first;
     request.lastPage = *last;

@@ -11,6 +11,7 @@
 //
 //   worker, once at start   Hello     version
 //   program                 Request   flags, first page, last page (0: to the end), path length, path bytes,
+//                                     languages length, recognition languages ("eng+deu"; empty: English),
 //                                     password bytes (the rest)
 //   worker                  State     state byte, errno (for CannotOpen), page count (pages that follow)
 //   worker, per page        Progress  page number within the request (from 1), page count   -- page begins
@@ -32,7 +33,7 @@
 namespace ReaderProtocol {
 
 // Raised whenever a frame's layout changes; a worker of another version is refused.
-constexpr std::uint32_t Version = 1;
+constexpr std::uint32_t Version = 2;
 
 enum class FrameType : char {
     Hello = 'H',
@@ -68,6 +69,7 @@ struct Request
     std::uint32_t firstPage = 1;
     std::uint32_t lastPage = 0;
     std::string path; // the name's bytes on disk
+    std::string languages; // what recognition reads in, tesseract's codes joined by "+"; empty: English
     std::string password;
 };
 

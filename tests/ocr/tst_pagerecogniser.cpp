@@ -12,6 +12,7 @@
 #include <poppler-document.h>
 #include <poppler-page.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -268,6 +269,44 @@ private Q_SLOTS:
         QVERIFY(document);
         const std::unique_ptr<poppler::page> page(document->create_page(0));
         QCOMPARE(recogniser.recognise(*page).outcome, PageRecogniser::Outcome::NotReady);
+    }
+
+    void languageListsAreJudgedBeforeLoading_data()
+    {
+        QTest::addColumn<QString>("languages");
+        QTest::addColumn<QString>("problem"); // a piece of it; empty when the recogniser is ready
+        QTest::newRow("English") << u"eng"_s << QString();
+        QTest::newRow("English and German") << u"eng+deu"_s << QString();
+        QTest::newRow("one missing") << u"deu+xyz"_s
+                                     << u"the recognition language xyz is not installed (install the package "
+                                        "tesseract-ocr-xyz)"_s;
+        QTest::newRow("a script's package name") << u"chi_tra"_s << u"tesseract-ocr-chi-tra"_s;
+        QTest::newRow("a path") << u"../eng"_s << u"is not a list of recognition languages"_s;
+        QTest::newRow("blank between") << u"eng deu"_s << u"is not a list of recognition languages"_s;
+        QTest::newRow("plus at the end") << u"eng+"_s << u"is not a list of recognition languages"_s;
+        QTest::newRow("nothing") << QString() << u"is not a list of recognition languages"_s;
+    }
+    void languageListsAreJudgedBeforeLoading()
+    {
+        QFETCH(QString, languages);
+        QFETCH(QString, problem);
+        const std::string data = RecognitionData::findFolder();
+        QCOMPARE(QString::fromStdString(RecognitionData::languagesProblem(data, languages.toStdString())).isEmpty(),
+                 problem.isEmpty());
+        const PageRecogniser recogniser(data, languages.toStdString());
+        QCOMPARE(recogniser.isReady(), problem.isEmpty());
+        QVERIFY2(QString::fromStdString(recogniser.problem()).contains(problem), recogniser.problem().c_str());
+    }
+
+    void installedLanguagesAreTheLanguageData()
+    {
+        const std::vector<std::string> installed = RecognitionData::installedLanguages(RecognitionData::findFolder());
+        QVERIFY(std::is_sorted(installed.begin(), installed.end()));
+        QVERIFY(std::find(installed.begin(), installed.end(), "eng") != installed.end());
+        QVERIFY2(std::find(installed.begin(), installed.end(), "deu") != installed.end(),
+                 "install tesseract-ocr-deu to run this test");
+        QVERIFY(std::find(installed.begin(), installed.end(), "osd") == installed.end());
+        QCOMPARE(RecognitionData::installedLanguages("/nonexistent folder"), std::vector<std::string>());
     }
 
     void dataFolderFollowsTessdataPrefix_data()

@@ -44,17 +44,20 @@ private Q_SLOTS:
     void requestRoundTrips_data()
     {
         QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("languages");
         QTest::addColumn<QByteArray>("password");
-        QTest::newRow("no password") << QByteArray("/home/me/a.pdf") << QByteArray();
+        QTest::newRow("no password") << QByteArray("/home/me/a.pdf") << QByteArray("eng") << QByteArray();
         QTest::newRow("name not UTF-8, password with a NUL and a line break")
-            << QByteArray("/tmp/caf\xe9.pdf") << QByteArray("pa\0ss\nword", 11);
-        QTest::newRow("empty path") << QByteArray() << QByteArray("x");
+            << QByteArray("/tmp/caf\xe9.pdf") << QByteArray("eng+deu") << QByteArray("pa\0ss\nword", 11);
+        QTest::newRow("empty path, no languages") << QByteArray() << QByteArray() << QByteArray("x");
     }
     void requestRoundTrips()
     {
         QFETCH(QByteArray, path);
+        QFETCH(QByteArray, languages);
         QFETCH(QByteArray, password);
-        const Request sent{RecogniseImagePages | ReadCroppedPages, 3, 100, bytes(path), bytes(password)};
+        const Request sent{
+            RecogniseImagePages | ReadCroppedPages, 3, 100, bytes(path), bytes(languages), bytes(password)};
         const Frame taken = onlyFrame(requestFrame(sent));
         QCOMPARE(taken.type, FrameType::Request);
         const Decoded<Request> request = parseRequest(taken.payload);
@@ -63,6 +66,7 @@ private Q_SLOTS:
         QCOMPARE(request->firstPage, 3u);
         QCOMPARE(request->lastPage, 100u);
         QCOMPARE(request->path, sent.path);
+        QCOMPARE(request->languages, sent.languages);
         QCOMPARE(request->password, sent.password);
     }
 
@@ -164,6 +168,11 @@ private Q_SLOTS:
             << 'R' << QByteArray(10, '\0') << u"a Request frame truncated: 10 bytes where at least 16 belong"_s;
         QTest::newRow("request path past its end") << 'R' << QByteArray(12, '\0') + QByteArray("\x09\0\0\0abc", 7)
                                                    << u"a Request frame whose path of 9 bytes runs past its end"_s;
+        QTest::newRow("request ending after its path") << 'R' << QByteArray(12, '\0') + QByteArray("\x03\0\0\0abc", 7)
+                                                       << u"a Request frame truncated after its path"_s;
+        QTest::newRow("request languages past their end")
+            << 'R' << QByteArray(12, '\0') + QByteArray("\x03\0\0\0abc\x08\0\0\0eng", 14)
+            << u"a Request frame whose languages of 8 bytes run past its end"_s;
         QTest::newRow("truncated state") << 'S' << state.left(5)
                                          << u"a State frame truncated: 5 bytes where 9 belong"_s;
         QTest::newRow("state with a trailing byte")
