@@ -13,7 +13,8 @@ packages=(
 # Making the Debian package and checking it.
 package_tools=(dpkg-dev file lintian)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(qpdf clang-format xvfb xauth clang desktop-file-utils ccache parallel python3 p7zip-full)
+    packages+=(qpdf clang-format xvfb xauth clang desktop-file-utils ccache parallel python3 p7zip-full
+        tesseract-ocr-deu)
     # The checks of what the package installs beside the programs: man pages, completion, AppStream metadata.
     packages+=(groff-base man-db zsh fish appstream "${package_tools[@]}")
 fi

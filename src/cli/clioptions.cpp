@@ -2,6 +2,7 @@
 
 #include "phonelengthrange.h"
 #include "phoneregions.h"
+#include "recognitiondata.h"
 
 #include <QCommandLineParser>
 
@@ -67,16 +68,17 @@ CliOptions CliOptions::parse(const QStringList& arguments)
     const QCommandLineOption regionOption(u"region"_s, QString(), u"CC"_s);
     const QCommandLineOption validOnlyOption(u"valid-only"_s);
     const QCommandLineOption byE164Option(u"by-e164"_s);
+    const QCommandLineOption ocrLanguagesOption(u"ocr-lang"_s, QString(), u"LANGS"_s);
     const QCommandLineOption helpOption(QStringList{u"h"_s, u"help"_s});
     const QCommandLineOption versionOption(u"version"_s);
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    parser.addOptions({lengthsOption,     uniqueOption,       quietOption,     countOnlyOption, formatOption,
-                       outputOption,      passwordFileOption, filesFromOption, nullOption,      globOption,
-                       hiddenOption,      followOption,       maxDepthOption,  jobsOption,      converterOption,
-                       pageTimeoutOption, noOcrOption,        regionOption,    validOnlyOption, byE164Option,
-                       helpOption,        versionOption});
+    parser.addOptions({lengthsOption,     uniqueOption,       quietOption,        countOnlyOption, formatOption,
+                       outputOption,      passwordFileOption, filesFromOption,    nullOption,      globOption,
+                       hiddenOption,      followOption,       maxDepthOption,     jobsOption,      converterOption,
+                       pageTimeoutOption, noOcrOption,        ocrLanguagesOption, regionOption,    validOnlyOption,
+                       byE164Option,      helpOption,         versionOption});
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
 
@@ -164,6 +166,12 @@ CliOptions CliOptions::parse(const QStringList& arguments)
     }
 
     options.recogniseImagePages = !parser.isSet(noOcrOption);
+    if (parser.isSet(ocrLanguagesOption)) {
+        options.recognitionLanguages = parser.value(ocrLanguagesOption);
+        if (!RecognitionData::splitLanguages(options.recognitionLanguages.toStdString()))
+            return usageError(u"The recognition languages \""_s + options.recognitionLanguages +
+                              u"\" are no list of language codes such as eng or eng+deu."_s);
+    }
     options.unique = parser.isSet(uniqueOption);
     options.outputFile = parser.value(outputOption);
     options.passwordFile = parser.value(passwordFileOption);
@@ -229,6 +237,9 @@ Options:
                          recognition; such documents are then reported as unreadable. Recognition
                          takes about 1 to 3 seconds per scanned page on a typical machine
                          (two cores read two pages at once); pages with text are not slowed.
+      --ocr-lang LANGS   The languages scanned pages are recognised in, as tesseract names them,
+                         joined by "+": eng+deu. Default: eng. Each needs its data installed
+                         (Debian package tesseract-ocr-deu for deu, and so on).
   -h, --help             Show this help.
       --version          Show the version.
 

@@ -40,6 +40,7 @@ struct CliOptions
     bool usePdftotext = false; // --converter pdftotext: every document through pdftotext
     int pageTimeoutSeconds = 60;
     bool recogniseImagePages = true; // --no-ocr turns text recognition of scanned pages off
+    QString recognitionLanguages; // --ocr-lang: tesseract's codes joined by "+"; empty: English
     QString region; // the region numbers are read for, a code isSupportedPhoneRegion() accepts
     bool validOnly = false; // only numbers libphonenumber calls valid
     bool countByE164 = false; // counts tell numbers apart by their E.164 form

@@ -9,6 +9,7 @@
 #include "pathexpansion.h"
 #include "pathutils.h"
 #include "progressline.h"
+#include "recognitiondata.h"
 #include "versiontext.h"
 #include "walkrules.h"
 
@@ -293,6 +294,17 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
         writeError(errorLine(u"pdftotext was not found. Install the package poppler-utils."_s));
         return CannotRun;
     }
+    if (m_options.recogniseImagePages && !m_options.recognitionLanguages.isEmpty()) {
+        const std::string problem = RecognitionData::languagesProblem(RecognitionData::findFolder(),
+                                                                      m_options.recognitionLanguages.toStdString());
+        if (!problem.empty()) {
+            // Every scan would be reported unreadable for want of a package the user can install.
+            QString text = QString::fromStdString(problem);
+            text[0] = text[0].toUpper();
+            writeError(errorLine(text + u'.'));
+            return CannotRun;
+        }
+    }
     m_workFolder = std::make_unique<QTemporaryDir>();
     if (!m_workFolder->isValid()) {
         writeError(errorLine(u"Cannot make a work folder: "_s + m_workFolder->errorString()));
@@ -319,6 +331,7 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
     m_run = new ExtractionRun(*m_reader, *m_lengths, this);
     m_run->setJobs(m_options.jobs);
     m_run->setRecogniseImagePages(m_options.recogniseImagePages);
+    m_run->setRecognitionLanguages(m_options.recognitionLanguages);
     m_run->setErrorReporter(m_reporter.get());
     if (password)
         m_run->setPasswordProvider([password](const QString&) { return password; });

@@ -21,6 +21,14 @@ const QString R1 = u"  - text unreadable. Please view the file yourself to see i
 const QStringList FirstScan{u"Orders: (503) 555-0178"_s, u"Fax back to 503.555.0179"_s};
 const QStringList TextPage{u"Head office 212-555-0147"_s};
 const QStringList SecondScan{u"Accounts: 1-888-555-0105"_s};
+// Names ending in "ß" just before a number: English recognition reads the letter as an 8 ("Vof8"), which the blanks
+// that the scanner drops then join to the number.
+const QStringList GermanScan{
+    u"Herr Voß 030 5550 1791"_s,  u"Familie Strauß 030 5550 1792"_s, u"Büro Heß 0641 555 0194"_s,
+    u"Frau Weiß 0641 555 0195"_s, u"Spieß 0641 555 0196"_s,          u"Maß 030 5550 1793"_s,
+    u"Fuß 030 5550 1794"_s,       u"Gruß 030 5550 1795"_s,           u"Kloß 030 5550 1796"_s};
+const QByteArray GermanNumbers("03055501791\n03055501792\n06415550194\n06415550195\n06415550196\n03055501793\n"
+                               "03055501794\n03055501795\n03055501796\n");
 
 } // namespace
 
@@ -129,6 +137,61 @@ private Q_SLOTS:
             QCOMPARE(fields[3], expected[i][2]);
             QVERIFY2(fields[4].contains(expected[i][3]), qPrintable(rows[i]));
         }
+    }
+
+    void pagesAreReadInTheLanguagesAsked_data()
+    {
+        QTest::addColumn<QString>("languages");
+        QTest::addColumn<bool>("readRight");
+        QTest::newRow("English only") << u"eng"_s << false;
+        QTest::newRow("German") << u"deu"_s << true;
+        QTest::newRow("German, then English") << u"deu+eng"_s << true;
+    }
+    void pagesAreReadInTheLanguagesAsked()
+    {
+        QFETCH(QString, languages);
+        QFETCH(bool, readRight);
+        ScanLook look;
+        look.pointSize = 11;
+        const QString path = pdf(u"Rechnung.pdf"_s, {{{}, drawScan(GermanScan, look)}});
+        QByteArray out;
+        QCOMPARE(cli({u"--ocr-lang"_s, languages, u"-l"_s, u"11"_s, path}, &out), 0);
+        if (readRight)
+            QCOMPARE(out, GermanNumbers);
+        else
+            QVERIFY2(out != GermanNumbers, "English recognition read the German page right: the test proves nothing");
+    }
+
+    void missingLanguagesAreRefusedNamingTheirPackages_data()
+    {
+        QTest::addColumn<QString>("languages");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("one missing") << u"eng+xyz"_s << 3
+                                     << u"The recognition language xyz is not installed (install the package "
+                                        "tesseract-ocr-xyz)."_s;
+        QTest::newRow("two missing")
+            << u"chi_sim+eng+xyz"_s << 3
+            << u"The recognition languages chi_sim and xyz are not installed (install the packages "
+               "tesseract-ocr-chi-sim and tesseract-ocr-xyz)."_s;
+        QTest::newRow("no language code") << u"../eng"_s << 2 << u"no list of language codes"_s;
+        QTest::newRow("empty") << QString() << 2 << u"no list of language codes"_s;
+    }
+    void missingLanguagesAreRefusedNamingTheirPackages()
+    {
+        QFETCH(QString, languages);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        const QString path = pdf(u"text.pdf"_s, {{TextPage, {}}});
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(cli({u"--ocr-lang"_s, languages, path}, &out, &err), status);
+        QVERIFY2(QString::fromUtf8(err).contains(error), err.constData());
+        QCOMPARE(out, QByteArray());
+        // Without recognition no language is needed.
+        if (status == 3)
+            QCOMPARE(cli({u"--no-ocr"_s, u"--ocr-lang"_s, languages, u"-l"_s, u"10"_s, path}, &out), 0);
+        QCOMPARE(out, status == 3 ? QByteArray("2125550147\n") : QByteArray());
     }
 
     void recognitionIsLoadedOnlyWhenAPageNeedsIt()
