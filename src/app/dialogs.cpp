@@ -3,11 +3,16 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QQueue>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +23,7 @@ struct AutomaticAnswers
     QQueue<bool> questions;
     QQueue<std::optional<QString>> inputs;
     QQueue<QStringList> paths;
+    QQueue<std::optional<QStringList>> choices;
     QList<Dialogs::Request> requests;
     std::function<void(const Dialogs::Request&)> hook;
 };
@@ -165,6 +171,50 @@ QString Dialogs::existingFolder(QWidget* parent, const QString& caption, const Q
     return QFileDialog::getExistingDirectory(parent, caption, folder);
 }
 
+std::optional<QStringList> Dialogs::chooseSeveral(QWidget* parent, const QString& title, const QString& prompt,
+                                                  const QList<std::pair<QString, QString>>& items,
+                                                  const QStringList& chosen)
+{
+    if (exiting)
+        return std::nullopt;
+    if (record(Kind::Choice, titleOr(title), prompt, chosen.join(u'+'))) {
+        QQueue<std::optional<QStringList>>& choices = automatic().choices;
+        return choices.isEmpty() ? std::nullopt : choices.dequeue();
+    }
+    QDialog box(parent);
+    box.setWindowTitle(titleOr(title));
+    auto* layout = new QVBoxLayout(&box);
+    auto* label = new QLabel(forDisplay(prompt), &box);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* list = new QListWidget(&box);
+    for (const auto& [value, text] : items) {
+        auto* item = new QListWidgetItem(text, list);
+        item->setData(Qt::UserRole, value);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(chosen.contains(value) ? Qt::Checked : Qt::Unchecked);
+    }
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    const auto ticked = [list] {
+        QStringList values;
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->item(row)->checkState() == Qt::Checked)
+                values.append(list->item(row)->data(Qt::UserRole).toString());
+        }
+        return values;
+    };
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setEnabled(!ticked().isEmpty());
+    QObject::connect(list, &QListWidget::itemChanged, ok, [ok, ticked] { ok->setEnabled(!ticked().isEmpty()); });
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return ticked();
+}
+
 void Dialogs::openUrl(const QUrl& url)
 {
     if (exiting)
@@ -209,6 +259,11 @@ void Dialogs::queueInputAnswer(std::optional<QString> text)
 void Dialogs::queuePathsAnswer(const QStringList& paths)
 {
     automatic().paths.enqueue(paths);
+}
+
+void Dialogs::queueChoiceAnswer(std::optional<QStringList> values)
+{
+    automatic().choices.enqueue(std::move(values));
 }
 
 void Dialogs::setRequestHook(std::function<void(const Request&)> hook)

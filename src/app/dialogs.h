@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -26,6 +27,7 @@ public:
         SaveFile,
         Folder,
         OpenUrl,
+        Choice, // several of a list: text holds the prompt, initial the values ticked at first, joined by "+"
     };
 
     struct Request
@@ -55,6 +57,11 @@ public:
     // The caller asks about overwriting itself, so the dialog does not.
     static QString saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
     static QString existingFolder(QWidget* parent, const QString& caption, const QString& folder);
+    // A box with a list of items (value, shown text) to tick, those in chosen ticked at first; OK takes at least one.
+    // Returns the values ticked, in list order, or nullopt when the box was cancelled.
+    static std::optional<QStringList> chooseSeveral(QWidget* parent, const QString& title, const QString& prompt,
+                                                    const QList<std::pair<QString, QString>>& items,
+                                                    const QStringList& chosen);
     // Hands url to the desktop (browser, file manager) without waiting; failures are not reported.
     static void openUrl(const QUrl& url);
 
@@ -68,6 +75,7 @@ public:
     static void queueQuestionAnswer(bool yes);
     static void queueInputAnswer(std::optional<QString> text);
     static void queuePathsAnswer(const QStringList& paths); // file dialogs and the folder picker
+    static void queueChoiceAnswer(std::optional<QStringList> values);
     // Called with each request as it is recorded, before it is answered.
     static void setRequestHook(std::function<void(const Request&)> hook);
     static const QList<Request>& requests();

@@ -18,12 +18,14 @@
 #include "samplefiles.h"
 #include "textlistmodel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLocale>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -129,6 +131,10 @@ void Form1::createControls()
     m_password = std::make_unique<PasswordPrompt>(Check3, this);
     recognitionCheckBox = new QCheckBox(u"Read scanned pages with text recognition (slower)"_s, Frame2);
     recognitionCheckBox->setObjectName(u"recognitionCheckBox"_s);
+    recognitionLanguagesAction = new QAction(u"Recognition languages..."_s, recognitionCheckBox);
+    recognitionLanguagesAction->setObjectName(u"recognitionLanguagesAction"_s);
+    recognitionCheckBox->addAction(recognitionLanguagesAction);
+    recognitionCheckBox->setContextMenuPolicy(Qt::ActionsContextMenu);
     keepValidCheckBox = new QCheckBox(u"Keep only valid phone numbers"_s, Frame2);
     keepValidCheckBox->setObjectName(u"keepValidCheckBox"_s);
     regionComboBox = new QComboBox(Frame2);
@@ -225,10 +231,51 @@ void Form1::restoreRecognitionChoice()
         return;
     }
     recognitionCheckBox->setChecked(m_settings.readScannedPages());
-    recognitionCheckBox->setToolTip(
-        u"Pages that are only pictures (scans, faxes) are read with text recognition: a few seconds a page"_s);
+    useRecognitionLanguages(m_settings.recognitionLanguages());
     connect(recognitionCheckBox, &QCheckBox::clicked, this,
             [this](bool ticked) { m_settings.setReadScannedPages(ticked); });
+    connect(recognitionLanguagesAction, &QAction::triggered, this, &Form1::chooseRecognitionLanguages);
+}
+
+void Form1::useRecognitionLanguages(const QString& languages)
+{
+    m_runController->setRecognitionLanguages(languages);
+    m_previewPanel->setRecognitionLanguages(languages);
+    recognitionCheckBox->setToolTip(u"Pages that are only pictures (scans, faxes) are read with text recognition: a "
+                                    "few seconds a page.\nLanguages: %1 (right-click to choose)"_s.arg(languages));
+}
+
+void Form1::chooseRecognitionLanguages()
+{
+    QList<std::pair<QString, QString>> items;
+    for (const std::string& installed : RecognitionData::installedLanguages(RecognitionData::findFolder())) {
+        const QString code = QString::fromStdString(installed);
+        const QLocale::Language language = QLocale::codeToLanguage(code.section(u'_', 0, 0));
+        items.append(
+            {code,
+             language == QLocale::AnyLanguage ? code : u"%1 (%2)"_s.arg(QLocale::languageToString(language), code)});
+    }
+    const QStringList chosen = m_settings.recognitionLanguages().split(u'+');
+    const std::optional<QStringList> ticked = Dialogs::chooseSeveral(
+        this, u"Recognition languages"_s,
+        u"Scanned pages are read in the languages ticked here; the first leads. Digits read the same in every "
+        "language, but the right one reads the words, and so the layout, better. More languages come as Debian "
+        "packages such as tesseract-ocr-deu (German) or tesseract-ocr-fra (French)."_s,
+        items, chosen);
+    if (!ticked || ticked->isEmpty())
+        return;
+    // The languages kept stay in their order, so the one that leads still leads.
+    QStringList languages;
+    for (const QString& code : chosen) {
+        if (ticked->contains(code))
+            languages.append(code);
+    }
+    for (const QString& code : *ticked) {
+        if (!languages.contains(code))
+            languages.append(code);
+    }
+    m_settings.setRecognitionLanguages(languages.join(u'+'));
+    useRecognitionLanguages(languages.join(u'+'));
 }
 
 void Form1::restorePhoneFactsChoice()

@@ -24,6 +24,7 @@ struct NumberSource;
 class FileListPanel;
 class PasswordPrompt;
 class PreviewPanel;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -75,6 +76,10 @@ private:
     void restoreRecognitionChoice();
     // Sets the valid-numbers box and the region chooser from the settings, and lets them keep the user's choice.
     void restorePhoneFactsChoice();
+    // Hands the languages scanned pages are read in to the run and the preview.
+    void useRecognitionLanguages(const QString& languages);
+    // "Recognition languages...": asks which installed languages to read in, and keeps the answer.
+    void chooseRecognitionLanguages();
     // Selects the number's file in the file list and shows its page in the preview.
     void showWhereFound(const NumberSource& source);
 
@@ -113,6 +118,7 @@ private:
     QCheckBox* recognitionCheckBox = nullptr; // "Read scanned pages with text recognition (slower)"
     QCheckBox* keepValidCheckBox = nullptr; // "Keep only valid phone numbers"
     QComboBox* regionComboBox = nullptr; // the region numbers are read for
+    QAction* recognitionLanguagesAction = nullptr; // "Recognition languages..." in the box's context menu
 
     // Declared after what they refer to, so they go first: a run still going ends while the reader, the length set
     // and the models exist.

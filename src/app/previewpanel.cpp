@@ -29,6 +29,11 @@ PreviewPanel::PreviewPanel(QWidget* parent, TextListModel& rows, const QTreeView
             [this](const QString&, const QStringList& previewRows) { showPreview(previewRows); });
 }
 
+void PreviewPanel::setRecognitionLanguages(const QString& languages)
+{
+    m_filePreview->setRecognitionLanguages(languages);
+}
+
 void PreviewPanel::ListView1_Click()
 {
     ErrorTrap trap(Location::ListView1_Click, m_reporter);

@@ -39,6 +39,8 @@ public:
 
     // Asked at each click: whether a scanned page shows its recognised text, as a run would read it.
     void setRecognitionChoice(std::function<bool()> wanted) { m_recognitionWanted = std::move(wanted); }
+    // The languages a scanned page is recognised in, as the run reads it.
+    void setRecognitionLanguages(const QString& languages);
 
 private:
     void showPreview(const QStringList& rows);

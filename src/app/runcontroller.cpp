@@ -9,6 +9,7 @@
 #include "locations.h"
 #include "passwordprompt.h"
 #include "pathutils.h"
+#include "recognitiondata.h"
 #include "textlistmodel.h"
 
 #include <QLabel>
@@ -109,6 +110,16 @@ void RunController::PushButton7_Click()
         Dialogs::message(m_parent, missingConverterMessage(m_converter));
         return;
     }
+    const bool recognise = m_recognitionWanted && m_recognitionWanted();
+    if (recognise) {
+        // Every scan would otherwise end up among the unreadable files for want of a package.
+        const std::string problem =
+            RecognitionData::languagesProblem(RecognitionData::findFolder(), m_recognitionLanguages.toStdString());
+        if (!problem.empty()) {
+            Dialogs::message(m_parent, u"Scanned pages cannot be read: %1."_s.arg(QString::fromStdString(problem)));
+            return;
+        }
+    }
     trap.step(106, [&] {
         m_busy.begin();
         m_progressBar->setRange(0, m_files.count());
@@ -116,7 +127,8 @@ void RunController::PushButton7_Click()
         m_progressLabel->clear();
         showProgress(true);
         m_runFiles = m_files.rows();
-        m_run->setRecogniseImagePages(m_recognitionWanted && m_recognitionWanted());
+        m_run->setRecogniseImagePages(recognise);
+        m_run->setRecognitionLanguages(m_recognitionLanguages);
         if (!m_run->start(m_runFiles)) {
             showProgress(false);
             m_busy.end();

@@ -60,6 +60,9 @@ public:
     void setRecognitionChoice(std::function<bool()> wanted) { m_recognitionWanted = std::move(wanted); }
     // Asked of every number as it arrives: whether it goes into the results. Unset, every number does.
     void setResultFilter(std::function<bool(const QString& number)> keep) { m_keep = std::move(keep); }
+    // The languages scanned pages are read in, tesseract's codes joined by "+"; a run does not start while one of
+    // them is not installed, and says which package to install.
+    void setRecognitionLanguages(const QString& languages) { m_recognitionLanguages = languages; }
 
 private:
     void onFileStarted(int index, int total, const QString& path);
@@ -72,6 +75,7 @@ private:
     QWidget* m_parent;
     std::function<bool()> m_recognitionWanted;
     std::function<bool(const QString&)> m_keep;
+    QString m_recognitionLanguages;
     QStringList m_runFiles; // the files of the run going on, for its status line
     const Converter& m_converter;
     const TextListModel& m_files;

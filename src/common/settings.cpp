@@ -18,6 +18,7 @@ const QString ConverterKey = u"Converter"_s;
 const QString ReadScannedPagesKey = u"ReadScannedPages"_s;
 const QString KeepOnlyValidKey = u"KeepOnlyValid"_s;
 const QString RegionKey = u"Region"_s;
+const QString RecognitionLanguagesKey = u"RecognitionLanguages"_s;
 } // namespace
 
 Settings::Settings()
@@ -109,6 +110,17 @@ QString Settings::region() const
 void Settings::setRegion(const QString& region)
 {
     setValue(RegionKey, region);
+}
+
+QString Settings::recognitionLanguages() const
+{
+    const QString languages = value(RecognitionLanguagesKey).trimmed();
+    return languages.isEmpty() ? u"eng"_s : languages;
+}
+
+void Settings::setRecognitionLanguages(const QString& languages)
+{
+    setValue(RecognitionLanguagesKey, languages);
 }
 
 QString Settings::loads() const

@@ -57,6 +57,10 @@ public:
     // window decides what an empty or unknown code stands for.
     QString region() const;
     void setRegion(const QString& region);
+    // "RecognitionLanguages": the languages scanned pages are recognised in, tesseract's codes joined by "+"
+    // ("eng+deu"). Absent or blank reads as "eng"; any other value is returned as stored, for the reader to judge.
+    QString recognitionLanguages() const;
+    void setRecognitionLanguages(const QString& languages);
 
     // The phone-length boxes as a start of the window sets them. The window and the command line both read them
     // through phoneLengthStates(), so they always agree on the lengths.

@@ -2,12 +2,14 @@
 #include "dialogs.h"
 #include "foldersnapshot.h"
 #include "form1.h"
+#include "scannedpages.h"
 #include "settings.h"
 #include "testfiles.h"
 #include "testpdfs.h"
 #include "textlistmodel.h"
 #include "windowfixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -603,6 +605,52 @@ private Q_SLOTS:
         QVERIFY(!box->isChecked());
         box->click();
         QCOMPARE(Settings().value(u"ReadScannedPages"_s), u"1"_s);
+    }
+
+    void recognitionLanguagesAreChosenAndRemembered()
+    {
+        m_window->start();
+        auto* action = m_window->control<QAction>(u"recognitionLanguagesAction"_s);
+        QCOMPARE(action->text(), u"Recognition languages..."_s);
+        QVERIFY(m_window->control<QCheckBox>(u"recognitionCheckBox"_s)->actions().contains(action));
+
+        // Cancelled: nothing changes.
+        action->trigger();
+        QCOMPARE(requestsOf(Dialogs::Kind::Choice).size(), 1);
+        QCOMPARE(requestsOf(Dialogs::Kind::Choice).constFirst().initial, u"eng"_s);
+        QVERIFY(!Settings().contains(u"RecognitionLanguages"_s));
+
+        // The language that led keeps leading.
+        Dialogs::queueChoiceAnswer(QStringList{u"deu"_s, u"eng"_s});
+        action->trigger();
+        QCOMPARE(Settings().value(u"RecognitionLanguages"_s), u"eng+deu"_s);
+
+        // Read in German, "Herr Voß 030 5550 1791" gives its number; in English only, "Vof8 ..." would not.
+        const QString path = QDir(m_window->workFolder()).filePath(u"Rechnung.pdf"_s);
+        ScanLook look;
+        look.pointSize = 11;
+        QVERIFY(writePdf(path, {{{}, drawScan({u"Herr Voß 030 5550 1791"_s, u"Frau Weiß 0641 555 0195"_s}, look)}}));
+        m_window->fileList().appendRow(path); // 10 and 11 digits are ticked at first
+        QCOMPARE(runAndWait(), u"Done."_s);
+        QCOMPARE(m_window->results().rows(), (QStringList{u"03055501791"_s, u"06415550195"_s}));
+
+        // Kept for the next start, and offered as chosen.
+        m_window->start();
+        m_window->control<QAction>(u"recognitionLanguagesAction"_s)->trigger();
+        QCOMPARE(requestsOf(Dialogs::Kind::Choice).constLast().initial, u"eng+deu"_s);
+    }
+
+    void runRefusesALanguageThatIsNotInstalled()
+    {
+        Settings().setRecognitionLanguages(u"eng+xyz"_s);
+        m_window->start();
+        m_window->fileList().appendRow(samplePath(SampleScan));
+        m_window->click(u"PushButton7"_s);
+        QCOMPARE(requestsOf(Dialogs::Kind::Message).constLast().text,
+                 u"Scanned pages cannot be read: the recognition language xyz is not installed (install the package "
+                 "tesseract-ocr-xyz)."_s);
+        QVERIFY(!m_window->isBusy());
+        QCOMPARE(m_window->results().count(), 0);
     }
 
     void recognitionBoxIsDisabledWithoutItsData()
