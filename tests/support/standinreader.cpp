@@ -1,5 +1,6 @@
 #include "standinreader.h"
 
+#include "readerprotocol.h"
 #include "testfiles.h"
 
 #include <QFile>
@@ -9,7 +10,10 @@ using namespace Qt::StringLiterals;
 StandInReader::StandInReader(Fault fault)
 {
     // Frames as the real worker writes them: a type byte, a 4-byte little-endian length, the payload.
-    const QByteArray hello = R"(printf 'H\004\000\000\000\001\000\000\000')";
+    // The hello names the protocol version this program speaks, so only the fault differs from a real worker.
+    static_assert(ReaderProtocol::Version < 256);
+    const QByteArray hello = R"(printf 'H\004\000\000\000\)" +
+        QByteArray::number(ReaderProtocol::Version, 8).rightJustified(3, '0') + R"(\000\000\000')";
     const QByteArray readable = R"(printf 'S\011\000\000\000\000\000\000\000\000\001\000\000\000')";
     const QByteArray firstPage = R"(printf 'P\010\000\000\000\001\000\000\000\001\000\000\000')";
     const QByteArray takeRequestHeader = "dd bs=1 count=5 status=none >/dev/null";
