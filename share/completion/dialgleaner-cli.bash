@@ -20,7 +20,7 @@ _dialgleaner_cli()
             # Empty: the shell's own file-name completion takes over (complete -o default).
             return
             ;;
-        -l | --lengths | -j | --jobs | --page-timeout | -g | --glob | --max-depth | --region)
+        -l | --lengths | -j | --jobs | --page-timeout | -g | --glob | --max-depth | --region | --ocr-lang)
             COMPREPLY=()
             return
             ;;
@@ -29,7 +29,7 @@ _dialgleaner_cli()
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--lengths --unique --count-only --quiet --format --output
             --password-file --files-from --null --glob --hidden --follow --max-depth --jobs --converter
-            --page-timeout --no-ocr --region --valid-only --by-e164 --help --version' -- "$cur")
+            --page-timeout --no-ocr --ocr-lang --region --valid-only --by-e164 --help --version' -- "$cur")
     fi
 }
 complete -o default -F _dialgleaner_cli dialgleaner-cli
