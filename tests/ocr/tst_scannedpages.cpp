@@ -119,7 +119,7 @@ private Q_SLOTS:
         QByteArray out;
         QCOMPARE(cli({u"--format"_s, u"tsv"_s, u"-l"_s, u"10,11"_s, path}, &out), 0);
         QStringList rows = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(rows.takeFirst(), u"number\tfile\tpage\tline\ttext"_s);
+        QCOMPARE(rows.takeFirst(), u"number\tfile\tpage\tline\ttext\te164\tvalid\ttype\tregion\tlocation"_s);
         // Number, page, line, and a piece of the line recognition gives (its first letters may come out otherwise).
         const QList<QStringList> expected{
             {u"5035550178"_s, u"1"_s, u"1"_s, u"(503) 555-0178"_s},
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), expected.size());
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const QStringList fields = rows[i].split(u'\t');
-            QCOMPARE(fields.size(), 5);
+            QCOMPARE(fields.size(), 10);
             QCOMPARE(fields[0], expected[i][0]);
             QCOMPARE(fields[1], path);
             QCOMPARE(fields[2], expected[i][1]);
