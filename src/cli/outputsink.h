@@ -4,6 +4,7 @@
 #include "duplicates.h"
 #include "numbersource.h"
 #include "outputformat.h"
+#include "phonefactslookup.h"
 #include "sourcedtext.h"
 
 #include <QByteArray>
@@ -13,7 +14,6 @@
 
 #include <memory>
 
-class PhoneFactsLookup;
 class ProgressLine;
 class QIODevice;
 class QSaveFile;
@@ -78,6 +78,7 @@ private:
     const bool m_validOnly;
     // Made when the format shows facts or only valid numbers are wanted.
     std::unique_ptr<PhoneFactsLookup> m_facts;
+    const PhoneFactsLookup::Location m_location;
     const QString m_outputFile;
     QIODevice& m_out;
     ProgressLine& m_progress;

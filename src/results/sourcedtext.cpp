@@ -187,7 +187,7 @@ QByteArray countsText(const QList<FoundNumber>& found, PhoneFactsLookup& facts, 
 {
     NumberCounts counts(by);
     for (const FoundNumber& number : found)
-        counts.add(number, facts.facts(number.number));
+        counts.add(number, facts.facts(number.number, PhoneFactsLookup::Location::Skipped));
     return counts.text();
 }
 
