@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times duplicate removal on a large results list: the linear pass and the list model step the window takes.
 #include "duplicates.h"
 #include "textlistmodel.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures reading scanned documents: dialgleaner-cli against the pipeline people build by hand, `pdftoppm -r 300
 # -gray` + the `tesseract` command line + the same scanner rules, over the same image-only pages. Prints recall and
 # precision against the known numbers, the time per page of both and their ratio, and how busy the cores were.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The practical limit for reading text: every PDF of a folder through poppler-cpp, on all cores, doing nothing
 // with the text but counting its bytes. bench/run.sh sets dialgleaner-cli beside it.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times dialgleaner-cli against a bare sequential pdftotext loop, pdfgrep and an in-process poppler probe on
 # made-up corpora, and prints the times and their ratios, the cost of the phone facts, the duplicate-removal time
 # for 1,000,000 rows and the CLI's peak memory for 1,000 files. Takes a few minutes. Not a test: the figures depend on

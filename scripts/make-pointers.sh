@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the two pointer images of the file list with ImageMagick and writes them to share/:
 #   drag.ico    the pointer shown while a row of the file list is moved (a row with an up and down arrow)
 #   HAND-M.CUR  the hand shown over the push buttons, its hot spot on the fingertip

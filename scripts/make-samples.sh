@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the sample documents in samples/ with the project's own PDF writer (dlg_makepdf) and qpdf.
 # Usage: scripts/make-samples.sh [build-dir]   (default: build; dlg_makepdf is built there when missing)
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Dialgleaner and starts its window. Only the programs are built (the window, the
 # command line, the reader worker and its recognition module): the tests build in a folder of their own
 # (scripts/test.sh), so neither command undoes the other's build.

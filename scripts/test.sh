@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Dialgleaner with its tests and runs every test.
 # Extra arguments go to cmake's configure step (for example -DDIALGLEANER_SANITIZE=ON). The build goes to
 # build-tests/ (or $DIALGLEANER_BUILD_DIR), apart from the one scripts/run.sh makes.

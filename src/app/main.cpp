@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "buildconfig.h"
 #include "datafiles.h"
 #include "dialogs.h"

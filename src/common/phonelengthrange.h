@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The digit counts a wanted phone number may have: the window offers one box for each, the command line accepts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dialgleaner-reader: reads documents for Dialgleaner, one request at a time, as readerprotocol.h describes. The
 // program starts one per job and keeps it for many documents; a document that crashes or hangs it costs one
 // report, never the program.

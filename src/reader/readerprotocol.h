@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The conversation between the program and its reader workers (dialgleaner-reader). Plain C++ with no Qt, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "enforcedpermissions.h"
 #include "errorreport.h"
 #include "folderwalk.h"

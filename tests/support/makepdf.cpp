@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes test PDFs from the command line, for the benchmark and the sample generator:
 //   dlg_makepdf text OUT.pdf LINES-FILE   (UTF-8 lines; a form feed starts a new page)
 //   dlg_makepdf image OUT.pdf N

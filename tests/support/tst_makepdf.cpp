@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "conversionwait.h"
 #include "converter.h"
 #include "errorreport.h"
