@@ -49,7 +49,7 @@ const QList<OutputFormatSpec>& outputFormats()
         {OutputFormat::Lines, "lines"_L1, "one number per line"_L1, nullptr, appendNumberLine},
         {OutputFormat::Csv, "csv"_L1,
          "CSV (RFC 4180) with a heading: number, file, page, part, line,\ntext and the facts of jsonl, for spreadsheets"_L1,
-         csvHeading, appendCsvLine, true, true},
+         csvHeading, appendCsvLine, true},
         {OutputFormat::CommaDelimited, "commas"_L1, "the comma-delimited file the window saves"_L1},
         {OutputFormat::Text, "text"_L1, "the padded text file the window saves"_L1},
         {OutputFormat::JsonLines, "jsonl"_L1,
