@@ -285,9 +285,8 @@ void Form1::restorePhoneFactsChoice()
     keepValidCheckBox->setToolTip(u"Numbers that are not valid phone numbers in the region chosen beside (nor as "
                                   "international numbers) are left out of the results as they are found"_s);
     connect(keepValidCheckBox, &QCheckBox::clicked, this, [this](bool ticked) { m_settings.setKeepOnlyValid(ticked); });
-    m_runController->setResultFilter([this](const QString& number) {
-        return !keepValidCheckBox->isChecked() || m_phoneFacts.facts(number, PhoneFactsLookup::Location::Skipped).valid;
-    });
+    m_runController->setResultFilter(
+        [this](const QString& number) { return !keepValidCheckBox->isChecked() || m_phoneFacts.facts(number).valid; });
 
     for (const QString& code : supportedPhoneRegions())
         regionComboBox->addItem(code + u" - "_s + phoneRegionName(code), code);

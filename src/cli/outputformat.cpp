@@ -55,9 +55,9 @@ const QList<OutputFormatSpec>& outputFormats()
         {OutputFormat::JsonLines, "jsonl"_L1,
          "one JSON object per number with its file, page, line and text,\nand its e164, valid, type, region and "
          "location"_L1,
-         nullptr, appendJsonLine, true, true},
+         nullptr, appendJsonLine, true},
         {OutputFormat::TabSeparated, "tsv"_L1, "a heading, then the fields of jsonl, tab-separated"_L1,
-         tabSeparatedHeading, appendTabSeparatedLine, true, true},
+         tabSeparatedHeading, appendTabSeparatedLine, true},
         {OutputFormat::Counts, "counts"_L1,
          "a heading, then per distinct number its occurrences, files,\nfirst file, first page, region and type, "
          "tab-separated"_L1,

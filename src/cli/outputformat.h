@@ -38,8 +38,6 @@ struct OutputFormatSpec
     void (*appendLine)(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts) = nullptr;
     // Whether the format shows what libphonenumber says of each number; the others never ask it.
     bool showsFacts = false;
-    // Whether it shows their location too, which costs a look-up of its own.
-    bool showsLocation = false;
 
     bool isLinePerNumber() const { return appendLine != nullptr; }
 };

@@ -79,7 +79,6 @@ OutputSink::OutputSink(OutputFormat format, bool unique, bool countOnly, const P
     , m_unique(unique && (countOnly || format != OutputFormat::Counts))
     , m_countOnly(countOnly)
     , m_validOnly(phone.validOnly || format == OutputFormat::E164)
-    , m_location(m_format.showsLocation ? PhoneFactsLookup::Location::Wanted : PhoneFactsLookup::Location::Skipped)
     , m_outputFile(outputFile)
     , m_out(out)
     , m_progress(progress)
@@ -140,7 +139,7 @@ bool OutputSink::take(const QList<FoundNumber>& found)
         const bool byE164 = m_format.format == OutputFormat::E164;
         for (const FoundNumber& number : found) {
             if (m_validOnly) {
-                const PhoneFacts facts = m_facts->facts(number.number, m_location);
+                const PhoneFacts facts = m_facts->facts(number.number);
                 if (!facts.valid || (byE164 && !m_e164Seen.isNew(facts.e164)))
                     continue;
             }
@@ -177,7 +176,7 @@ void OutputSink::keep(const QList<FoundNumber>& found)
     }
     if (m_format.format == OutputFormat::Counts) {
         for (const FoundNumber& number : found)
-            m_counts.add(number, m_facts->facts(number.number, m_location));
+            m_counts.add(number, m_facts->facts(number.number));
     } else {
         for (const FoundNumber& number : found)
             m_numbers.append(number.number);
@@ -203,7 +202,7 @@ QByteArray OutputSink::linesOf(const QList<FoundNumber>& found)
     if (m_format.format == OutputFormat::Lines)
         lines.reserve(found.size() * 12);
     for (const FoundNumber& number : found)
-        m_format.appendLine(lines, number, m_facts ? m_facts->facts(number.number, m_location) : PhoneFacts());
+        m_format.appendLine(lines, number, m_facts ? m_facts->facts(number.number) : PhoneFacts());
     return lines;
 }
 

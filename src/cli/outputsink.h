@@ -4,7 +4,6 @@
 #include "duplicates.h"
 #include "numbersource.h"
 #include "outputformat.h"
-#include "phonefactslookup.h"
 #include "sourcedtext.h"
 
 #include <QByteArray>
@@ -14,6 +13,7 @@
 
 #include <memory>
 
+class PhoneFactsLookup;
 class ProgressLine;
 class QIODevice;
 class QSaveFile;
@@ -78,7 +78,6 @@ private:
     const bool m_validOnly;
     // Made when the format shows facts or only valid numbers are wanted.
     std::unique_ptr<PhoneFactsLookup> m_facts;
-    const PhoneFactsLookup::Location m_location;
     const QString m_outputFile;
     QIODevice& m_out;
     ProgressLine& m_progress;

@@ -9,7 +9,6 @@
 #include <phonenumbers/phonenumberutil.h>
 #include <unicode/locid.h>
 
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -55,24 +54,6 @@ PhoneType typeOf(PhoneNumberUtil::PhoneNumberType type)
     return PhoneType::Unknown;
 }
 
-// One reading of the digits, as libphonenumber parsed and judged it.
-struct Reading
-{
-    PhoneNumber number;
-    bool parsed = false;
-    bool valid = false;
-    PhoneType type = PhoneType::Unknown;
-    std::string region; // "ZZ" when the number belongs to none
-};
-
-// The facts of one number before its short texts are shared.
-struct LookedUp
-{
-    PhoneFacts facts; // all but region and location
-    std::string region;
-    std::string location;
-};
-
 } // namespace
 
 struct PhoneFactsLookup::Private
@@ -82,81 +63,58 @@ struct PhoneFactsLookup::Private
         , regionCode(defaultRegion.toStdString())
     { }
 
-    // These touch nothing but the library, whose utility and geocoder are thread-safe, so callers run them
-    // without the mutex, side by side.
-    Reading readingOf(const std::string& written, const std::string& readAs) const;
-    LookedUp lookUp(const QString& digits, const std::string& readAs, Location location);
-    std::string placeOf(const PhoneNumber& number);
-
+    PhoneFacts factsOf(const PhoneNumber& number);
+    PhoneFacts lookUp(const QString& digits);
     // Returns the one shared copy of a short text that many numbers carry (a region, a place).
     QString shared(const std::string& text);
 
     const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
-    // Made at the first valid number whose place is wanted: it loads its tables as countries come up.
+    // Made at the first valid number: it loads its tables as countries come up.
     std::unique_ptr<PhoneNumberOfflineGeocoder> geocoder;
-    std::once_flag geocoderMade;
-
-    struct Entry
-    {
-        PhoneFacts facts;
-        bool located = false; // facts.location was looked up (or the number has none)
-    };
-    mutable QMutex mutex; // guards everything below
     QString region;
     std::string regionCode;
-    quint64 regionChanges = 0; // a look-up begun for an older region is not remembered
-    QHash<QString, Entry> cache;
+    QHash<QString, PhoneFacts> cache;
     std::unordered_map<std::string, QString> texts;
+    mutable QMutex mutex; // guards everything above
 };
 
-Reading PhoneFactsLookup::Private::readingOf(const std::string& written, const std::string& readAs) const
+PhoneFacts PhoneFactsLookup::Private::factsOf(const PhoneNumber& number)
 {
-    Reading reading;
-    reading.parsed = util.Parse(written, readAs, &reading.number) == PhoneNumberUtil::NO_PARSING_ERROR;
-    if (!reading.parsed)
-        return reading;
-    util.GetRegionCodeForNumber(reading.number, &reading.region);
-    // A number of no region has no patterns to be valid or of a kind by; GetNumberType would find the region
-    // again, the costliest step of all, only to say so.
-    if (reading.region == "ZZ")
-        return reading;
-    reading.type = typeOf(util.GetNumberType(reading.number));
-    // IsValidNumber matches the number against the same region's patterns once more: a number of no known type
-    // matches none of them, one of a known type matched one.
-    reading.valid = reading.type != PhoneType::Unknown;
-    return reading;
+    PhoneFacts facts;
+    std::string text;
+    util.Format(number, PhoneNumberUtil::E164, &text);
+    facts.e164 = QString::fromStdString(text);
+    facts.possible = util.IsPossibleNumber(number);
+    std::string regionOfNumber;
+    util.GetRegionCodeForNumber(number, &regionOfNumber);
+    if (regionOfNumber != "ZZ")
+        facts.region = shared(regionOfNumber);
+    facts.type = typeOf(util.GetNumberType(number));
+    // IsValidNumber would find the number's region again, the costliest step of all; a number of no known type
+    // matches none of its region's patterns and cannot be valid.
+    facts.valid = facts.type != PhoneType::Unknown && util.IsValidNumberForRegion(number, regionOfNumber);
+    if (facts.valid) {
+        if (!geocoder)
+            geocoder = std::make_unique<PhoneNumberOfflineGeocoder>();
+        facts.location = shared(geocoder->GetDescriptionForNumber(number, icu::Locale::getEnglish()));
+    }
+    return facts;
 }
 
-std::string PhoneFactsLookup::Private::placeOf(const PhoneNumber& number)
-{
-    std::call_once(geocoderMade, [this] { geocoder = std::make_unique<PhoneNumberOfflineGeocoder>(); });
-    return geocoder->GetDescriptionForNumber(number, icu::Locale::getEnglish());
-}
-
-LookedUp PhoneFactsLookup::Private::lookUp(const QString& digits, const std::string& readAs, Location location)
+PhoneFacts PhoneFactsLookup::Private::lookUp(const QString& digits)
 {
     const std::string written = digits.toStdString();
-    Reading reading = readingOf(written, readAs);
-    if (!reading.valid) {
-        Reading international = readingOf('+' + written, "ZZ");
-        // Neither valid: the reading in the default region stands, as the one the user asked for.
-        if (international.valid || (!reading.parsed && international.parsed))
-            reading = std::move(international);
-    }
-    LookedUp found;
-    if (!reading.parsed)
-        return found;
-    std::string e164;
-    util.Format(reading.number, PhoneNumberUtil::E164, &e164);
-    found.facts.e164 = QString::fromStdString(e164);
-    found.facts.possible = util.IsPossibleNumber(reading.number);
-    found.facts.type = reading.type;
-    found.facts.valid = reading.valid;
-    if (reading.region != "ZZ")
-        found.region = std::move(reading.region);
-    if (reading.valid && location == Location::Wanted)
-        found.location = placeOf(reading.number);
-    return found;
+    PhoneNumber number;
+    const bool parsed = util.Parse(written, regionCode, &number) == PhoneNumberUtil::NO_PARSING_ERROR;
+    PhoneFacts facts = parsed ? factsOf(number) : PhoneFacts{};
+    if (facts.valid)
+        return facts;
+    PhoneNumber international;
+    if (util.Parse('+' + written, "ZZ", &international) != PhoneNumberUtil::NO_PARSING_ERROR)
+        return facts;
+    PhoneFacts other = factsOf(international);
+    // Neither valid: the reading in the default region stands, as the one the user asked for.
+    return other.valid || !parsed ? other : facts;
 }
 
 QString PhoneFactsLookup::Private::shared(const std::string& text)
@@ -188,44 +146,18 @@ void PhoneFactsLookup::setRegion(const QString& region)
         return;
     d->region = region;
     d->regionCode = region.toStdString();
-    ++d->regionChanges;
     d->cache.clear();
 }
 
-PhoneFacts PhoneFactsLookup::facts(const QString& digits, Location location)
+PhoneFacts PhoneFactsLookup::facts(const QString& digits)
 {
-    const bool wanted = location == Location::Wanted;
-    QMutexLocker lock(&d->mutex);
+    const QMutexLocker lock(&d->mutex);
     const auto at = d->cache.constFind(digits);
-    if (at != d->cache.cend() && (at->located || !wanted))
-        return at->facts;
-    const std::string readAs = d->regionCode;
-    const quint64 changes = d->regionChanges;
-    if (at != d->cache.cend()) {
-        // Known but for its place, which only a valid number has.
-        PhoneFacts known = at->facts;
-        lock.unlock();
-        std::string place;
-        PhoneNumber number;
-        if (known.valid && d->util.Parse(known.e164.toStdString(), "ZZ", &number) == PhoneNumberUtil::NO_PARSING_ERROR)
-            place = d->placeOf(number);
-        lock.relock();
-        known.location = d->shared(place);
-        if (changes == d->regionChanges)
-            d->cache.insert(digits, Private::Entry{known, true});
-        return known;
-    }
-    lock.unlock();
-    LookedUp found = d->lookUp(digits, readAs, location);
-    lock.relock();
-    found.facts.region = d->shared(found.region);
-    found.facts.location = d->shared(found.location);
-    if (changes == d->regionChanges) {
-        if (d->cache.size() >= MaxCachedNumbers)
-            d->cache.clear();
-        d->cache.insert(digits, Private::Entry{found.facts, wanted});
-    }
-    return found.facts;
+    if (at != d->cache.cend())
+        return *at;
+    if (d->cache.size() >= MaxCachedNumbers)
+        d->cache.clear();
+    return *d->cache.insert(digits, d->lookUp(digits));
 }
 
 QString PhoneFactsLookup::internationalForm(const PhoneFacts& facts)

@@ -12,15 +12,10 @@
 // when that gives no valid number, once more as an international number ("+" and the digits), because the scanner
 // keeps only digits and "+44 20 7946 0958" arrives as 442079460958.
 //
-// Thread-safe: a save or copy on a worker thread may share the window's lookup, and callers on several threads look
-// new numbers up at the same time.
+// Thread-safe: a save or copy on a worker thread may share the window's lookup, one caller at a time.
 class PhoneFactsLookup final
 {
 public:
-    // Whether the facts are to carry the location: the geocoder's look-up costs about as much as all the others
-    // together, and only some outputs show it.
-    enum class Location : bool { Skipped, Wanted };
-
     // region is a two-letter code that isSupportedPhoneRegion() accepts; any other reads every number as
     // international only.
     explicit PhoneFactsLookup(const QString& region);
@@ -32,8 +27,8 @@ public:
     // Reads numbers for another region from now on; what was remembered for the old one is forgotten.
     void setRegion(const QString& region);
 
-    // Returns the facts of a number of digits only; with Location::Skipped, location may be left empty.
-    PhoneFacts facts(const QString& digits, Location location = Location::Wanted);
+    // Returns the facts of a number of digits only.
+    PhoneFacts facts(const QString& digits);
 
     // Returns facts.e164 in the international form people read ("+1 212-555-0147"), or empty when there is none.
     static QString internationalForm(const PhoneFacts& facts);

@@ -188,7 +188,7 @@ QByteArray countsText(const QList<FoundNumber>& found, PhoneFactsLookup& facts, 
 {
     NumberCounts counts(by);
     for (const FoundNumber& number : found)
-        counts.add(number, facts.facts(number.number, PhoneFactsLookup::Location::Skipped));
+        counts.add(number, facts.facts(number.number));
     return counts.text();
 }
 

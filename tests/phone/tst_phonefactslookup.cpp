@@ -18,8 +18,6 @@ private Q_SLOTS:
     void factsOfNumbers_data();
     void factsOfNumbers();
     void repeatedLookupGivesTheSameFacts();
-    void factsWithoutLocationGainItWhenAskedAgain_data();
-    void factsWithoutLocationGainItWhenAskedAgain();
     void anotherRegionReadsRememberedNumbersAfresh();
     void threadsSharingALookupGetTheSameFacts();
     void describeSaysWhatANumberIs_data();
@@ -110,33 +108,6 @@ void TestPhoneFactsLookup::repeatedLookupGivesTheSameFacts()
     lookup.facts(u"442079460958"_s);
     QCOMPARE(lookup.facts(u"2122345678"_s), first);
     QCOMPARE(PhoneFactsLookup(u"US"_s).facts(u"2122345678"_s), first);
-}
-
-void TestPhoneFactsLookup::factsWithoutLocationGainItWhenAskedAgain_data()
-{
-    QTest::addColumn<QString>("region");
-    QTest::addColumn<QString>("digits");
-
-    QTest::newRow("a place") << u"US"_s << u"2122345678"_s;
-    QTest::newRow("a country") << u"US"_s << u"8002345678"_s;
-    QTest::newRow("read as international") << u"US"_s << u"442079460958"_s;
-    QTest::newRow("not valid") << u"GB"_s << u"12345"_s;
-}
-
-// The window's filter asks without the location, a tooltip later with it.
-void TestPhoneFactsLookup::factsWithoutLocationGainItWhenAskedAgain()
-{
-    QFETCH(QString, region);
-    QFETCH(QString, digits);
-
-    const PhoneFacts whole = PhoneFactsLookup(region).facts(digits);
-    PhoneFactsLookup lookup(region);
-    PhoneFacts unplaced = lookup.facts(digits, PhoneFactsLookup::Location::Skipped);
-    QVERIFY(unplaced.location.isEmpty());
-    unplaced.location = whole.location;
-    QCOMPARE(unplaced, whole);
-    QCOMPARE(lookup.facts(digits), whole);
-    QCOMPARE(lookup.facts(digits, PhoneFactsLookup::Location::Skipped), whole);
 }
 
 void TestPhoneFactsLookup::anotherRegionReadsRememberedNumbersAfresh()
