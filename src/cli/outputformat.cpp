@@ -43,9 +43,9 @@ constexpr qsizetype HelpIndent = 25;
 
 } // namespace
 
-const QList<OutputFormatSpec>& outputFormats()
+const QList<OutputFormatRow>& outputFormats()
 {
-    static const QList<OutputFormatSpec> formats{
+    static const QList<OutputFormatRow> formats{
         {OutputFormat::Lines, "lines"_L1, "one number per line"_L1, nullptr, appendNumberLine},
         {OutputFormat::Csv, "csv"_L1,
          "CSV (RFC 4180) with a heading: number, file, page, part, line,\ntext and the facts of jsonl, for spreadsheets"_L1,
@@ -68,20 +68,20 @@ const QList<OutputFormatSpec>& outputFormats()
     return formats;
 }
 
-const OutputFormatSpec& outputFormatSpec(OutputFormat format)
+const OutputFormatRow& outputFormatRow(OutputFormat format)
 {
-    for (const OutputFormatSpec& spec : outputFormats()) {
-        if (spec.format == format)
-            return spec;
+    for (const OutputFormatRow& row : outputFormats()) {
+        if (row.format == format)
+            return row;
     }
     Q_UNREACHABLE();
 }
 
 std::optional<OutputFormat> outputFormatNamed(const QString& name)
 {
-    for (const OutputFormatSpec& spec : outputFormats()) {
-        if (name == spec.name)
-            return spec.format;
+    for (const OutputFormatRow& row : outputFormats()) {
+        if (name == row.name)
+            return row.format;
     }
     return std::nullopt;
 }
@@ -89,21 +89,21 @@ std::optional<OutputFormat> outputFormatNamed(const QString& name)
 QString unknownOutputFormatError(const QString& name)
 {
     QStringList names;
-    for (const OutputFormatSpec& spec : outputFormats())
-        names.append(spec.name);
+    for (const OutputFormatRow& row : outputFormats())
+        names.append(row.name);
     const QString last = names.takeLast();
     return u"Unknown format \""_s + name + u"\": use "_s + names.join(u", "_s) + u" or "_s + last + u'.';
 }
 
 QString outputFormatHelp()
 {
-    const QList<OutputFormatSpec>& formats = outputFormats();
+    const QList<OutputFormatRow>& formats = outputFormats();
     QString help;
     for (qsizetype i = 0; i < formats.size(); ++i) {
-        const OutputFormatSpec& spec = formats.at(i);
+        const OutputFormatRow& row = formats.at(i);
         const QString lead = i == 0 ? u"      --format FORMAT    "_s : QString(HelpIndent, u' ');
-        const QString name = i == 0 ? spec.name + u" (default)"_s : QString(spec.name);
-        QString description = spec.help;
+        const QString name = i == 0 ? row.name + u" (default)"_s : QString(row.name);
+        QString description = row.help;
         description.replace(u'\n', u'\n' + QString(HelpIndent, u' '));
         help += lead + name + u": "_s + description + (i + 1 < formats.size() ? u";\n"_s : u".\n"_s);
     }

@@ -25,7 +25,7 @@ enum class OutputFormat {
 // One output format of the command line: its name on the command line, its lines in --help, and for a format of
 // one line per number how that line is written. A new format is one more row of outputFormats() (and, for a
 // format that needs the whole run, one more case where OutputSink writes it at the end).
-struct OutputFormatSpec
+struct OutputFormatRow
 {
     OutputFormat format;
     QLatin1StringView name;
@@ -43,10 +43,10 @@ struct OutputFormatSpec
 };
 
 // Returns every format, the default first, in the order --help lists them.
-const QList<OutputFormatSpec>& outputFormats();
+const QList<OutputFormatRow>& outputFormats();
 
 // Returns the row of format.
-const OutputFormatSpec& outputFormatSpec(OutputFormat format);
+const OutputFormatRow& outputFormatRow(OutputFormat format);
 
 // Returns the format called name on the command line, or nullopt for a name no format has.
 std::optional<OutputFormat> outputFormatNamed(const QString& name);

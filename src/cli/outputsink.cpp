@@ -75,7 +75,7 @@ int writeDirectly(const QByteArray& bytes, const QString& path)
 
 OutputSink::OutputSink(OutputFormat format, bool unique, bool countOnly, const PhoneFactsRequest& phone,
                        const QString& outputFile, QIODevice& out, ProgressLine& progress)
-    : m_format(outputFormatSpec(format))
+    : m_format(outputFormatRow(format))
     , m_unique(unique && (countOnly || format != OutputFormat::Counts))
     , m_countOnly(countOnly)
     , m_validOnly(phone.validOnly || format == OutputFormat::E164)

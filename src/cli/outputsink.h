@@ -70,7 +70,7 @@ private:
     bool writeWhole(const QByteArray& bytes);
     void fail(const QString& reason);
 
-    const OutputFormatSpec& m_format;
+    const OutputFormatRow& m_format;
     const bool m_unique;
     const bool m_countOnly;
     qsizetype m_count = 0;
