@@ -24,10 +24,6 @@ public:
     // the list never shows the drag pointer, so the wait pointer stays in sight.
     FileListReorder(QTreeView* list, TextListModel* rows, QString dragPointerFile, std::function<bool()> isBusy);
 
-    bool isPressed() const { return m_pressed; }
-    // Returns the row that holds the text being moved, or -1.
-    int draggedRow() const { return m_dragged.isValid() ? m_dragged.row() : -1; }
-
     void ListView1_MouseDown();
     void ListView1_ItemClick(int row);
     void ListView1_MouseMove(QPoint position);
