@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Times duplicate removal on a large results list: the linear pass and the list model step the window takes.
 #include "duplicates.h"
-#include "textlistmodel.h"
+#include "resultsmodel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,8 +35,8 @@ int main(int argc, char** argv)
     const QStringList kept = withoutDuplicates(rows);
     const double linearSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
 
-    TextListModel list(u"Results"_s);
-    list.setRows(rows);
+    ResultsModel list(u"Results"_s);
+    list.appendRows(rows);
     timer.restart();
     RemoveDuplicateItems(list);
     const double modelSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls.h"
 
-#include "textlistmodel.h"
-
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeView>
@@ -75,11 +73,11 @@ void selectRow(QTreeView* list, int row)
     list->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
-void removeSelectedRow(QTreeView* list, TextListModel& rows, bool busy)
+void removeSelectedRow(QTreeView* list, bool busy, const std::function<void(int row)>& removeRow)
 {
-    if (busy || rows.count() == 0 || !list->selectionModel())
+    if (busy || !list->model() || list->model()->rowCount() == 0 || !list->selectionModel())
         return;
     const QModelIndexList selected = list->selectionModel()->selectedRows();
     if (!selected.isEmpty())
-        rows.removeRowAt(selected.first().row());
+        removeRow(selected.first().row());
 }

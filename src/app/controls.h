@@ -4,10 +4,11 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
 class QPushButton;
 class QTreeView;
 class QWidget;
-class TextListModel;
 
 // How the window's controls are made and placed, shared by the window and its panels so that every list and every
 // button looks alike. Positions are kept in twips, as the window was drawn: 15 twips make a pixel at 96 dpi, and
@@ -34,5 +35,5 @@ QString fileListTip();
 // Makes row the current and only selected row of list, scrolled into the middle of the view; -1 selects none.
 void selectRow(QTreeView* list, int row);
 
-// Removes the row selected in list from rows, unless the window is busy or nothing is selected.
-void removeSelectedRow(QTreeView* list, TextListModel& rows, bool busy);
+// Hands the row selected in list to removeRow, unless the window is busy or nothing is selected.
+void removeSelectedRow(QTreeView* list, bool busy, const std::function<void(int row)>& removeRow);

@@ -134,12 +134,12 @@ void FileListPanel::PushButton11_Click()
 void FileListPanel::ListView1_KeyDown(int key)
 {
     if (key == Qt::Key_Delete)
-        removeSelectedRow(m_ui.ListView1, m_rows, m_busy.isBusy());
+        removeSelectedRow(m_ui.ListView1, m_busy.isBusy(), [this](int row) { m_rows.removeRowAt(row); });
 }
 
 void FileListPanel::ListView1_DblClick()
 {
-    removeSelectedRow(m_ui.ListView1, m_rows, m_busy.isBusy());
+    removeSelectedRow(m_ui.ListView1, m_busy.isBusy(), [this](int row) { m_rows.removeRowAt(row); });
 }
 
 void FileListPanel::ListView1_OLEDragDrop(const QStringList& paths)

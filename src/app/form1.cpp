@@ -14,6 +14,7 @@
 #include "pointerfeedback.h"
 #include "previewpanel.h"
 #include "recognitiondata.h"
+#include "resultsmodel.h"
 #include "resultspanel.h"
 #include "runcontroller.h"
 #include "samplefiles.h"
@@ -85,7 +86,7 @@ Form1::Form1(Setup setup, QWidget* parent)
     , m_runReader(std::make_unique<DocumentReader>(m_readers))
     , m_phoneFacts(chosenRegion(m_settings))
     , m_fileList(new TextListModel(u"File(s)"_s, this))
-    , m_results(new TextListModel(u"Results"_s, this))
+    , m_results(new ResultsModel(u"Results"_s, this))
     , m_preview(new TextListModel(u"Click on file above - This is how your file appears to this software"_s, this))
 {
     setObjectName(u"Form1"_s);
@@ -145,8 +146,8 @@ void Form1::createControls()
                                                     *m_fileList, m_readers, *m_password, m_busy, m_reporter);
     m_runController = std::make_unique<RunController>(client, statusBar(), m_converter, *m_runReader, m_phoneLengths,
                                                       *m_fileList, *m_results, *m_password, m_busy, m_reporter);
-    m_resultsPanel =
-        std::make_unique<ResultsPanel>(client, *m_results, m_phoneFacts, m_busy, m_reporter, m_setup.guidance);
+    m_resultsPanel = std::make_unique<ResultsPanel>(client, statusBar(), *m_results, m_phoneFacts, m_busy, m_reporter,
+                                                    m_setup.guidance);
 
     setBackground(Qt::white);
 }
@@ -346,7 +347,7 @@ void Form1::Form_Load()
         setWindowIcon(QIcon(u":/icons/dialgleaner.png"_s));
         SetApplicationTitle();
     });
-    const std::array<std::pair<QTreeView*, TextListModel*>, 3> lists{
+    const std::array<std::pair<QTreeView*, QAbstractItemModel*>, 3> lists{
         {{m_fileListPanel->controls().ListView1, m_fileList},
          {m_resultsPanel->controls().ListView2, m_results},
          {m_previewPanel->ListView3(), m_preview}}};

@@ -30,6 +30,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QPushButton;
+class ResultsModel;
 class ResultsPanel;
 class RunController;
 class TextListModel;
@@ -107,7 +108,7 @@ private:
     // What libphonenumber says of the results, for the region chosen; looked up by digits as rows need it.
     PhoneFactsLookup m_phoneFacts;
     TextListModel* m_fileList = nullptr;
-    TextListModel* m_results = nullptr;
+    ResultsModel* m_results = nullptr;
     TextListModel* m_preview = nullptr;
     std::optional<QCursor> m_handCursor;
 

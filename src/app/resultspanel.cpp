@@ -11,20 +11,23 @@
 #include "locations.h"
 #include "pathutils.h"
 #include "phonefactslookup.h"
+#include "resultsmodel.h"
 #include "sourcedtext.h"
-#include "textlistmodel.h"
 #include "writers.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolTip>
 #include <QTreeView>
 #include <QUrl>
+#include <QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +37,8 @@ const QString SaveTitle = u"Save"_s;
 const QString SaveFilter = u"Text Files (*.txt);;All Files (*)"_s;
 const QString SourcesSaveTitle = u"Save With Sources"_s;
 const QString SourcesSaveFilter = u"Comma Delimited Files (*.csv);;All Files (*)"_s;
+const QString SavingNote = u"Saving the results..."_s;
+const QString CopyingNote = u"Copying the results to the clipboard..."_s;
 const QString ClipboardHint =
     u"\r\rClick a text area where you normally type and press Ctrl+V to paste the clipboard."_s;
 
@@ -56,9 +61,10 @@ QAction* addAction(QMenu* menu, const QString& name, const QString& text)
 
 } // namespace
 
-ResultsPanel::ResultsPanel(QWidget* parent, TextListModel& results, PhoneFactsLookup& facts, BusyState& busy,
-                           ErrorReporter& reporter, GuidancePages guidance)
+ResultsPanel::ResultsPanel(QWidget* parent, QStatusBar* statusBar, ResultsModel& results, PhoneFactsLookup& facts,
+                           BusyState& busy, ErrorReporter& reporter, GuidancePages guidance)
     : m_parent(parent)
+    , m_statusBar(statusBar)
     , m_results(results)
     , m_facts(facts)
     , m_busy(busy)
@@ -97,6 +103,13 @@ ResultsPanel::ResultsPanel(QWidget* parent, TextListModel& results, PhoneFactsLo
     m_ui.ListView2->viewport()->installEventFilter(this);
 }
 
+ResultsPanel::~ResultsPanel()
+{
+    // The work reads the window's phone facts, which go with the window.
+    for (QFutureWatcherBase* work : findChildren<QFutureWatcherBase*>())
+        work->waitForFinished();
+}
+
 // Returns the name picked in the save dialog, or "" when it was cancelled. The dialog neither adds an extension nor
 // asks about an existing file: the name is used as typed, and the caller asks.
 QString ResultsPanel::askSaveName(ErrorTrap& trap)
@@ -122,17 +135,24 @@ void ResultsPanel::PushButton6_Click()
     if (!overwrite)
         return;
 
-    trap.step(120, [&] { m_busy.begin(); });
+    trap.at(120);
     trap.step(122, [&] {
-        ErrorTrap writerTrap(Location::SaveListviewProperlySpaced, m_reporter);
-        writerTrap.at(156);
-        const SaveResult saved = SaveListviewProperlySpaced(m_results.heading(), m_results.rows(), name);
-        // The new content replaces the old file only once all of it is on disk, so a failure leaves nothing to
-        // clean up and nothing further to try.
-        if (!saved.ok)
-            writerTrap.report(saveFailure(name, saved));
+        inBackground<QByteArray>(
+            SavingNote,
+            [heading = m_results.heading()](const ResultRows& rows) {
+                return properlySpacedText(heading, rows.numbers());
+            },
+            [this, name](const QByteArray& bytes) {
+                ErrorTrap writerTrap(Location::SaveListviewProperlySpaced, m_reporter);
+                writerTrap.at(156);
+                const SaveResult saved = saveBytesAtomically(bytes, name);
+                // The new content replaces the old file only once all of it is on disk, so a failure leaves nothing
+                // to clean up and nothing further to try.
+                if (!saved.ok)
+                    writerTrap.report(saveFailure(name, saved));
+            });
     });
-    trap.step(124, [&] { m_busy.end(); });
+    trap.at(124);
 }
 
 void ResultsPanel::PushButton2_Click()
@@ -153,24 +173,40 @@ void ResultsPanel::PushButton2_Click()
         if (!overwrite)
             return;
         writerTrap.at(120);
-        const SaveResult saved = SaveListviewAsCommaDelimToFile(m_results.rows(), name);
-        if (!saved.ok)
-            writerTrap.report(saveFailure(name, saved));
+        inBackground<QByteArray>(
+            SavingNote, [](const ResultRows& rows) { return commaDelimitedText(rows.numbers()); },
+            [this, name](const QByteArray& bytes) {
+                ErrorTrap doneTrap(Location::SaveListviewAsCommaDelimToFile, m_reporter);
+                doneTrap.at(120);
+                const SaveResult saved = saveBytesAtomically(bytes, name);
+                if (!saved.ok)
+                    doneTrap.report(saveFailure(name, saved));
+            });
     });
     trap.step(116, [&] { m_busy.end(); });
 }
 
 void ResultsPanel::PushButton8_Click()
 {
+    const auto copied = [this] {
+        ErrorTrap trap(Location::PushButton8_Click, m_reporter);
+        trap.step(102,
+                  [&] { Dialogs::message(m_parent, u"Results have been copied to the clipboard."_s + ClipboardHint); });
+    };
+    // An empty list leaves whatever the user had on the clipboard.
+    if (m_results.count() == 0) {
+        copied();
+        return;
+    }
     ErrorTrap trap(Location::PushButton8_Click, m_reporter);
     trap.step(100, [&] {
-        const QStringList& rows = m_results.rows();
-        // An empty list leaves whatever the user had on the clipboard.
-        if (!rows.isEmpty())
-            QGuiApplication::clipboard()->setText(clipboardText(rows));
+        inBackground<QString>(
+            CopyingNote, [](const ResultRows& rows) { return clipboardText(rows.numbers()); },
+            [copied](const QString& text) {
+                QGuiApplication::clipboard()->setText(text);
+                copied();
+            });
     });
-    trap.step(102,
-              [&] { Dialogs::message(m_parent, u"Results have been copied to the clipboard."_s + ClipboardHint); });
 }
 
 void ResultsPanel::PushButton9_Click()
@@ -192,14 +228,20 @@ void ResultsPanel::PushButton12_Click()
         trap.step(102, [&] { Dialogs::message(m_parent, u"You must have results first."_s); });
         return;
     }
-    trap.step(104, [&] { m_busy.begin(); });
-    trap.step(106, [&] { RemoveDuplicateItems(m_results); });
-    trap.step(108, [&] { m_busy.end(); });
+    trap.at(104);
+    trap.step(106, [&] {
+        const qsizetype size = m_results.count();
+        const quint64 edits = m_results.edits();
+        inBackground<ResultRows>(
+            u"Removing duplicates..."_s, [](const ResultRows& rows) { return rows.withRepeatsMerged(); },
+            [this, size, edits](const ResultRows& merged) { m_results.adoptMerged(merged, size, edits); });
+    });
+    trap.at(108);
 }
 
 void ResultsPanel::ListView2_DblClick()
 {
-    removeSelectedRow(m_ui.ListView2, m_results, m_busy.isBusy());
+    removeSelectedRow(m_ui.ListView2, m_busy.isBusy(), [this](int row) { m_results.removeRowAt(row); });
 }
 
 bool ResultsPanel::eventFilter(QObject* watched, QEvent* event)
@@ -211,7 +253,7 @@ bool ResultsPanel::eventFilter(QObject* watched, QEvent* event)
     QString tip = index.isValid() ? sourceToolTip(m_results.rowSource(index.row())) : QString();
     if (tip.isEmpty())
         return false;
-    tip += u'\n' + m_facts.describe(m_results.rowText(index.row()));
+    tip += u'\n' + m_facts.describe(m_results.rows().number(index.row()));
     QToolTip::showText(help->globalPos(), tip, m_ui.ListView2->viewport(), m_ui.ListView2->visualRect(index));
     return true;
 }
@@ -252,9 +294,13 @@ void ResultsPanel::copyWithSources()
 {
     if (m_busy.isBusy() || m_results.count() == 0)
         return;
-    QGuiApplication::clipboard()->setText(sourcesClipboardText(m_results.rows(), m_results.sources(), m_facts));
-    Dialogs::message(m_parent,
-                     u"Results and where they were found have been copied to the clipboard."_s + ClipboardHint);
+    inBackground<QString>(
+        CopyingNote, [&facts = m_facts](const ResultRows& rows) { return sourcesClipboardText(rows, facts); },
+        [this](const QString& text) {
+            QGuiApplication::clipboard()->setText(text);
+            Dialogs::message(m_parent,
+                             u"Results and where they were found have been copied to the clipboard."_s + ClipboardHint);
+        });
 }
 
 void ResultsPanel::saveWithSources()
@@ -265,10 +311,34 @@ void ResultsPanel::saveWithSources()
     const QString name = Dialogs::saveFileName(m_parent, SourcesSaveTitle, QString(), SourcesSaveFilter);
     if (name.isEmpty() || (FileExists(name) && !Dialogs::question(m_parent, overwriteQuestion(name))))
         return;
+    inBackground<QByteArray>(
+        SavingNote, [&facts = m_facts](const ResultRows& rows) { return sourcesCommaDelimitedText(rows, facts); },
+        [this, name](const QByteArray& bytes) {
+            const SaveResult saved = saveBytesAtomically(bytes, name);
+            if (!saved.ok)
+                Dialogs::warning(m_parent, SourcesSaveTitle,
+                                 u"The results could not be saved. "_s + saveFailure(name, saved));
+        });
+}
+
+template <typename Result>
+void ResultsPanel::inBackground(const QString& note, std::function<Result(const ResultRows&)> work,
+                                std::function<void(const Result&)> done)
+{
     m_busy.begin();
-    const SaveResult saved =
-        saveBytesAtomically(sourcesCommaDelimitedText(m_results.rows(), m_results.sources(), m_facts), name);
-    m_busy.end();
-    if (!saved.ok)
-        Dialogs::warning(m_parent, SourcesSaveTitle, u"The results could not be saved. "_s + saveFailure(name, saved));
+    m_notes.append(note);
+    m_statusBar->showMessage(note);
+    auto* watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, note, done = std::move(done)] {
+        m_notes.removeOne(note);
+        if (m_notes.isEmpty())
+            m_statusBar->clearMessage();
+        else
+            m_statusBar->showMessage(m_notes.constLast());
+        done(watcher->result());
+        m_busy.end();
+        watcher->deleteLater();
+    });
+    // The copy shares the rows' storage; the list may change meanwhile without touching what the copy reads.
+    watcher->setFuture(QtConcurrent::run([rows = m_results.rows(), work = std::move(work)] { return work(rows); }));
 }

@@ -5,6 +5,10 @@
 #include "numbersource.h"
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class BusyState;
 class ErrorReporter;
@@ -14,14 +18,19 @@ class QAction;
 class QMenu;
 class QPoint;
 class QPushButton;
+class QStatusBar;
 class QTreeView;
 class QWidget;
-class TextListModel;
+class ResultRows;
+class ResultsModel;
 
 // The results list and the six buttons under it: saving the results as a padded text file or comma-delimited,
 // copying them to the clipboard, clearing them, removing repeated numbers, and the page on formatting them; a
 // double-click removes one row. A row's tooltip says where its number was found and what kind of number it is, and
-// the list's context menu shows that place or hands the results on with their sources and phone facts.
+// the list's context menu shows that place or hands the results on with their sources and phone facts. The text of a
+// save or a copy is made, and repeats are removed, on a worker thread over a copy of the rows, with the window busy
+// and a note in the status bar, so a million rows never stall the window; the file is written and the clipboard set
+// back on this thread.
 class ResultsPanel final : public QObject
 {
     Q_OBJECT
@@ -40,9 +49,11 @@ public:
         QPushButton* PushButton10 = nullptr; // "Format Phone Number Results"
     };
 
-    // Creates the controls on parent, which also owns the dialogs.
-    ResultsPanel(QWidget* parent, TextListModel& results, PhoneFactsLookup& facts, BusyState& busy,
-                 ErrorReporter& reporter, GuidancePages guidance);
+    // Creates the controls on parent, which also owns the dialogs; notes of work under way go to statusBar.
+    ResultsPanel(QWidget* parent, QStatusBar* statusBar, ResultsModel& results, PhoneFactsLookup& facts,
+                 BusyState& busy, ErrorReporter& reporter, GuidancePages guidance);
+    // Waits for work on the results still under way.
+    ~ResultsPanel() override;
 
     const Controls& controls() const { return m_ui; }
 
@@ -71,9 +82,15 @@ private:
     void popUpMenu(const QPoint& position);
     void enableMenuActions();
     NumberSource selectedSource() const;
+    // Runs work over a copy of the rows on a worker thread with the window busy and note in the status bar, then
+    // done with its result on this thread.
+    template <typename Result>
+    void inBackground(const QString& note, std::function<Result(const ResultRows&)> work,
+                      std::function<void(const Result&)> done);
 
     QWidget* m_parent;
-    TextListModel& m_results;
+    QStatusBar* m_statusBar;
+    ResultsModel& m_results;
     PhoneFactsLookup& m_facts;
     BusyState& m_busy;
     ErrorReporter& m_reporter;
@@ -83,4 +100,5 @@ private:
     QAction* m_showWhereFound;
     QAction* m_copyWithSources;
     QAction* m_saveWithSources;
+    QStringList m_notes; // of the work under way, oldest first
 };

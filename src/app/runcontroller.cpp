@@ -11,6 +11,7 @@
 #include "passwordprompt.h"
 #include "pathutils.h"
 #include "recognitiondata.h"
+#include "resultsmodel.h"
 #include "textlistmodel.h"
 
 #include <QLabel>
@@ -22,7 +23,7 @@
 using namespace Qt::StringLiterals;
 
 RunController::RunController(QWidget* parent, QStatusBar* statusBar, const Converter& converter, DocumentReader& reader,
-                             PhoneLengths& lengths, const TextListModel& files, TextListModel& results,
+                             PhoneLengths& lengths, const TextListModel& files, ResultsModel& results,
                              const PasswordPrompt& password, BusyState& busy, ErrorReporter& reporter)
     : QObject(parent)
     , m_parent(parent)

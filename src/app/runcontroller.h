@@ -21,6 +21,7 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QWidget;
+class ResultsModel;
 class TextListModel;
 struct FoundNumber;
 struct RunSummary;
@@ -38,7 +39,7 @@ public:
     // Creates the start button on parent (which also owns the dialogs and is this object's parent) and the progress
     // widgets in statusBar.
     RunController(QWidget* parent, QStatusBar* statusBar, const Converter& converter, DocumentReader& reader,
-                  PhoneLengths& lengths, const TextListModel& files, TextListModel& results,
+                  PhoneLengths& lengths, const TextListModel& files, ResultsModel& results,
                   const PasswordPrompt& password, BusyState& busy, ErrorReporter& reporter);
     // Ends a run still going without its closing message.
     ~RunController() override;
@@ -80,7 +81,7 @@ private:
     QStringList m_runFiles; // the files of the run going on, for its status line
     const Converter& m_converter;
     const TextListModel& m_files;
-    TextListModel& m_results;
+    ResultsModel& m_results;
     BusyState& m_busy;
     ErrorReporter& m_reporter;
     // Texts of this window's runs, so a second run over unchanged files reads none of them again.

@@ -20,31 +20,13 @@ void TextListModel::appendRows(const QStringList& texts)
     const int first = count();
     beginInsertRows({}, first, first + static_cast<int>(texts.size()) - 1);
     m_rows.append(texts);
-    m_sources.resize(m_rows.size());
     endInsertRows();
 }
 
-void TextListModel::appendFound(const QList<FoundNumber>& found)
-{
-    if (found.isEmpty())
-        return;
-    const int first = count();
-    beginInsertRows({}, first, first + static_cast<int>(found.size()) - 1);
-    m_rows.reserve(m_rows.size() + found.size());
-    m_sources.reserve(m_sources.size() + found.size());
-    for (const FoundNumber& number : found) {
-        m_rows.append(number.number);
-        m_sources.append(RowSource{number.source, 1, {}});
-    }
-    endInsertRows();
-}
-
-void TextListModel::setRows(const QStringList& texts, const QList<RowSource>& sources)
+void TextListModel::setRows(const QStringList& texts)
 {
     beginResetModel();
     m_rows = texts;
-    m_sources = sources;
-    m_sources.resize(m_rows.size());
     endResetModel();
 }
 
@@ -63,7 +45,6 @@ void TextListModel::removeRowAt(int row)
         return;
     beginRemoveRows({}, row, row);
     m_rows.removeAt(row);
-    m_sources.removeAt(row);
     endRemoveRows();
 }
 
@@ -73,7 +54,6 @@ void TextListModel::clear()
         return;
     beginResetModel();
     m_rows.clear();
-    m_sources.clear();
     endResetModel();
 }
 
@@ -91,8 +71,6 @@ QVariant TextListModel::data(const QModelIndex& index, int role) const
         return displayFileName(m_rows.at(index.row()));
     if (role == Qt::EditRole)
         return m_rows.at(index.row());
-    if (role == SourceRole && m_sources.at(index.row()).first.isKnown())
-        return QVariant::fromValue(m_sources.at(index.row()));
     return {};
 }
 

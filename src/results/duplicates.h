@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "numbersource.h"
-
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
-class TextListModel;
+class ResultsModel;
 
 // Lets each row through once, for rows that arrive in batches (a run's numbers, file by file): the first occurrence
 // passes, every later one is held back, exact and case-sensitive.
@@ -27,15 +25,6 @@ private:
 // kept, order unchanged.
 QStringList withoutDuplicates(const QStringList& rows);
 
-struct MergedRows
-{
-    QStringList rows;
-    QList<RowSource> sources;
-};
-
-// Returns the rows withoutDuplicates() keeps, each with the first occurrence's source and with the occurrences and
-// files of its repeats added to it. sources holds one per row (missing ones count as unknown).
-MergedRows mergeRepeats(const QStringList& rows, const QList<RowSource>& sources);
-
 // Removes the repeated rows of list in one step; each kept row counts the occurrences and files of those removed.
-void RemoveDuplicateItems(TextListModel& list);
+// The window does the same work on a worker thread (ResultRows::withRepeatsMerged).
+void RemoveDuplicateItems(ResultsModel& list);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sourcedtext.h"
 
-#include "duplicates.h"
 #include "filenames.h"
 #include "phonefactslookup.h"
+#include "resultrows.h"
 
 #include <algorithm>
 
@@ -241,16 +241,17 @@ QString sourceToolTip(const RowSource& source)
         first.text;
     if (source.occurrences > 1) {
         tip += u"\nAlso found "_s + plural(source.occurrences - 1, u"more time"_s, u"more times"_s) + u", in "_s +
-            plural(source.fileCount(), u"file"_s, u"files"_s) + u" in all."_s;
+            plural(source.fileCount, u"file"_s, u"files"_s) + u" in all."_s;
     }
     return tip;
 }
 
-QString sourcesClipboardText(const QStringList& rows, const QList<RowSource>& sources, PhoneFactsLookup& facts)
+QString sourcesClipboardText(const ResultRows& rows, PhoneFactsLookup& facts)
 {
     QString text = SourceHeadings.join(u'\t') + u"\r\n"_s;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        QStringList fields = rowFields(rows.at(i), sources.value(i), facts.facts(rows.at(i)));
+        const QString number = rows.number(i);
+        QStringList fields = rowFields(number, rows.source(i), facts.facts(number));
         for (QString& field : fields)
             field = oneLineField(field);
         text += fields.join(u'\t') + u"\r\n"_s;
@@ -258,11 +259,12 @@ QString sourcesClipboardText(const QStringList& rows, const QList<RowSource>& so
     return text;
 }
 
-QByteArray sourcesCommaDelimitedText(const QStringList& rows, const QList<RowSource>& sources, PhoneFactsLookup& facts)
+QByteArray sourcesCommaDelimitedText(const ResultRows& rows, PhoneFactsLookup& facts)
 {
     QString text = SourceHeadings.join(u',') + u"\r\n"_s;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        QStringList fields = rowFields(rows.at(i), sources.value(i), facts.facts(rows.at(i)));
+        const QString number = rows.number(i);
+        QStringList fields = rowFields(number, rows.source(i), facts.facts(number));
         for (QString& field : fields)
             field = csvField(field);
         text += fields.join(u',') + u"\r\n"_s;

@@ -3,6 +3,7 @@
 
 #include "numbersource.h"
 #include "phonefacts.h"
+#include "rowsource.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class PhoneFactsLookup;
+class ResultRows;
 
 // Output that joins each number back to where it was found, for pipelines: every line is valid UTF-8 and ends with
 // a line feed. A file name that is not valid UTF-8 is written with the replacement character in its place.
@@ -77,7 +79,7 @@ private:
     QStringList m_files; // in order of first appearance
 };
 
-// The window's forms, over the results list's rows and the sources they carry (one per row).
+// The window's forms, over the results list's rows and the sources they carry.
 
 // Returns the tooltip of a results row: "Found in FILE, page P, line L:" and the line's text on the next line, then,
 // for a row that repeats were merged into, how many more times and in how many files the number occurred. Empty
@@ -87,8 +89,8 @@ QString sourceToolTip(const RowSource& source);
 // Returns the text "Copy With Sources" places on the clipboard: a heading row (Number, File, Page, Line, Text, E.164,
 // Valid, Type, Region, Location), then one row per result, fields separated by tabs (tabs and line breaks inside a
 // field become single spaces), CR LF after every row. The facts come from facts, by each row's digits.
-QString sourcesClipboardText(const QStringList& rows, const QList<RowSource>& sources, PhoneFactsLookup& facts);
+QString sourcesClipboardText(const ResultRows& rows, PhoneFactsLookup& facts);
 
 // Returns the bytes "Save With Sources..." writes: UTF-8, comma-delimited with the same heading and fields, a field
 // that holds a comma, a double quote or a line break quoted as RFC 4180 says, CR LF after every row.
-QByteArray sourcesCommaDelimitedText(const QStringList& rows, const QList<RowSource>& sources, PhoneFactsLookup& facts);
+QByteArray sourcesCommaDelimitedText(const ResultRows& rows, PhoneFactsLookup& facts);

@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "foldersnapshot.h"
 #include "form1.h"
+#include "resultsmodel.h"
 #include "scannedpages.h"
 #include "settings.h"
 #include "testfiles.h"
@@ -519,14 +520,14 @@ private Q_SLOTS:
     void emptyFileListSaysNoFilesAdded()
     {
         m_window->start();
-        m_window->results().appendRow(u"8552880"_s);
+        m_window->results().appendRows({u"8552880"_s});
         m_window->click(u"PushButton7"_s);
 
         const QList<Dialogs::Request> said = requestsOf(Dialogs::Kind::Message);
         QCOMPARE(said.size(), 1);
         QCOMPARE(said[0].text, u"No files added."_s);
         QCOMPARE(said[0].title, u"Dialgleaner"_s);
-        QCOMPARE(m_window->results().rows(), QStringList{u"8552880"_s});
+        QCOMPARE(m_window->results().numbers(), QStringList{u"8552880"_s});
         QVERIFY(!m_window->isExtracting());
         QVERIFY(!m_window->isBusy());
     }
@@ -538,7 +539,7 @@ private Q_SLOTS:
         const QStringList files = m_window->fileList().rows();
         QCOMPARE(files.size(), 5);
         const FolderSnapshot before = FolderSnapshot::take(m_window->dataFolder());
-        m_window->results().appendRow(u"12345"_s);
+        m_window->results().appendRows({u"12345"_s});
 
         QSignalSpy started(&m_window->run(), &ExtractionRun::fileStarted);
         QStringList recognisingLines;
@@ -577,7 +578,7 @@ private Q_SLOTS:
             QVERIFY(recognisingLines.contains(
                 u"Extracting %1 of 5: %2 (recognising page 1 of 1)"_s.arg(position + 1).arg(name)));
         }
-        QCOMPARE(m_window->results().rows(), numbers);
+        QCOMPARE(m_window->results().numbers(), numbers);
         QVERIFY(!m_window->isExtracting());
         QVERIFY(!m_window->isBusy());
         QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
@@ -633,7 +634,7 @@ private Q_SLOTS:
         QVERIFY(writePdf(path, {{{}, drawScan({u"Herr Voß 030 5550 1791"_s, u"Frau Weiß 0641 555 0195"_s}, look)}}));
         m_window->fileList().appendRow(path); // 10 and 11 digits are ticked at first
         QCOMPARE(runAndWait(), u"Done."_s);
-        QCOMPARE(m_window->results().rows(), (QStringList{u"03055501791"_s, u"06415550195"_s}));
+        QCOMPARE(m_window->results().numbers(), (QStringList{u"03055501791"_s, u"06415550195"_s}));
 
         // Kept for the next start, and offered as chosen.
         m_window->start();
@@ -727,10 +728,10 @@ private Q_SLOTS:
         }
         if (reason.isEmpty()) {
             QCOMPARE(closing, u"Done."_s);
-            QCOMPARE(m_window->results().rows(), numbersOf(SampleProtected) + numbersOf(SampleList));
+            QCOMPARE(m_window->results().numbers(), numbersOf(SampleProtected) + numbersOf(SampleList));
         } else {
             QCOMPARE(closing, u"Done.\r\nThe following files could not be read:\r\n"_s + files[0] + reason);
-            QCOMPARE(m_window->results().rows(), numbersOf(SampleList));
+            QCOMPARE(m_window->results().numbers(), numbersOf(SampleList));
         }
     }
 
@@ -740,7 +741,7 @@ private Q_SLOTS:
         m_window->fileList().appendRow(samplePath(SampleList));
         QCOMPARE(runAndWait(), u"Done."_s);
         QVERIFY(requestsOf(Dialogs::Kind::Input).isEmpty());
-        QCOMPARE(m_window->results().rows(), numbersOf(SampleList));
+        QCOMPARE(m_window->results().numbers(), numbersOf(SampleList));
     }
 
     void secondPressDuringARunIsIgnoredAndRunsAccumulate()
@@ -753,10 +754,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isExtracting(), 60000);
         QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
         const QStringList once = numbersOf(SampleList) + numbersOf(SampleReport) + numbersOf(SampleList);
-        QCOMPARE(m_window->results().rows(), once);
+        QCOMPARE(m_window->results().numbers(), once);
 
         QCOMPARE(runAndWait(), u"Done."_s);
-        QCOMPARE(m_window->results().rows(), once + once);
+        QCOMPARE(m_window->results().numbers(), once + once);
     }
 
     void lengthBoxClickedDuringARunCountsForTheFilesStillToScan()
@@ -771,7 +772,8 @@ private Q_SLOTS:
         });
 
         QCOMPARE(runAndWait(), u"Done."_s);
-        QCOMPARE(m_window->results().rows(), numbersOf(SampleList) + QStringList{u"8552880"_s} + numbersOf(SampleList));
+        QCOMPARE(m_window->results().numbers(),
+                 numbersOf(SampleList) + QStringList{u"8552880"_s} + numbersOf(SampleList));
         QCOMPARE(Settings().phoneLength(2), u"1"_s);
     }
 
@@ -839,8 +841,8 @@ private Q_SLOTS:
         QCOMPARE(leaks, QStringList());
         QVERIFY(polls > 1);
         QCOMPARE(closing, u"Done."_s);
-        QCOMPARE(m_window->results().rows().count(u"8552880"_s), 6 * 20 * 40);
-        QCOMPARE(m_window->results().rows().constLast(), u"8552881"_s);
+        QCOMPARE(m_window->results().numbers().count(u"8552880"_s), 6 * 20 * 40);
+        QCOMPARE(m_window->results().numbers().constLast(), u"8552881"_s);
     }
 
     void removeDuplicatesKeepsTheFirstOfEach()
@@ -854,7 +856,7 @@ private Q_SLOTS:
         m_window->results().appendRows(
             {u"3556505551"_s, u"8552880"_s, u"3556505551"_s, u"18552880"_s, u"8552880"_s, u"08552880"_s});
         m_window->click(u"PushButton12"_s);
-        QCOMPARE(m_window->results().rows(),
+        QCOMPARE(m_window->results().numbers(),
                  (QStringList{u"3556505551"_s, u"8552880"_s, u"18552880"_s, u"08552880"_s}));
         QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
         QVERIFY(!m_window->isBusy());

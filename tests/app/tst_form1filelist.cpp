@@ -4,6 +4,7 @@
 #include "filenames.h"
 #include "form1.h"
 #include "locations.h"
+#include "resultsmodel.h"
 #include "settings.h"
 #include "testfiles.h"
 #include "testpdfs.h"
@@ -398,7 +399,7 @@ private Q_SLOTS:
         m_window->click(u"PushButton7"_s);
         QVERIFY(finished.wait(60000));
         ::unlink(bytes.constData());
-        QCOMPARE(m_window->results().rows(), QStringList{u"3556505551"_s});
+        QCOMPARE(m_window->results().numbers(), QStringList{u"3556505551"_s});
         QCOMPARE(requestsOf(Dialogs::Kind::Message).last().text, u"Done."_s);
     }
 
@@ -449,10 +450,10 @@ private Q_SLOTS:
     void doubleClickRemovesOnlyThatRowOfItsList()
     {
         files().setRows({u"/a"_s, u"/b"_s});
-        m_window->results().setRows({u"5551234567"_s, u"5559876543"_s, u"5550000000"_s});
+        m_window->results().appendRows({u"5551234567"_s, u"5559876543"_s, u"5550000000"_s});
 
         doubleClickRow(list(u"ListView2"_s), 1);
-        QCOMPARE(m_window->results().rows(), (QStringList{u"5551234567"_s, u"5550000000"_s}));
+        QCOMPARE(m_window->results().numbers(), (QStringList{u"5551234567"_s, u"5550000000"_s}));
         QCOMPARE(files().rows(), (QStringList{u"/a"_s, u"/b"_s}));
 
         doubleClickRow(list(u"ListView1"_s), 0);

@@ -3,6 +3,7 @@
 #include "fakeconverter.h"
 #include "foldersnapshot.h"
 #include "form1.h"
+#include "resultsmodel.h"
 #include "testfiles.h"
 #include "testpdfs.h"
 #include "textlistmodel.h"
@@ -75,7 +76,7 @@ private Q_SLOTS:
         Form1& form = m_window->start();
         m_window->fileList().setRows({input(u"other.pdf"_s), pdf});
         m_window->preview().setRows({u"what the last click showed"_s});
-        m_window->results().setRows({u"8552880"_s});
+        m_window->results().appendRows({u"8552880"_s});
 
         clickRow(1);
         QVERIFY(m_window->isBusy());
@@ -85,7 +86,7 @@ private Q_SLOTS:
         QCOMPARE(m_window->preview().rows(), numberedLines(1, 100));
         QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
 
-        QCOMPARE(m_window->results().rows(), QStringList{u"8552880"_s});
+        QCOMPARE(m_window->results().numbers(), QStringList{u"8552880"_s});
         QCOMPARE(Dialogs::requests().size(), 0);
         QCOMPARE(workFolderEntries(), QStringList());
         const FolderSnapshot after = FolderSnapshot::take(m_window->dataFolder());

@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "form1.h"
 #include "phonefactslookup.h"
+#include "resultsmodel.h"
 #include "settings.h"
 #include "testfiles.h"
 #include "testpdfs.h"
@@ -108,7 +109,7 @@ private:
         m_window->click(u"PushButton7"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isExtracting() && !requestsOf(Dialogs::Kind::Message).isEmpty(), 60000);
         QCOMPARE(requestsOf(Dialogs::Kind::Message).constLast().text, u"Done."_s);
-        QCOMPARE(m_window->results().rows(), Numbers);
+        QCOMPARE(m_window->results().numbers(), Numbers);
         Dialogs::reset();
     }
 
@@ -170,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(toolTipOfRow(3), u"Found in %1, page 1, line 1:\nFax 212-555-0147"_s.arg(textPath()) + nyc);
 
         m_window->click(u"PushButton12"_s);
-        QCOMPARE(m_window->results().rows(), (QStringList{u"2125550147"_s, u"3125550199"_s, u"4155550123"_s}));
+        QCOMPARE(m_window->results().numbers(), (QStringList{u"2125550147"_s, u"3125550199"_s, u"4155550123"_s}));
         QCOMPARE(toolTipOfRow(0),
                  u"Found in %1, page 1, line 2:\nCall 212-555-0147 today\n"
                  "Also found 2 more times, in 2 files in all."_s.arg(pdfPath()) +
@@ -179,7 +180,7 @@ private Q_SLOTS:
                  u"Found in %1, page 2, line 2:\nand 415-555-0123"_s.arg(textPath()) + factsLine(u"4155550123"_s));
 
         // A row typed in by no run, and the blank below the rows, keep the list's own tooltip.
-        m_window->results().appendRow(u"5550000000"_s);
+        m_window->results().appendRows({u"5550000000"_s});
         const QString listTip = resultsList()->toolTip();
         QVERIFY(!listTip.isEmpty());
         QCOMPARE(toolTipOfRow(3), listTip);
@@ -192,7 +193,7 @@ private Q_SLOTS:
         m_window->fileList().setRows({textPath()});
         m_window->click(u"PushButton7"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isExtracting() && !requestsOf(Dialogs::Kind::Message).isEmpty(), 60000);
-        QCOMPARE(m_window->results().rows(), (QStringList{u"2122345678"_s, u"02079460958"_s, u"0122345678"_s}));
+        QCOMPARE(m_window->results().numbers(), (QStringList{u"2122345678"_s, u"02079460958"_s, u"0122345678"_s}));
 
         const QString where = u"Found in %1, page 1, line %2:\n%3\n"_s;
         QCOMPARE(toolTipOfRow(0),
@@ -243,7 +244,7 @@ private Q_SLOTS:
         m_window->click(u"PushButton7"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isExtracting() && !requestsOf(Dialogs::Kind::Message).isEmpty(), 60000);
         QCOMPARE(requestsOf(Dialogs::Kind::Message).constLast().text, u"Done."_s);
-        QCOMPARE(m_window->results().rows(), (QStringList{u"2122345678"_s, u"2122345678"_s}));
+        QCOMPARE(m_window->results().numbers(), (QStringList{u"2122345678"_s, u"2122345678"_s}));
         QCOMPARE(m_window->results().rowSource(1).first.line, 4);
 
         m_noise.reset();
@@ -265,6 +266,7 @@ private Q_SLOTS:
         runOverBothDocuments();
         QGuiApplication::clipboard()->setText(u"what the user copied before"_s);
         action(u"copyWithSourcesAction"_s)->trigger();
+        m_window->waitForResultsWork();
 
         const QString pdf = pdfPath();
         const QString text = textPath();
@@ -307,6 +309,7 @@ private Q_SLOTS:
         Dialogs::queuePathsAnswer({saved});
         Dialogs::queueQuestionAnswer(yes);
         action(u"saveWithSourcesAction"_s)->trigger();
+        m_window->waitForResultsWork();
 
         QCOMPARE(requestsOf(Dialogs::Kind::SaveFile).size(), 1);
         QCOMPARE(requestsOf(Dialogs::Kind::Question).size(), existing ? 1 : 0);
@@ -335,6 +338,7 @@ private Q_SLOTS:
         const QString saved = m_window->dataFile(u"no such folder/sources.csv"_s);
         Dialogs::queuePathsAnswer({saved});
         action(u"saveWithSourcesAction"_s)->trigger();
+        m_window->waitForResultsWork();
 
         const QStringList warnings = warningTexts();
         QCOMPARE(warnings.size(), 1);
@@ -389,7 +393,7 @@ private Q_SLOTS:
     void menuDoesNothingWhileBusyOrWithoutASource()
     {
         runOverBothDocuments();
-        m_window->results().appendRow(u"5550000000"_s);
+        m_window->results().appendRows({u"5550000000"_s});
         QGuiApplication::clipboard()->setText(u"what the user copied before"_s);
         const QString copied = QGuiApplication::clipboard()->text();
         const QStringList actions{u"showWhereFoundAction"_s, u"copyWithSourcesAction"_s, u"saveWithSourcesAction"_s};

@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "enforcedpermissions.h"
 #include "form1.h"
+#include "resultsmodel.h"
 #include "testfiles.h"
 #include "textlistmodel.h"
 #include "windowfixture.h"
@@ -78,7 +79,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         QFETCH(QByteArray, bytes);
 
-        m_window->results().setRows(rows);
+        m_window->results().appendRows(rows);
         // Blanks, several dots and no extension: the name is used as typed.
         const QString path = m_window->dataFile(u"my results.2021.final"_s);
         save(button, path);
@@ -91,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(asked[0].title, u"Save"_s);
         QCOMPARE(asked[0].text, u"Text Files (*.txt);;All Files (*)"_s);
         QCOMPARE(asked[0].initial, QString());
-        QCOMPARE(m_window->results().rows(), rows);
+        QCOMPARE(m_window->results().numbers(), rows);
         QVERIFY(!m_window->isBusy());
         QCOMPARE(window().cursor().shape(), Qt::ArrowCursor);
     }
@@ -125,7 +126,7 @@ private Q_SLOTS:
         const QByteArray old = "the user's own list\r\nkeep me\r\n";
         const QString path = m_window->dataFile(u"results.txt"_s);
         QVERIFY(writeFile(path, old));
-        m_window->results().setRows(rows);
+        m_window->results().appendRows(rows);
         std::optional<bool> busy;
         Dialogs::setRequestHook([&](const Dialogs::Request& request) {
             if (request.kind == Dialogs::Kind::Question)
@@ -154,7 +155,7 @@ private Q_SLOTS:
     void cancelledSaveDialogDoesNothing()
     {
         QFETCH(QString, button);
-        m_window->results().setRows({u"8552880"_s});
+        m_window->results().appendRows({u"8552880"_s});
         m_window->click(button);
         QCOMPARE(Dialogs::requests().size(), 1);
         QCOMPARE(Dialogs::requests()[0].kind, Dialogs::Kind::SaveFile);
@@ -182,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner));
         const auto restore = qScopeGuard(
             [&] { QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
-        m_window->results().setRows({u"8552880"_s, u"3556505551"_s});
+        m_window->results().appendRows({u"8552880"_s, u"3556505551"_s});
         {
             EnforcedPermissions enforced;
             if (!enforced.isActive())
@@ -205,7 +206,7 @@ private Q_SLOTS:
     void clipboardGetsEveryRowAndTheMessageFollows()
     {
         QGuiApplication::clipboard()->setText(u"what the user copied before"_s);
-        m_window->results().setRows({u"8552880"_s, u"3556505551"_s, u"8552880"_s});
+        m_window->results().appendRows({u"8552880"_s, u"3556505551"_s, u"8552880"_s});
         m_window->click(u"PushButton8"_s);
 
         QCOMPARE(QGuiApplication::clipboard()->text(), u"8552880\r\n3556505551\r\n8552880\r\n"_s);
@@ -273,7 +274,7 @@ private Q_SLOTS:
         }
         m_window->setWebsite(website);
         m_window->start();
-        m_window->results().setRows({u"8552880"_s});
+        m_window->results().appendRows({u"8552880"_s});
         m_window->fileList().setRows({m_window->dataFile(u"a.pdf"_s)});
         m_window->click(u"PushButton10"_s);
 
@@ -281,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].kind, Dialogs::Kind::OpenUrl);
         QCOMPARE(QUrl(asked[0].text), formatPage);
-        QCOMPARE(m_window->results().rows(), QStringList{u"8552880"_s});
+        QCOMPARE(m_window->results().numbers(), QStringList{u"8552880"_s});
         QCOMPARE(m_window->fileList().count(), 1);
         QVERIFY(!m_window->isBusy());
     }

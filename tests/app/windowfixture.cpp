@@ -3,12 +3,14 @@
 
 #include "busystate.h"
 #include "extractionrun.h"
+#include "resultsmodel.h"
 #include "textlistmodel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +52,13 @@ void WindowFixture::click(const QString& name)
 {
     if (auto* button = control<QAbstractButton>(name))
         QTest::mouseClick(button, Qt::LeftButton);
+    waitForResultsWork();
+}
+
+void WindowFixture::waitForResultsWork()
+{
+    if (!QTest::qWaitFor([this] { return m_form->statusBar()->currentMessage().isEmpty(); }, 60000))
+        qWarning("the work on the results did not end");
 }
 
 namespace {
@@ -71,9 +80,9 @@ TextListModel& WindowFixture::fileList()
     return named<TextListModel>(m_form.get(), u"fileListModel"_s);
 }
 
-TextListModel& WindowFixture::results()
+ResultsModel& WindowFixture::results()
 {
-    return named<TextListModel>(m_form.get(), u"resultsModel"_s);
+    return named<ResultsModel>(m_form.get(), u"resultsModel"_s);
 }
 
 TextListModel& WindowFixture::preview()

@@ -17,6 +17,7 @@
 
 class BusyState;
 class ExtractionRun;
+class ResultsModel;
 class TextListModel;
 
 // The real main window for one GUI test, started as the program starts it over data and work folders of the test's
@@ -56,12 +57,14 @@ public:
         return found;
     }
 
-    // Clicks the button of that object name.
+    // Clicks the button of that object name, and waits for the work on the results it may have started.
     void click(const QString& name);
+    // Waits until no work on the results (a save, a copy, removing repeats) shows its note in the status bar.
+    void waitForResultsWork();
 
     // What the window's object names lead to: its three lists' models, its busy state and its extraction run.
     TextListModel& fileList();
-    TextListModel& results();
+    ResultsModel& results();
     TextListModel& preview();
     BusyState& busy();
     ExtractionRun& run();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "duplicates.h"
-#include "textlistmodel.h"
+#include "resultsmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -69,7 +69,7 @@ private Q_SLOTS:
 
     void removeDuplicateItemsResetsTheModelOnce()
     {
-        TextListModel list(u"Results"_s);
+        ResultsModel list(u"Results"_s);
         QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
         list.appendRows({u"3556505551"_s, u"8552880"_s, u"3556505551"_s, u"8552880"_s, u"8552880"_s});
         QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
@@ -77,7 +77,7 @@ private Q_SLOTS:
 
         RemoveDuplicateItems(list);
 
-        QCOMPARE(list.rows(), (QStringList{u"3556505551"_s, u"8552880"_s}));
+        QCOMPARE(list.numbers(), (QStringList{u"3556505551"_s, u"8552880"_s}));
         QCOMPARE(reset.size(), 1);
         QCOMPARE(removed.size(), 0);
     }
@@ -88,7 +88,7 @@ private Q_SLOTS:
         const auto at = [](const char* file, int page) {
             return NumberSource{QString::fromUtf8(file), page, 2, u"line"_s};
         };
-        TextListModel list(u"Results"_s);
+        ResultsModel list(u"Results"_s);
         QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
         list.appendFound({{u"3556505551"_s, at("/a.pdf", 1)},
                           {u"8552880"_s, at("/a.pdf", 2)},
@@ -98,38 +98,38 @@ private Q_SLOTS:
 
         RemoveDuplicateItems(list);
 
-        QCOMPARE(list.rows(), (QStringList{u"3556505551"_s, u"8552880"_s}));
-        QCOMPARE(list.rowSource(0), (RowSource{at("/a.pdf", 1), 3, {u"/b.pdf"_s}}));
-        QCOMPARE(list.rowSource(0).fileCount(), 2);
-        QCOMPARE(list.rowSource(1), (RowSource{at("/a.pdf", 2), 2, {}}));
-        QCOMPARE(list.rowSource(1).fileCount(), 1);
+        QCOMPARE(list.numbers(), (QStringList{u"3556505551"_s, u"8552880"_s}));
+        QCOMPARE(list.rowSource(0), (RowSource{at("/a.pdf", 1), 3, 2}));
+        QCOMPARE(list.rowSource(1), (RowSource{at("/a.pdf", 2), 2, 1}));
 
         // A later run's repeats add to the counts already made, files counted once.
         list.appendFound({{u"8552880"_s, at("/c.pdf", 1)}, {u"3556505551"_s, at("/b.pdf", 9)}});
         list.appendFound({{u"8552880"_s, at("/c.pdf", 4)}});
         RemoveDuplicateItems(list);
-        QCOMPARE(list.rowSource(0), (RowSource{at("/a.pdf", 1), 4, {u"/b.pdf"_s}}));
-        QCOMPARE(list.rowSource(1), (RowSource{at("/a.pdf", 2), 4, {u"/c.pdf"_s}}));
+        QCOMPARE(list.rowSource(0), (RowSource{at("/a.pdf", 1), 4, 2}));
+        QCOMPARE(list.rowSource(1), (RowSource{at("/a.pdf", 2), 4, 2}));
     }
 
-    void mergeRepeatsKeepsTheSurvivorsOfWithoutDuplicates()
+    void mergingKeepsTheSurvivorsOfWithoutDuplicates()
     {
         QStringList rows;
         for (int i = 0; i < 500; ++i)
             rows.append(QString::number((i * 7919) % 101));
-        const MergedRows merged = mergeRepeats(rows, {});
-        QCOMPARE(merged.rows, withoutDuplicates(rows));
+        ResultRows list;
+        list.appendTexts(rows);
+        const ResultRows merged = list.withRepeatsMerged();
+        QCOMPARE(merged.numbers(), withoutDuplicates(rows));
         qsizetype occurrences = 0;
-        for (const RowSource& source : merged.sources) {
-            occurrences += source.occurrences;
-            QCOMPARE(source.fileCount(), 0);
+        for (qsizetype i = 0; i < merged.size(); ++i) {
+            occurrences += merged.source(i).occurrences;
+            QCOMPARE(merged.source(i).fileCount, 0);
         }
         QCOMPARE(occurrences, rows.size());
     }
 
     void removeDuplicateItemsLeavesAListWithoutRepeatsAlone()
     {
-        TextListModel list(u"Results"_s);
+        ResultsModel list(u"Results"_s);
         QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
         RemoveDuplicateItems(list);
         list.appendRows({u"1"_s, u"2"_s});
@@ -137,7 +137,7 @@ private Q_SLOTS:
 
         RemoveDuplicateItems(list);
 
-        QCOMPARE(list.rows(), (QStringList{u"1"_s, u"2"_s}));
+        QCOMPARE(list.numbers(), (QStringList{u"1"_s, u"2"_s}));
         QCOMPARE(reset.size(), 0);
     }
 };

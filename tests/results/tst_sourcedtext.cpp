@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filenames.h"
 #include "phonefactslookup.h"
+#include "resultrows.h"
 #include "sourcedtext.h"
 
 #include <QTest>
@@ -149,11 +150,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tip");
         const NumberSource first{u"/docs/a.pdf"_s, 3, 12, u"Call (212) 555-0147 today"_s};
         const QString where = u"Found in /docs/a.pdf, page 3, line 12:\nCall (212) 555-0147 today"_s;
-        QTest::newRow("found once") << RowSource{first, 1, {}} << where;
+        QTest::newRow("found once") << RowSource{first, 1, 1} << where;
         QTest::newRow("repeats in the same file")
-            << RowSource{first, 2, {}} << where + u"\nAlso found 1 more time, in 1 file in all."_s;
-        QTest::newRow("repeats in other files") << RowSource{first, 5, {u"/docs/b.pdf"_s, u"/docs/c.txt"_s}}
-                                                << where + u"\nAlso found 4 more times, in 3 files in all."_s;
+            << RowSource{first, 2, 1} << where + u"\nAlso found 1 more time, in 1 file in all."_s;
+        QTest::newRow("repeats in other files")
+            << RowSource{first, 5, 3} << where + u"\nAlso found 4 more times, in 3 files in all."_s;
         QTest::newRow("a row no run produced") << RowSource{} << QString();
     }
     void toolTipsSayWhereAndHowOften()
@@ -165,27 +166,28 @@ private Q_SLOTS:
 
     void windowFormsWithSources()
     {
-        const QStringList rows{u"2122345678"_s, u"8552880"_s, u"442079460958"_s};
-        const QList<RowSource> sources{
-            RowSource{{u"/docs/a, b.pdf"_s, 3, 12, u"Call \"Sam\", (212) 234-5678"_s}, 1, {}},
-            RowSource{{u"/docs/Müller.txt"_s, 1, 2, u"Tel.\t855-2880"_s}, 3, {u"/docs/x.pdf"_s}},
-        };
+        ResultRows rows;
+        rows.append({{u"2122345678"_s, {u"/docs/a, b.pdf"_s, 3, 12, u"Call \"Sam\", (212) 234-5678"_s}},
+                     {u"8552880"_s, {u"/docs/Müller.txt"_s, 1, 2, u"Tel.\t855-2880"_s}},
+                     {u"8552880"_s, {u"/docs/x.pdf"_s, 1, 1, u"855-2880"_s}}});
+        rows.removeAt(2);
+        rows.appendTexts({u"442079460958"_s});
         PhoneFactsLookup facts(u"US"_s);
-        QCOMPARE(sourcesClipboardText(rows, sources, facts),
+        QCOMPARE(sourcesClipboardText(rows, facts),
                  u"Number\tFile\tPage\tLine\tText\tE.164\tValid\tType\tRegion\tLocation\r\n"
                  "2122345678\t/docs/a, b.pdf\t3\t12\tCall \"Sam\", (212) 234-5678\t+12122345678\tYes\t"
                  "fixed line or mobile\tUS\tNew York, NY\r\n"
                  "8552880\t/docs/Müller.txt\t1\t2\tTel. 855-2880\t+18552880\tNo\tunknown\t\t\r\n"
                  "442079460958\t\t\t\t\t+442079460958\tYes\tfixed line\tGB\tLondon\r\n"_s);
-        QCOMPARE(sourcesCommaDelimitedText(rows, sources, facts),
+        QCOMPARE(sourcesCommaDelimitedText(rows, facts),
                  QByteArray("Number,File,Page,Line,Text,E.164,Valid,Type,Region,Location\r\n"
                             "2122345678,\"/docs/a, b.pdf\",3,12,\"Call \"\"Sam\"\", (212) 234-5678\",+12122345678,Yes,"
                             "fixed line or mobile,US,\"New York, NY\"\r\n"
                             "8552880,/docs/M\xc3\xbcller.txt,1,2,Tel.\t855-2880,+18552880,No,unknown,,\r\n"
                             "442079460958,,,,,+442079460958,Yes,fixed line,GB,London\r\n"));
-        QCOMPARE(sourcesClipboardText({}, {}, facts),
+        QCOMPARE(sourcesClipboardText(ResultRows(), facts),
                  u"Number\tFile\tPage\tLine\tText\tE.164\tValid\tType\tRegion\tLocation\r\n"_s);
-        QCOMPARE(sourcesCommaDelimitedText({}, {}, facts),
+        QCOMPARE(sourcesCommaDelimitedText(ResultRows(), facts),
                  QByteArray("Number,File,Page,Line,Text,E.164,Valid,Type,Region,Location\r\n"));
     }
 };

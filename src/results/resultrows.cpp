@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "resultrows.h"
+
+#include <QHashFunctions>
+
+#include <algorithm>
+#include <vector>
+
+QString ResultRows::number(qsizetype row) const
+{
+    return m_text.text(m_rows.at(row).number);
+}
+
+RowSource ResultRows::source(qsizetype row) const
+{
+    const Row& entry = m_rows.at(row);
+    if (entry.line == NoLine)
+        return RowSource{{}, entry.occurrences, entry.otherFileCount};
+    const Line& line = m_lines.at(entry.line);
+    return RowSource{NumberSource{m_files.at(line.file), line.page, line.line, m_text.text(line.text)},
+                     entry.occurrences, 1 + qsizetype(entry.otherFileCount)};
+}
+
+QStringList ResultRows::numbers() const
+{
+    QStringList numbers;
+    numbers.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        numbers.append(m_text.text(row.number));
+    return numbers;
+}
+
+qint32 ResultRows::fileIndex(const QString& file)
+{
+    const auto found = m_fileIndexOf.constFind(file);
+    if (found != m_fileIndexOf.cend())
+        return *found;
+    const auto index = static_cast<qint32>(m_files.size());
+    m_files.append(file);
+    m_fileIndexOf.insert(file, index);
+    return index;
+}
+
+void ResultRows::append(const QList<FoundNumber>& found)
+{
+    m_rows.reserve(m_rows.size() + found.size());
+    // The numbers of one line come one after another, so a line is only compared with the one before. Lines of an
+    // earlier call are never shared: the same place may hold another text by now.
+    const qsizetype firstNewLine = m_lines.size();
+    const QString* lastFile = nullptr;
+    qint32 file = -1;
+    for (const FoundNumber& number : found) {
+        Row row;
+        row.number = m_text.add(number.number);
+        const NumberSource& source = number.source;
+        if (source.isKnown()) {
+            if (!lastFile || *lastFile != source.file) {
+                file = fileIndex(source.file);
+                lastFile = &source.file;
+            }
+            const bool sameLine = m_lines.size() > firstNewLine && m_lines.constLast().file == file &&
+                m_lines.constLast().page == source.page && m_lines.constLast().line == source.line;
+            if (!sameLine)
+                m_lines.append(Line{m_text.add(source.text), file, source.page, source.line});
+            row.line = static_cast<quint32>(m_lines.size() - 1);
+        }
+        m_rows.append(row);
+    }
+}
+
+void ResultRows::appendTexts(const QStringList& texts)
+{
+    m_rows.reserve(m_rows.size() + texts.size());
+    for (const QString& text : texts) {
+        Row row;
+        row.number = m_text.add(text);
+        m_rows.append(row);
+    }
+}
+
+void ResultRows::removeAt(qsizetype row)
+{
+    m_rows.removeAt(row);
+}
+
+ResultRows ResultRows::withRepeatsMerged() const
+{
+    static constexpr quint32 Empty = 0xffffffffU;
+    const qsizetype count = m_rows.size();
+
+    // An open-addressing table of the kept rows, keyed by their number's bytes: no copy of any number is made.
+    size_t capacity = 16;
+    while (capacity < static_cast<size_t>(count) * 2)
+        capacity *= 2;
+    const size_t mask = capacity - 1;
+    std::vector<quint32> slots(capacity, Empty);
+    std::vector<quint32> keptOf(static_cast<size_t>(count));
+    std::vector<quint32> members; // rows each kept row stands for
+    QList<Row> kept;
+    for (qsizetype i = 0; i < count; ++i) {
+        const Row& row = m_rows.at(i);
+        const QByteArrayView number = m_text.bytes(row.number);
+        size_t slot = qHash(number) & mask;
+        while (slots[slot] != Empty && m_text.bytes(kept.at(slots[slot]).number) != number)
+            slot = (slot + 1) & mask;
+        if (slots[slot] == Empty) {
+            slots[slot] = static_cast<quint32>(kept.size());
+            kept.append(row);
+            members.push_back(0);
+        } else {
+            kept[slots[slot]].occurrences += row.occurrences;
+        }
+        keptOf[static_cast<size_t>(i)] = slots[slot];
+        ++members[slots[slot]];
+    }
+    slots = {};
+
+    // The distinct files of each kept row that meets a repeat, as sorted (kept row, file) pairs: no set per row.
+    const auto firstFile = [this](const Row& row) {
+        return row.line == NoLine ? qint32(-1) : m_lines.at(row.line).file;
+    };
+    std::vector<quint64> pairs;
+    for (qsizetype i = 0; i < count; ++i) {
+        const quint32 to = keptOf[static_cast<size_t>(i)];
+        const Row& row = m_rows.at(i);
+        if (members[to] < 2 && row.otherFileCount == 0)
+            continue;
+        const qint32 keptFile = firstFile(kept.at(to));
+        const auto add = [&](qint32 file) {
+            if (file >= 0 && file != keptFile)
+                pairs.push_back((quint64(to) << 32) | quint32(file));
+        };
+        add(firstFile(row));
+        for (quint32 f = 0; f < row.otherFileCount; ++f)
+            add(m_otherFiles.at(row.otherFilesAt + f));
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+
+    ResultRows merged = *this;
+    merged.m_otherFiles.clear();
+    merged.m_otherFiles.reserve(static_cast<qsizetype>(pairs.size()));
+    for (Row& row : kept)
+        row.otherFileCount = 0;
+    for (const quint64 pair : pairs) {
+        Row& row = kept[static_cast<qsizetype>(pair >> 32)];
+        if (row.otherFileCount == 0)
+            row.otherFilesAt = static_cast<quint32>(merged.m_otherFiles.size());
+        ++row.otherFileCount;
+        merged.m_otherFiles.append(static_cast<qint32>(pair & 0xffffffffU));
+    }
+    merged.m_rows = std::move(kept);
+    return merged;
+}
+
+void ResultRows::adoptMerged(const ResultRows& merged, qsizetype mergedFromSize)
+{
+    QList<Row> rows = merged.m_rows;
+    rows.append(m_rows.mid(mergedFromSize));
+    m_rows = std::move(rows);
+    m_otherFiles = merged.m_otherFiles;
+}
