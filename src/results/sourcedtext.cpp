@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sourcedtext.h"
 
+#include "fieldtext.h"
 #include "filenames.h"
 #include "phonefactslookup.h"
 #include "resultrows.h"
@@ -17,11 +18,23 @@ bool isValidUtf8(const QByteArray& bytes)
     return QString::fromUtf8(bytes).toUtf8() == bytes;
 }
 
-void appendJsonString(QByteArray& out, const QString& text)
+void appendEscape(QByteArray& out, unsigned code)
 {
     static constexpr char Hex[] = "0123456789abcdef";
+    out.append("\\u");
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out.append(Hex[(code >> shift) & 0xf]);
+}
+
+// Writes text as a JSON string. Every control character (C1, DEL and the line and paragraph separators too, which
+// JSON would allow raw) is escaped, so none reaches a terminal and no tool that splits lines sees two records.
+void appendJsonString(QByteArray& out, const QString& text)
+{
     out.append('"');
-    for (const char c : text.toUtf8()) {
+    const QByteArray utf8 = text.toUtf8();
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        const auto byte = static_cast<unsigned char>(c);
         switch (c) {
             case '"':
                 out.append("\\\"");
@@ -45,10 +58,14 @@ void appendJsonString(QByteArray& out, const QString& text)
                 out.append("\\f");
                 break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out.append("\\u00");
-                    out.append(Hex[(c >> 4) & 0xf]);
-                    out.append(Hex[c & 0xf]);
+                if (byte < 0x20 || byte == 0x7f) {
+                    appendEscape(out, byte);
+                } else if (byte == 0xc2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) <= 0x9f) {
+                    appendEscape(out, static_cast<unsigned char>(utf8[++i]));
+                } else if (byte == 0xe2 && i + 2 < utf8.size() && utf8[i + 1] == '\x80' &&
+                           (utf8[i + 2] == '\xa8' || utf8[i + 2] == '\xa9')) {
+                    appendEscape(out, utf8[i + 2] == '\xa8' ? 0x2028 : 0x2029);
+                    i += 2;
                 } else {
                     out.append(c);
                 }
@@ -72,7 +89,7 @@ QString oneLineField(const QString& text)
 
 QByteArray tabField(const QString& text)
 {
-    return oneLineField(text).toUtf8();
+    return blankControls(oneLineField(text)).toUtf8();
 }
 
 QString csvField(const QString& text)
@@ -84,19 +101,9 @@ QString csvField(const QString& text)
     return u'"' + quoted + u'"';
 }
 
-// A spreadsheet takes a cell that begins with "=", "+", "-", "@", a tab or a carriage return for a formula, which a
-// document's text must never become; an apostrophe in front shows it as the text it is.
-QString guardFormula(const QString& text)
-{
-    static constexpr QStringView FormulaStarts = u"=+-@\t\r";
-    if (!text.isEmpty() && FormulaStarts.contains(text.front()))
-        return u'\'' + text;
-    return text;
-}
-
 QByteArray csvCell(const QString& text)
 {
-    return csvField(guardFormula(text)).toUtf8();
+    return csvField(guardFormula(blankControls(text))).toUtf8();
 }
 
 QString plural(qsizetype count, const QString& one, const QString& many)
@@ -104,14 +111,15 @@ QString plural(qsizetype count, const QString& one, const QString& many)
     return QString::number(count) + u' ' + (count == 1 ? one : many);
 }
 
-// The fields of one results row in the window's forms with sources.
+// The fields of one results row in the window's forms with sources, which are made for spreadsheets. What a
+// document wrote (its line, a name in it) is guarded; the phone facts are libphonenumber's own words.
 QStringList rowFields(const QString& number, const RowSource& source, const PhoneFacts& facts)
 {
     const NumberSource& first = source.first;
-    QStringList fields{number};
+    QStringList fields{guardFormula(number)};
     if (first.isKnown())
-        fields << displayFileName(first.file) << QString::number(first.page) << QString::number(first.line)
-               << first.text;
+        fields << guardFormula(blankControls(displayFileName(first.file))) << QString::number(first.page)
+               << QString::number(first.line) << guardFormula(blankControls(first.text));
     else
         fields << QString() << QString() << QString() << QString();
     fields << facts.e164 << (facts.valid ? u"Yes"_s : u"No"_s) << phoneTypeWords(facts.type) << facts.region
@@ -131,6 +139,7 @@ QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts)
     line.append("{\"number\":");
     appendJsonString(line, found.number);
     line.append(",\"file\":");
+    // Escaped, not blanked: the name stays exact.
     appendJsonString(line, displayFileName(found.source.file));
     const QByteArray nameBytes = encodeFileName(found.source.file);
     if (!isValidUtf8(nameBytes)) {
@@ -143,7 +152,7 @@ QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts)
     line.append(",\"line\":");
     line.append(QByteArray::number(found.source.line));
     line.append(",\"text\":");
-    appendJsonString(line, found.source.text);
+    appendJsonString(line, blankControls(found.source.text));
     line.append(",\"e164\":");
     appendJsonString(line, facts.e164);
     line.append(facts.valid ? ",\"valid\":true" : ",\"valid\":false");

@@ -4,6 +4,7 @@
 #include "resultrows.h"
 #include "sourcedtext.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -44,7 +45,7 @@ private Q_SLOTS:
         QTest::newRow("quotes, backslashes and control characters escaped")
             << found(u"8552880"_s, u"/docs/\"odd\"\\\nname.txt"_s, 1, 2, u"say \"8552880\"\tnow\u0001"_s) << NotValid
             << QByteArray("{\"number\":\"8552880\",\"file\":\"/docs/\\\"odd\\\"\\\\\\nname.txt\",\"page\":1,\"line\":2,"
-                          "\"text\":\"say \\\"8552880\\\"\\tnow\\u0001\",\"e164\":\"+18552880\",\"valid\":false,"
+                          "\"text\":\"say \\\"8552880\\\"\\tnow \",\"e164\":\"+18552880\",\"valid\":false,"
                           "\"type\":\"unknown\",\"region\":\"\",\"location\":\"\"}"
                           "\n");
         QTest::newRow("other scripts written as UTF-8")
@@ -84,6 +85,77 @@ private Q_SLOTS:
         QCOMPARE(countsText({number}, facts),
                  QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
                             "8552880\t1\t1\t/docs/caf\xef\xbf\xbd.pdf\t1\t\tunknown\n"));
+    }
+
+    void hostileTextIsMadeHarmless_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("forPrograms"); // the text as tsv, counts and jsonl carry it
+        QTest::addColumn<QString>("cellFile"); // the file and the text as the spreadsheet forms carry them
+        QTest::addColumn<QString>("cellText");
+
+        const QString a = u"/docs/a.pdf"_s;
+        const QString link = u"=HYPERLINK(\"http://x\",\"call 5551234567\")"_s;
+        QTest::newRow("formula") << a << link << link << a << u"'"_s + link;
+        QTest::newRow("plus") << a << u"+1 555 1234567"_s << u"+1 555 1234567"_s << a << u"'+1 555 1234567"_s;
+        QTest::newRow("minus") << a << u"-2+3 5551234567"_s << u"-2+3 5551234567"_s << a << u"'-2+3 5551234567"_s;
+        QTest::newRow("at") << a << u"@SUM(1) 5551234567"_s << u"@SUM(1) 5551234567"_s << a << u"'@SUM(1) 5551234567"_s;
+        QTest::newRow("formula as the file name")
+            << u"=1+2 5551234567.pdf"_s << u"x"_s << u"x"_s << u"'=1+2 5551234567.pdf"_s << u"x"_s;
+        QTest::newRow("a formula inside is no formula")
+            << a << u"Call 5551234567 =1+2"_s << u"Call 5551234567 =1+2"_s << a << u"Call 5551234567 =1+2"_s;
+        QTest::newRow("terminal escapes")
+            << a << u"\x1b]0;owned\u0007Call 5551234567\x1b[2J"_s << u" ]0;owned Call 5551234567 [2J"_s << a
+            << u" ]0;owned Call 5551234567 [2J"_s;
+        QTest::newRow("NUL, VT, FS, GS, RS") << a
+                                             << QString::fromUtf8("a\0b\vc\x1c\x1d\x1e"
+                                                                  "5551234567",
+                                                                  18)
+                                             << u"a b c   5551234567"_s << a << u"a b c   5551234567"_s;
+        QTest::newRow("NEL, DEL, CSI, line and paragraph separators")
+            << a << u"a\u0085b\u007fc\u009b2J\u2028d\u20295551234567"_s << u"a b c 2J d 5551234567"_s << a
+            << u"a b c 2J d 5551234567"_s;
+        QTest::newRow("controls in the file name")
+            << u"/docs/\x1b[31mred\u2028.pdf"_s << u"x"_s << u"x"_s << u"/docs/ [31mred .pdf"_s << u"x"_s;
+    }
+    void hostileTextIsMadeHarmless()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, text);
+        QFETCH(QString, forPrograms);
+        QFETCH(QString, cellFile);
+        QFETCH(QString, cellText);
+        const FoundNumber number = found(u"5551234567"_s, file, 1, 2, text);
+
+        // Nothing a terminal or a line-splitting tool would take for more than text, in any form.
+        PhoneFactsLookup facts(u"US"_s);
+        const QByteArray json = jsonLine(number, NotValid);
+        const QByteArray tsv = tabSeparatedLine(number, NotValid);
+        const QByteArray counts = countsText({number}, facts);
+        for (const QByteArray& out : {json, tsv, counts}) {
+            QCOMPARE(out.count('\n'), out == counts ? 2 : 1);
+            for (const char c : out)
+                QVERIFY2(static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n', out.constData());
+            QVERIFY(!QString::fromUtf8(out).contains(QRegularExpression(u"[\\x{7f}-\\x{9f}\\x{2028}\\x{2029}]"_s)));
+        }
+        // The forms for programs keep the data as it is, but for the controls.
+        QVERIFY(json.contains("\"text\":\"" + forPrograms.toUtf8().replace("\"", "\\\"") + "\","));
+        QVERIFY(tsv.contains("\t1\t2\t" + forPrograms.toUtf8() + '\t'));
+        QVERIFY(counts.contains('\t' + cellFile.mid(cellFile.startsWith(u'\'') ? 1 : 0).toUtf8() + '\t'));
+
+        // The forms for spreadsheets show every cell as the text it is.
+        ResultRows rows;
+        rows.append({number});
+        QCOMPARE(sourcesClipboardText(rows, facts).split(u"\r\n"_s).at(1).split(u'\t').mid(0, 5),
+                 QStringList({number.number, cellFile, u"1"_s, u"2"_s, cellText}));
+        const auto quoted = [](QString cell) {
+            return cell.contains(u'"') || cell.contains(u',') ? u'"' + cell.replace(u"\""_s, u"\"\""_s) + u'"' : cell;
+        };
+        const QString row = QString::fromUtf8(sourcesCommaDelimitedText(rows, facts)).split(u"\r\n"_s).at(1);
+        const QString expected =
+            QStringList({number.number, quoted(cellFile), u"1"_s, u"2"_s, quoted(cellText)}).join(u',');
+        QVERIFY2(row.startsWith(expected + u','), qPrintable(row));
     }
 
     void tabSeparatedFieldsStayOnOneLine()
