@@ -186,8 +186,9 @@ void OutputSink::keep(const QList<FoundNumber>& found)
 // Returns false once writing to the output file has failed; the reason is kept for the end of the run.
 bool OutputSink::writeToSaveFile(const QByteArray& bytes)
 {
+    errno = 0;
     if (m_failure.isEmpty() && m_saveFile->write(bytes) != bytes.size())
-        fail(m_saveFile->errorString());
+        fail(writeFailureText(*m_saveFile, errno));
     return m_failure.isEmpty();
 }
 
@@ -214,8 +215,9 @@ bool OutputSink::finish()
         // Only a heading with no line under it is still due.
         if (!writeToSaveFile(linesOf({})))
             return false;
+        errno = 0;
         if (!m_saveFile->commit()) {
-            fail(m_saveFile->errorString());
+            fail(writeFailureText(*m_saveFile, errno));
             return false;
         }
         return true;

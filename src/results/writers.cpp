@@ -2,10 +2,12 @@
 #include "writers.h"
 
 #include "asciitext.h"
+#include "errorreport.h"
 
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -49,18 +51,25 @@ QByteArray commaDelimitedText(const QStringList& rows)
     return asciiBytes(text);
 }
 
+QString writeFailureText(const QFileDevice& file, int error)
+{
+    return error != 0 ? systemErrorText(error) : file.errorString();
+}
+
 SaveResult saveBytesAtomically(const QByteArray& bytes, const QString& path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {false, file.errorString()};
+    errno = 0;
     if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+        const QString reason = writeFailureText(file, errno);
         file.cancelWriting();
         return {false, reason};
     }
+    errno = 0;
     if (!file.commit())
-        return {false, file.errorString()};
+        return {false, writeFailureText(file, errno)};
     return {true, {}};
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFileDevice;
+
 // Bytes of the results saved for reading in a plain text viewer: a heading line, then one line per row, each field
 // padded with blanks to the widest of heading and rows and followed by a tab; every line ends with CR LF.
 QByteArray properlySpacedText(const QString& heading, const QStringList& rows);
@@ -22,6 +24,10 @@ struct SaveResult
 // Writes bytes to the file at path exactly as named. The old file, if any, is replaced only once the whole new
 // content is on disk: a failed save leaves it as it was.
 SaveResult saveBytesAtomically(const QByteArray& bytes, const QString& path);
+
+// Returns why a write to file failed: the system's words for error, the errno right after the failure (Qt words a
+// full disk as "Unknown error"), else the file's own errorString().
+QString writeFailureText(const QFileDevice& file, int error);
 
 // Save the results with saveBytesAtomically. Neither asks about overwriting; the caller does.
 SaveResult SaveListviewProperlySpaced(const QString& heading, const QStringList& rows, const QString& path);

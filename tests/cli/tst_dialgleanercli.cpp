@@ -284,6 +284,113 @@ private Q_SLOTS:
         QCOMPARE(folderEntries(target.path()), QStringList{u"numbers.jsonl"_s});
     }
 
+    void aFullDiskKeepsTheOldFileAndSaysSo_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("lines, written as they come") << u"lines"_s;
+        QTest::newRow("comma-delimited, written at the end") << u"csv"_s;
+        QTest::newRow("counts") << u"counts"_s;
+    }
+
+    void aFullDiskKeepsTheOldFileAndSaysSo()
+    {
+        QFETCH(QString, format);
+        if (QStandardPaths::findExecutable(u"unshare"_s).isEmpty())
+            QSKIP("unshare (util-linux) is not installed");
+        QTemporaryDir folder;
+        const QString list = folder.filePath(u"numbers.txt"_s);
+        QByteArray lines;
+        for (int i = 0; i < 3000; ++i)
+            lines += "Line " + QByteArray::number(i) + ": call 555-" + QByteArray::number(1000 + i) + '\n';
+        QVERIFY(writeFile(list, lines));
+        const QString disk = folder.filePath(u"disk"_s);
+        QVERIFY(QDir().mkpath(disk));
+        const QString output = disk + u"/out.txt"_s;
+
+        // A disk of 16 KiB of its own, seen by this command alone; the old file is shown after the run.
+        CliProcess cli;
+        const QStringList arguments{
+            u"-m"_s,
+            u"sh"_s,
+            u"-c"_s,
+            u"d=\"$1\"; shift; mount -t tmpfs -o size=16k tmpfs \"$d\" || exit 99; "
+            "printf 'an older list\\n' > \"$d/out.txt\"; \"$@\"; s=$?; cat \"$d/out.txt\"; exit $s"_s,
+            u"sh"_s,
+            disk,
+            QStringLiteral(DIALGLEANER_CLI_PATH),
+            u"-l7"_s,
+            u"--format"_s,
+            format,
+            u"-o"_s,
+            output,
+            list};
+        cli.process.setProgram(QStandardPaths::findExecutable(u"unshare"_s));
+        const int status = cli.run(arguments);
+        if (status == 99 || cli.err.startsWith("unshare:"))
+            QSKIP("a file system of its own cannot be mounted here (it needs root)");
+        QCOMPARE(cli.err, "dialgleaner-cli: Cannot write " + QFile::encodeName(output) + ": No space left on device\n");
+        QCOMPARE(status, 3);
+        QCOMPARE(cli.out, QByteArray("an older list\n"));
+    }
+
+    void passwordFileIsReadOnlyWhenItIsAFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("reason");
+
+        QTest::newRow("named pipe") << u"pipe"_s << 3 << QByteArray()
+                                    << QByteArray("not a regular file (a pipe or a device)");
+        QTest::newRow("folder") << u"folder"_s << 3 << QByteArray() << QByteArray("is a folder");
+        QTest::newRow("missing") << u"missing"_s << 3 << QByteArray() << QByteArray("No such file");
+        QTest::newRow("UTF-8") << u"utf8"_s << 0 << QByteArray("8552880\n") << QByteArray();
+        QTest::newRow("Latin-1") << u"latin1"_s << 0 << QByteArray("8552880\n") << QByteArray();
+    }
+
+    // A pipe would block the program for ever, deaf to Ctrl+C; the bytes of a real file reach the document.
+    void passwordFileIsReadOnlyWhenItIsAFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, reason);
+
+        QTemporaryDir folder;
+        const QString document = folder.filePath(u"old.pdf"_s);
+        const QString plain = folder.filePath(u"plain.pdf"_s);
+        QVERIFY(writeTextPdf(plain, {{u"Call 855-2880"_s}}));
+        QCOMPARE(runQpdf({u"--allow-weak-crypto"_s, u"--encrypt"_s, u"café"_s, u"own"_s, u"128"_s, u"--use-aes=y"_s,
+                          u"--"_s, plain, document}),
+                 QString());
+        const QString passwordFile = folder.filePath(u"password"_s);
+        if (kind == u"pipe"_s)
+            QCOMPARE(::mkfifo(QFile::encodeName(passwordFile).constData(), 0600), 0);
+        else if (kind == u"folder"_s)
+            QVERIFY(QDir(folder.path()).mkdir(u"password"_s));
+        else if (kind != u"missing"_s)
+            QVERIFY(writeFile(passwordFile, kind == u"utf8"_s ? QByteArray("caf\xc3\xa9\n") : QByteArray("caf\xe9\n")));
+
+        CliProcess cli;
+        cli.process.setArguments({u"-l7"_s, u"--password-file"_s, passwordFile, document});
+        cli.process.start();
+        const bool ended = cli.process.waitForFinished(20000);
+        if (!ended) {
+            cli.process.kill();
+            cli.process.waitForFinished();
+        }
+        QVERIFY2(ended, "the program waited on its password file");
+        QCOMPARE(cli.process.exitCode(), status);
+        QCOMPARE(cli.process.readAllStandardOutput(), out);
+        const QByteArray err = cli.process.readAllStandardError();
+        if (reason.isEmpty())
+            QCOMPARE(err, QByteArray());
+        else
+            QCOMPARE(err,
+                     "dialgleaner-cli: Cannot read the password file " + QFile::encodeName(passwordFile) + ": " +
+                         reason + '\n');
+    }
+
     void passwordNeverReachesACommandLine()
     {
         QTemporaryDir docs;
