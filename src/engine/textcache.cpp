@@ -19,8 +19,11 @@ std::optional<TextCache::Key> TextCache::keyOf(const QString& path, const QStrin
         return std::nullopt;
     Key key;
     key.path = path;
+    key.device = static_cast<quint64>(st.st_dev);
+    key.inode = static_cast<quint64>(st.st_ino);
     key.size = static_cast<qint64>(st.st_size);
     key.modifiedNs = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    key.changedNs = static_cast<qint64>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
     key.passwordHash = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256);
     return key;
 }

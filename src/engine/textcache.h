@@ -9,8 +9,10 @@
 #include <optional>
 
 // Keeps the text of documents read in one window, so that a second run over files unchanged since then reads none
-// of them again. A file counts as unchanged while its path, size, modification time and the password given for it
-// are the same. Bounded: once the texts held pass the limit, the least recently used go first.
+// of them again. A file counts as unchanged while its path, device, inode, size, modification time, change time
+// and the password given for it are the same: a copy that restored the old modification time, or another file
+// renamed over it, has a change time of its own, which no user can set. Bounded: once the texts held pass the limit,
+// the least recently used go first.
 class TextCache final
 {
 public:
@@ -22,6 +24,9 @@ public:
         qint64 size = 0;
         qint64 modifiedNs = 0;
         QByteArray passwordHash; // never the password itself
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 changedNs = 0;
         friend bool operator==(const Key&, const Key&) = default;
     };
 

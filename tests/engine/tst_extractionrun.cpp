@@ -491,6 +491,49 @@ private Q_SLOTS:
         QCOMPARE(f.reader.requestCount(), 5);
     }
 
+    void aRevisionWithTheOldTimesIsReadAgain_data()
+    {
+        QTest::addColumn<bool>("renamedOver");
+        QTest::newRow("same size, modification time put back") << false;
+        QTest::newRow("another file renamed over it") << true;
+    }
+
+    // Copies with their times (cp -p, rsync -t, unzip) and touch -d leave size and modification time as they were.
+    void aRevisionWithTheOldTimesIsReadAgain()
+    {
+        QFETCH(bool, renamedOver);
+        RunFixture f;
+        f.lengths.set({7});
+        TextCache cache;
+        f.run.setTextCache(&cache);
+        const QString txt = f.input(u"list.txt"_s);
+        QVERIFY(writeFile(txt, "Fax 555-1234\n"));
+        const QStringList files{txt, f.textPdf(u"a.pdf"_s, {{u"Call 855-2880"_s}})};
+        QVERIFY(f.runOver(files));
+        QCOMPARE(f.numbers, (QStringList{u"5551234"_s, u"8552880"_s}));
+
+        struct stat before
+        { };
+        QCOMPARE(::stat(QFile::encodeName(txt).constData(), &before), 0);
+        const QString revised = renamedOver ? f.input(u"revised.txt"_s) : txt;
+        QVERIFY(writeFile(revised, "Fax 555-9876\n"));
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(revised).constData(), times, 0), 0);
+        if (renamedOver)
+            QCOMPARE(::rename(QFile::encodeName(revised).constData(), QFile::encodeName(txt).constData()), 0);
+        f.takeSnapshot();
+
+        f.finishedCount = 0;
+        f.numbers.clear();
+        f.withSources.clear();
+        f.doneCounts.clear();
+        const qint64 readsBefore = f.reader.requestCount();
+        QVERIFY(f.runOver(files));
+        QCOMPARE(f.numbers, (QStringList{u"5559876"_s, u"8552880"_s}));
+        // The unchanged document still comes from the cache.
+        QCOMPARE(f.reader.requestCount(), readsBefore + 1);
+    }
+
     void anEmptyListFinishesAtOnce()
     {
         RunFixture f;
