@@ -361,7 +361,7 @@ void Form1::Form_Load()
     LoadPhoneLengths(trap);
     trap.step(152, [&] { DeleteSampleTextFiles(m_settings, samplesFolder(m_setup.dataFolders)); });
     trap.step(154, [&] {
-        if (!m_converter.isAvailable()) {
+        if (!m_runReader->isAvailable()) {
             // Shown once the window is up, so the user sees which program is speaking.
             QTimer::singleShot(0, this,
                                [this] { Dialogs::message(this, RunController::missingConverterMessage(m_converter)); });

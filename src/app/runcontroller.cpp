@@ -14,6 +14,7 @@
 #include "resultsmodel.h"
 #include "textlistmodel.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,6 +29,8 @@ RunController::RunController(QWidget* parent, QStatusBar* statusBar, const Conve
     : QObject(parent)
     , m_parent(parent)
     , m_converter(converter)
+    , m_reader(reader)
+    , m_statusBar(statusBar)
     , m_files(files)
     , m_results(results)
     , m_busy(busy)
@@ -44,6 +47,8 @@ RunController::RunController(QWidget* parent, QStatusBar* statusBar, const Conve
     m_run->setTextCache(&m_textCache);
 
     m_progressLabel->setObjectName(u"progressLabel"_s);
+    // Its width is what the bar leaves it, never the width of its text, which showState() fits into it.
+    m_progressLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_progressBar->setObjectName(u"progressBar"_s);
     m_progressBar->setMaximumWidth(px(2400));
     m_progressBar->setTextVisible(false);
@@ -108,7 +113,7 @@ void RunController::PushButton7_Click()
         trap.at(212);
         return;
     }
-    if (!m_converter.isAvailable()) {
+    if (!m_reader.isAvailable()) {
         Dialogs::message(m_parent, missingConverterMessage(m_converter));
         return;
     }
@@ -140,19 +145,25 @@ void RunController::PushButton7_Click()
 
 void RunController::onFileStarted(int index, int total, const QString& path)
 {
-    m_progressLabel->setText(
-        u"Extracting %1 of %2: %3"_s.arg(index + 1).arg(total).arg(displayFileName(FileNameOf(path))));
+    showState(u"Extracting %1 of %2: "_s.arg(index + 1).arg(total), displayFileName(FileNameOf(path)), QString());
 }
 
 void RunController::onPageRecognising(int index, int page, int pageCount)
 {
     if (index < 0 || index >= m_runFiles.size())
         return;
-    m_progressLabel->setText(u"Extracting %1 of %2: %3 (recognising page %4 of %5)"_s.arg(index + 1)
-                                 .arg(m_runFiles.size())
-                                 .arg(FileNameOf(m_runFiles.at(index)))
-                                 .arg(page)
-                                 .arg(pageCount));
+    showState(u"Extracting %1 of %2: "_s.arg(index + 1).arg(m_runFiles.size()),
+              displayFileName(FileNameOf(m_runFiles.at(index))),
+              u" (recognising page %1 of %2)"_s.arg(page).arg(pageCount));
+}
+
+void RunController::showState(const QString& before, const QString& fileName, const QString& after)
+{
+    // A long name gives way in its middle, so the count, the name's ends and the state stay readable.
+    const QFontMetrics metrics(m_progressLabel->font());
+    const int room = m_progressLabel->contentsRect().width() - metrics.horizontalAdvance(before + after);
+    m_progressLabel->setText(before + metrics.elidedText(fileName, Qt::ElideMiddle, qMax(0, room)) + after);
+    m_statusBar->setToolTip(before + fileName + after);
 }
 
 void RunController::onNumbersFound(const QList<FoundNumber>& found)
@@ -191,6 +202,8 @@ void RunController::onRunFinished(const RunSummary& summary)
 
 void RunController::showProgress(bool visible)
 {
+    if (!visible)
+        m_statusBar->setToolTip(QString());
     m_progressLabel->setVisible(visible);
     m_progressBar->setVisible(visible);
     m_stopButton->setVisible(visible);

@@ -73,6 +73,8 @@ private:
     void onFileDone(int done, int total);
     void onRunFinished(const RunSummary& summary);
     void showProgress(bool visible);
+    // Shows before, fileName and after in the status line, the name shortened to fit; the whole in its tooltip.
+    void showState(const QString& before, const QString& fileName, const QString& after);
 
     QWidget* m_parent;
     std::function<bool()> m_recognitionWanted;
@@ -80,6 +82,8 @@ private:
     QString m_recognitionLanguages;
     QStringList m_runFiles; // the files of the run going on, for its status line
     const Converter& m_converter;
+    const DocumentReader& m_reader;
+    QStatusBar* m_statusBar;
     const TextListModel& m_files;
     ResultsModel& m_results;
     BusyState& m_busy;

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImageWriter>
@@ -499,16 +500,36 @@ private Q_SLOTS:
             QCOMPARE(QUrl(opened[0].text), QUrl(u"https://maker.example/"_s));
     }
 
-    void missingConverterIsNamedAndNoRunStarts()
+    void missingConverterMattersOnlyWhenChosen_data()
     {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("pdftotext chosen") << u"pdftotext"_s;
+        QTest::newRow("own readers") << QString();
+    }
+
+    void missingConverterMattersOnlyWhenChosen()
+    {
+        QFETCH(QString, choice);
+        if (!choice.isEmpty())
+            Settings().setValue(u"Converter"_s, choice);
         m_window->start(QString());
+        m_window->fileList().appendRow(samplePath(SampleList));
+        if (choice.isEmpty()) {
+            // The reader workers need no converter: a run reads the document.
+            QCoreApplication::processEvents();
+            QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 0);
+            m_window->click(u"PushButton7"_s);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_window->isExtracting(), 60000);
+            QCOMPARE(requestsOf(Dialogs::Kind::Message).constLast().text, u"Done."_s);
+            QVERIFY(m_window->results().count() > 0);
+            return;
+        }
         QTRY_COMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
         const Dialogs::Request said = requestsOf(Dialogs::Kind::Message)[0];
         QVERIFY(said.text.contains(u"pdftotext"_s));
         QVERIFY(said.text.contains(u"poppler-utils"_s));
         QCOMPARE(said.title, u"Dialgleaner"_s);
 
-        m_window->fileList().appendRow(samplePath(SampleList));
         m_window->click(u"PushButton7"_s);
         QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 2);
         QCOMPARE(requestsOf(Dialogs::Kind::Message)[1].text, said.text);
@@ -542,9 +563,14 @@ private Q_SLOTS:
         m_window->results().appendRows({u"12345"_s});
 
         QSignalSpy started(&m_window->run(), &ExtractionRun::fileStarted);
-        QStringList recognisingLines;
-        connect(&m_window->run(), &ExtractionRun::pageRecognising, this,
-                [&] { recognisingLines << m_window->control<QLabel>(u"progressLabel"_s)->text(); });
+        QStringList recognisingLines; // the whole line, in the status bar's tooltip
+        QStringList shownLines;
+        connect(&m_window->run(), &ExtractionRun::pageRecognising, this, [&] {
+            recognisingLines << form.statusBar()->toolTip();
+            auto* label = m_window->control<QLabel>(u"progressLabel"_s);
+            QVERIFY(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->contentsRect().width());
+            shownLines << label->text();
+        });
         m_window->click(u"PushButton7"_s);
         QVERIFY(m_window->isExtracting());
         QVERIFY(m_window->isBusy());
@@ -575,8 +601,12 @@ private Q_SLOTS:
         QCOMPARE(recognisingLines.size(), 2);
         for (const QString& name : {SampleScan, SampleBlank}) {
             const qsizetype position = files.indexOf(samplePath(name));
-            QVERIFY(recognisingLines.contains(
-                u"Extracting %1 of 5: %2 (recognising page 1 of 1)"_s.arg(position + 1).arg(name)));
+            const QString line = u"Extracting %1 of 5: %2 (recognising page 1 of 1)"_s.arg(position + 1).arg(name);
+            QVERIFY(recognisingLines.contains(line));
+            // The status line fits its room: the file's name gives way in the middle, never the state at the end.
+            const QString shown = shownLines.at(recognisingLines.indexOf(line));
+            QVERIFY2(shown.startsWith(u"Extracting %1 of 5: "_s.arg(position + 1) + name.left(3)), qPrintable(shown));
+            QVERIFY2(shown.endsWith(u".pdf (recognising page 1 of 1)"_s), qPrintable(shown));
         }
         QCOMPARE(m_window->results().numbers(), numbers);
         QVERIFY(!m_window->isExtracting());
