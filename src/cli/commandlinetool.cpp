@@ -78,19 +78,27 @@ QString errorLine(const QString& text)
     return u"dialgleaner-cli: "_s + text;
 }
 
-// Returns the first line of the file at path, without its line break, or nullopt when it cannot be read.
+// Returns the first line of the file at path, its bytes kept as a file name's are (a password in Latin-1 stays
+// Latin-1). Only a regular file is read: a named pipe would wait for a writer for ever, and a device never ends.
 std::optional<QString> readFirstLine(const QString& path, QString& errorString)
 {
-    if (!FileExists(path) || IsFolder(path)) {
-        errorString = u"No such file"_s;
+    // Non-blocking, so opening a pipe cannot wait for its writer; the look at what was opened comes after.
+    const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        errorString = errno == ENOENT ? u"No such file"_s : systemErrorText(errno);
         return std::nullopt;
     }
-    const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    struct stat info
+    { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        errorString = S_ISDIR(info.st_mode) ? u"is a folder"_s : u"not a regular file (a pipe or a device)"_s;
+        ::close(fd);
+        return std::nullopt;
+    }
     QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        errorString = fd < 0 ? systemErrorText(errno) : file.errorString();
-        if (fd >= 0)
-            ::close(fd);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        errorString = file.errorString();
+        ::close(fd);
         return std::nullopt;
     }
     QByteArray line = file.readLine();
@@ -98,7 +106,7 @@ std::optional<QString> readFirstLine(const QString& path, QString& errorString)
         line.chop(1);
     if (line.endsWith('\r'))
         line.chop(1);
-    return QString::fromUtf8(line);
+    return decodeFileName(line);
 }
 
 // A lone "-" among the paths, and as the --files-from list, is standard input.
@@ -291,7 +299,7 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
 
     // A converter named in the environment but missing would make every file look protected.
     const QString program = Converter::locate();
-    if (program.isEmpty()) {
+    if (program.isEmpty() && m_options.usePdftotext) {
         writeError(errorLine(u"pdftotext was not found. Install the package poppler-utils."_s));
         return CannotRun;
     }

@@ -13,6 +13,11 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <QTimer>
+
+#include <csignal>
+
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +41,9 @@ QString notARegularFileMessage(const QString& path)
 // Process arguments are text, so a name that is not valid UTF-8 cannot be one. A link with a plain name in the
 // private work folder carries its bytes to the converter instead. Returns the link's path, or "" when none could
 // be made.
+// Enough of the converter's standard error to find its complaint about the password, which comes first.
+constexpr qsizetype KeptErrorOutput = 4096;
+
 QString linkToInput(const QString& inputPath, const QString& outputPath)
 {
     QString link = outputPath;
@@ -144,7 +152,15 @@ ConversionJob* Converter::start(const ConversionRequest& request, QObject* paren
     process->setArguments(arguments(handedOver, job->m_outputPath));
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
+    // Dies with the program, even one killed outright, so no converter outlives it. A parent that died before
+    // the call leaves nothing to wait for.
+    const pid_t program = ::getpid();
+    process->setChildProcessModifier([program] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != program)
+            ::_exit(127);
+    });
+    QObject::connect(process, &QProcess::readyReadStandardError, job, &ConversionJob::takeErrorOutput);
     QObject::connect(process, &QProcess::finished, job, [job](int exitCode, QProcess::ExitStatus status) {
         job->processEnded(exitCode, status == QProcess::CrashExit);
     });
@@ -155,7 +171,19 @@ ConversionJob* Converter::start(const ConversionRequest& request, QObject* paren
         job->removeOutput();
         job->complete({ConversionOutcome::FailedToStart, nullptr, startFailureMessage(*process)});
     });
-    process->start(QIODevice::NotOpen);
+    if (request.timeoutSeconds > 0) {
+        auto* timer = new QTimer(job);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, job, [job, process] {
+            if (process->state() == QProcess::NotRunning)
+                return;
+            job->m_timedOut = true;
+            process->kill();
+        });
+        QObject::connect(process, &QProcess::started, timer,
+                         [timer, seconds = request.timeoutSeconds] { timer->start(std::chrono::seconds(seconds)); });
+    }
+    process->start(QIODevice::ReadOnly);
     return job;
 }
 
@@ -182,9 +210,13 @@ void ConversionJob::cancel()
 
 void ConversionJob::processEnded(int exitCode, bool crashed)
 {
+    takeErrorOutput();
     if (m_cancelled) {
         removeOutput();
         complete({ConversionOutcome::Cancelled, nullptr, u"The conversion was stopped."_s});
+    } else if (m_timedOut) {
+        removeOutput();
+        complete({ConversionOutcome::TimedOut, nullptr, u"The text converter took too long and was stopped."_s});
     } else if (crashed) {
         removeOutput();
         complete({ConversionOutcome::Crashed, nullptr, u"The text converter stopped unexpectedly."_s});
@@ -193,12 +225,22 @@ void ConversionJob::processEnded(int exitCode, bool crashed)
         auto text = std::make_shared<ExtractedText>(m_outputPath, true);
         m_outputPath.clear();
         complete({ConversionOutcome::TextWritten, std::move(text), QString()});
+    } else if (exitCode == 1 && m_errorOutput.contains("Incorrect password")) {
+        removeOutput();
+        complete({ConversionOutcome::Protected, nullptr,
+                  u"The converter wrote no text: the document needs a password, or the one given is wrong."_s});
     } else {
         removeOutput();
         complete({ConversionOutcome::NoTextWritten, nullptr,
-                  u"The converter wrote no text: the document is protected, the password is wrong, or it is not "
-                  "a PDF file."_s});
+                  u"The converter wrote no text: the document is damaged or not a PDF file."_s});
     }
+}
+
+void ConversionJob::takeErrorOutput()
+{
+    // Read to the end, so a converter that complains a lot never blocks on a full pipe; only the start is kept.
+    const QByteArray said = m_process->readAllStandardError();
+    m_errorOutput.append(said.left(qMax<qsizetype>(0, KeptErrorOutput - m_errorOutput.size())));
 }
 
 void ConversionJob::complete(ConversionResult result)

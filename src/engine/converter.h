@@ -24,15 +24,18 @@ struct ConversionRequest
     QString password; // empty when none was given
     PageRange pages = PageRange::WholeDocument;
     bool forceDocument = false; // convert even a name ending in ".txt" (its content says it is a PDF)
+    int timeoutSeconds = 0; // how long the whole conversion may take; 0 for no limit
 };
 
 enum class ConversionOutcome {
     TextWritten, // text() holds the document's text file
-    NoTextWritten, // the converter ran and wrote nothing: protected, wrong password, not a document
+    NoTextWritten, // the converter ran and wrote nothing: damaged, or not a document
+    Protected, // the converter said the password is missing or wrong
     NotARegularFile, // missing, a folder, a pipe or a device: never handed to the converter
     NameNotCarried, // the name is not valid UTF-8 and could not be handed to the converter
     FailedToStart, // the converter program could not be started
-    Crashed, // the converter died; whatever it wrote is discarded
+    Crashed, // the converter died of a signal; whatever it wrote is discarded
+    TimedOut, // the converter passed the request's time limit and was killed
     Cancelled,
 };
 
@@ -114,6 +117,7 @@ private:
     ConversionJob(QObject* parent);
 
     void processEnded(int exitCode, bool crashed);
+    void takeErrorOutput();
     void complete(ConversionResult result);
     void deliver();
     void removeOutput();
@@ -122,7 +126,9 @@ private:
     QProcess* m_process = nullptr;
     QString m_outputPath; // while set, the job owns the file there
     QString m_linkPath; // while set, the job owns the link to the input there
+    QByteArray m_errorOutput; // the start of what the converter said on standard error
     ConversionResult m_result;
     bool m_cancelled = false;
+    bool m_timedOut = false;
     bool m_done = false;
 };

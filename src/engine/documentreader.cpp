@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 using ReaderProtocol::DocumentState;
 
@@ -73,6 +76,7 @@ void DocumentReader::stopAll()
         if (job)
             job->cancel();
     }
+    m_waiting.clear();
     for (ReaderWorker* worker : std::as_const(m_idle))
         delete worker;
     m_idle.clear();
@@ -92,10 +96,12 @@ ReaderWorker* DocumentReader::takeWorker()
 void DocumentReader::giveBack(ReaderWorker* worker)
 {
     worker->disconnect();
-    if (worker->isSpent())
+    if (worker->isSpent()) {
         discard(worker);
-    else
+    } else {
         m_idle.append(worker);
+        serveWaiting();
+    }
 }
 
 void DocumentReader::discard(ReaderWorker* worker)
@@ -103,6 +109,25 @@ void DocumentReader::discard(ReaderWorker* worker)
     worker->disconnect();
     worker->kill();
     worker->deleteLater();
+    serveWaiting();
+}
+
+int DocumentReader::liveWorkers() const
+{
+    const QList<ReaderWorker*> workers = findChildren<ReaderWorker*>(Qt::FindDirectChildrenOnly);
+    return static_cast<int>(
+        std::count_if(workers.cbegin(), workers.cend(), [](const ReaderWorker* worker) { return !worker->isSpent(); }));
+}
+
+void DocumentReader::serveWaiting()
+{
+    // A waiting job takes an idle worker; once no worker lives, it tries to start one of its own again, and is
+    // reported when that fails too.
+    while (!m_waiting.isEmpty() && (!m_idle.isEmpty() || liveWorkers() == 0)) {
+        const QPointer<ReadJob> job = m_waiting.takeFirst();
+        if (job && !job->m_cancelled && !job->m_done)
+            job->readWithWorker(job->m_countingPages);
+    }
 }
 
 ReadJob::ReadJob(DocumentReader& reader, ReadRequest request, QObject* parent)
@@ -127,17 +152,13 @@ void ReadJob::begin()
     const ReaderProtocol::FileCheck check =
         ReaderProtocol::checkFile(std::string(m_pathBytes.constData(), static_cast<size_t>(m_pathBytes.size())), false);
     const bool plainText = isPlainText(m_request.filePath) && !check.startsAsPdf;
-    const bool converterReads = m_reader.m_setup.choice == ReaderChoice::Pdftotext && !plainText;
     switch (check.state) {
         case DocumentState::NotFound:
             return failed(UnreadableReason::FileNotFound);
         case DocumentState::NotAFile:
             return failed(UnreadableReason::NotAFile);
         case DocumentState::CannotOpen:
-            // pdftotext's exit status cannot tell this from a protected document, so it keeps that old answer.
-            if (!converterReads)
-                return failed(UnreadableReason::CannotOpen, systemErrorText(check.error));
-            break;
+            return failed(UnreadableReason::CannotOpen, systemErrorText(check.error));
         default:
             break;
     }
@@ -150,25 +171,30 @@ void ReadJob::begin()
             QDir::isAbsolutePath(path) ? path : QDir::cleanPath(QDir::currentPath() + u'/' + path), false);
         return complete(std::move(result));
     }
-    if (converterReads)
-        return readWithConverter(true);
+    // pdftotext takes a password only on its command line, where every local user can read it.
+    if (m_reader.m_setup.choice == ReaderChoice::Pdftotext && m_request.password.isEmpty()) {
+        if (m_reader.m_setup.workerProgram.isEmpty())
+            return readWithConverter(1);
+        return readWithWorker(true);
+    }
     readWithWorker();
 }
 
-void ReadJob::readWithWorker()
+void ReadJob::readWithWorker(bool countPagesOnly)
 {
     if (m_reader.m_setup.workerProgram.isEmpty())
         return failed(UnreadableReason::ReaderNotStarted, systemErrorText(ENOENT));
     ReaderProtocol::Request request;
     request.path = std::string(m_pathBytes.constData(), static_cast<size_t>(m_pathBytes.size()));
-    const QByteArray password = m_request.password.toUtf8();
+    // The password's bytes as given: a password file's bytes ride in the text as a file name's do.
+    const QByteArray password = encodeFileName(m_request.password);
     request.password = std::string(password.constData(), static_cast<size_t>(password.size()));
     request.lastPage = m_request.pages == PageRange::FirstHundredPages ? FirstHundredPagesCount : 0;
     request.flags = m_request.recogniseImagePages ? ReaderProtocol::RecogniseImagePages : 0;
     request.languages = m_request.recognitionLanguages.toStdString();
-    // pdftotext takes a password only on its command line, where every local user can read it.
-    if (!m_request.password.isEmpty())
-        request.flags |= ReaderProtocol::ReadCroppedPages;
+    if (countPagesOnly)
+        request.flags |= ReaderProtocol::CountPagesOnly;
+    m_countingPages = countPagesOnly;
 
     m_worker = m_reader.takeWorker();
     connect(m_worker, &ReaderWorker::pageStarted, this, &ReadJob::pageStarted);
@@ -180,15 +206,50 @@ void ReadJob::readWithWorker()
 void ReadJob::workerAnswered(const WorkerAnswer& answer)
 {
     ReaderWorker* worker = std::exchange(m_worker, nullptr);
+    if (answer.kind == WorkerAnswer::Kind::NotStarted && !m_cancelled && m_reader.liveWorkers() > 0) {
+        // The system allows no more processes now: this document waits for a worker that is running.
+        m_reader.discard(worker);
+        m_reader.m_waiting.append(this);
+        m_reader.serveWaiting();
+        return;
+    }
     m_reader.giveBack(worker);
     if (m_cancelled)
         return;
+    if (answer.kind == WorkerAnswer::Kind::Crashed && answer.killedBySignal && !m_triedAgain && !m_countingPages) {
+        // A signal nobody here sent (the system short of memory, a user's kill) may have nothing to do with the
+        // document: it gets one more worker before it is blamed.
+        m_triedAgain = true;
+        return readWithWorker();
+    }
+
+    if (std::exchange(m_countingPages, false)) {
+        // Only what pdftotext could not do better decides here; whatever else the worker met, pdftotext has its
+        // say, with the time of one page.
+        if (answer.kind == WorkerAnswer::Kind::Answered) {
+            switch (answer.state) {
+                case DocumentState::Readable:
+                    return readWithConverter(answer.pageCount);
+                case DocumentState::NotFound:
+                case DocumentState::NotAFile:
+                case DocumentState::CannotOpen:
+                case DocumentState::Locked:
+                    break;
+                default:
+                    return readWithConverter(1);
+            }
+        } else {
+            return readWithConverter(1);
+        }
+    }
 
     switch (answer.kind) {
         case WorkerAnswer::Kind::TimedOut:
             return failed(UnreadableReason::TimedOut, QString::number(answer.timeoutSeconds));
         case WorkerAnswer::Kind::Crashed:
             return failed(UnreadableReason::ReaderCrashed);
+        case WorkerAnswer::Kind::OutOfMemory:
+            return failed(UnreadableReason::TooLarge);
         case WorkerAnswer::Kind::NotStarted:
             return failed(UnreadableReason::ReaderNotStarted, answer.message);
         case WorkerAnswer::Kind::Answered:
@@ -214,21 +275,25 @@ void ReadJob::workerAnswered(const WorkerAnswer& answer)
         case DocumentState::Locked:
             return failed(m_request.password.isEmpty() ? UnreadableReason::Protected
                                                        : UnreadableReason::InvalidPassword);
-        case DocumentState::CropBoxDiffers:
-            // poppler would read such pages through their crop box and lose the text outside it.
-            return readWithConverter(true);
     }
 }
 
-void ReadJob::readWithConverter(bool forceDocument)
+void ReadJob::readWithConverter(int pageCount)
 {
-    ConversionRequest request{m_request.filePath, m_request.password, m_request.pages};
-    request.forceDocument = forceDocument;
+    // Never the password: pdftotext would have it on its command line.
+    ConversionRequest request{m_request.filePath, QString(), m_request.pages};
+    request.forceDocument = true;
+    // The limit of a page for each page, as the workers keep it, for the whole conversion at once.
+    const qint64 seconds = qint64(m_reader.m_setup.pageTimeoutSeconds) * qMax(1, pageCount);
+    request.timeoutSeconds = static_cast<int>(qMin<qint64>(seconds, std::numeric_limits<int>::max() / 1000));
     m_conversion = m_reader.m_setup.converter.start(request, this);
-    connect(m_conversion, &ConversionJob::finished, this, &ReadJob::converterFinished);
+    connect(m_conversion, &ConversionJob::finished, this,
+            [this, seconds = request.timeoutSeconds](const ConversionResult& conversion) {
+                converterFinished(conversion, seconds);
+            });
 }
 
-void ReadJob::converterFinished(const ConversionResult& conversion)
+void ReadJob::converterFinished(const ConversionResult& conversion, int timeoutSeconds)
 {
     m_conversion.clear();
     switch (conversion.outcome) {
@@ -249,11 +314,14 @@ void ReadJob::converterFinished(const ConversionResult& conversion)
             result.status = ReadResult::Status::Cancelled;
             return complete(std::move(result));
         }
-        case ConversionOutcome::NoTextWritten:
+        case ConversionOutcome::Protected:
+            return failed(UnreadableReason::Protected);
         case ConversionOutcome::Crashed:
-            // pdftotext's exit status cannot tell protection from damage, so it keeps the old answer.
-            return failed(m_request.password.isEmpty() ? UnreadableReason::Protected
-                                                       : UnreadableReason::InvalidPassword);
+            return failed(UnreadableReason::ReaderCrashed);
+        case ConversionOutcome::TimedOut:
+            return failed(UnreadableReason::ConversionTimedOut, QString::number(timeoutSeconds));
+        case ConversionOutcome::NoTextWritten:
+            return failed(UnreadableReason::Damaged);
     }
 }
 

@@ -19,8 +19,8 @@ struct WorkerAnswer;
 
 // Which program turns documents into text.
 enum class ReaderChoice {
-    Workers, // the program's own reader workers; pdftotext only for pages that show less than they hold
-    Pdftotext, // pdftotext for every document
+    Workers, // the program's own reader workers
+    Pdftotext, // pdftotext for every document, except one opened with a password (never put on its command line)
 };
 
 // How long a page being recognised may take unless the caller says otherwise: recognition is slow.
@@ -83,8 +83,8 @@ public:
     ~DocumentReader() override;
 
     const ReaderSetup& setup() const { return m_setup; }
-    // True when documents can be read at all: pdftotext is there (it reads what the workers hand on).
-    bool isAvailable() const { return m_setup.converter.isAvailable(); }
+    // True when documents can be read at all: pdftotext is there when it was chosen.
+    bool isAvailable() const { return m_setup.choice != ReaderChoice::Pdftotext || m_setup.converter.isAvailable(); }
 
     // Starts reading one document; the job reports through finished() and deletes itself afterwards unless the
     // caller deletes it first.
@@ -101,9 +101,14 @@ private:
     ReaderWorker* takeWorker();
     void giveBack(ReaderWorker* worker);
     void discard(ReaderWorker* worker);
+    int liveWorkers() const;
+    void serveWaiting();
 
     ReaderSetup m_setup;
     QList<ReaderWorker*> m_idle;
+    // Jobs whose worker could not be started (the system's process limit) while others run: each takes the next
+    // worker that is free.
+    QList<QPointer<ReadJob>> m_waiting;
     QList<QPointer<ReadJob>> m_jobs;
     qint64 m_requestCount = 0;
 };
@@ -133,10 +138,10 @@ private:
     ReadJob(DocumentReader& reader, ReadRequest request, QObject* parent);
 
     void begin();
-    void readWithWorker();
-    void readWithConverter(bool forceDocument);
+    void readWithWorker(bool countPagesOnly = false);
+    void readWithConverter(int pageCount);
     void workerAnswered(const WorkerAnswer& answer);
-    void converterFinished(const ConversionResult& conversion);
+    void converterFinished(const ConversionResult& conversion, int timeoutSeconds);
     void failed(UnreadableReason reason, const QString& detail = QString());
     void complete(ReadResult result);
     void deliver();
@@ -147,6 +152,8 @@ private:
     ReaderWorker* m_worker = nullptr;
     QPointer<ConversionJob> m_conversion;
     ReadResult m_result;
+    bool m_countingPages = false; // the worker counts the pages that pdftotext's time limit is made of
+    bool m_triedAgain = false; // after a worker died of a signal nobody sent it
     bool m_cancelled = false;
     bool m_done = false;
 };

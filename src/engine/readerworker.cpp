@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <climits>
+
 using namespace Qt::StringLiterals;
 using ReaderProtocol::DocumentState;
 using ReaderProtocol::FrameType;
@@ -135,6 +137,7 @@ bool ReaderWorker::takeFrame(const ReaderProtocol::Frame& frame)
             m_stateSeen = true;
             m_answer.state = state->state;
             m_answer.error = state->error;
+            m_answer.pageCount = static_cast<int>(qMin<std::uint32_t>(state->pageCount, INT_MAX));
             if (state->state != DocumentState::Readable)
                 finish(std::move(m_answer));
             return true;
@@ -175,13 +178,19 @@ bool ReaderWorker::takeFrame(const ReaderProtocol::Frame& frame)
     return false;
 }
 
-void ReaderWorker::processEnded()
+void ReaderWorker::processEnded(int exitCode, QProcess::ExitStatus status)
 {
     m_spent = true;
     if (!m_busy)
         return;
     WorkerAnswer answer;
-    answer.kind = m_timedOut ? WorkerAnswer::Kind::TimedOut : WorkerAnswer::Kind::Crashed;
+    if (m_timedOut)
+        answer.kind = WorkerAnswer::Kind::TimedOut;
+    else if (status == QProcess::NormalExit && exitCode == ReaderProtocol::OutOfMemoryStatus)
+        answer.kind = WorkerAnswer::Kind::OutOfMemory;
+    else
+        answer.kind = WorkerAnswer::Kind::Crashed;
+    answer.killedBySignal = status == QProcess::CrashExit;
     answer.timeoutSeconds = m_limitInForce;
     finish(std::move(answer));
 }

@@ -5,11 +5,11 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QProcess>
 #include <QString>
 
 #include <string>
 
-class QProcess;
 class QTimer;
 
 // What a reader worker made of one request.
@@ -19,14 +19,17 @@ struct WorkerAnswer
         Answered, // state says what the worker found; text holds the pages when it is Readable
         TimedOut, // no page finished within the limit; the worker was killed
         Crashed, // the worker died, or spoke out of turn, while reading
+        OutOfMemory, // the worker's allocation failed under its memory cap
         NotStarted, // message holds the system's words
     };
 
     Kind kind = Kind::Answered;
     ReaderProtocol::DocumentState state = ReaderProtocol::DocumentState::Readable;
     int error = 0; // errno for CannotOpen
+    int pageCount = 0; // the pages the request covers, for Readable
     QByteArray text; // the pages' texts, each ending in a form feed
     int timeoutSeconds = 0; // for TimedOut: the limit in force for the page that never finished
+    bool killedBySignal = false; // for Crashed: a signal ended the worker, not its own nonsense
     QString message;
 };
 
@@ -62,7 +65,7 @@ private:
     void startProcess();
     void readOutput();
     bool takeFrame(const ReaderProtocol::Frame& frame);
-    void processEnded();
+    void processEnded(int exitCode, QProcess::ExitStatus status);
     void startPageTimer(int seconds);
     void pageTimedOut();
     void finish(WorkerAnswer answer);

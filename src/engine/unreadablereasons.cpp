@@ -3,6 +3,7 @@
 
 #include "filenames.h"
 #include "pathutils.h"
+#include "readerprotocol.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +41,12 @@ QString reasonText(UnreadableReason reason, const QString& detail)
         case UnreadableReason::TimedOut:
             return u"  - reading stopped: no page was finished within %1 %2."_s.arg(
                 detail, detail == u"1"_s ? u"second"_s : u"seconds"_s);
+        case UnreadableReason::ConversionTimedOut:
+            return u"  - reading stopped: pdftotext did not finish within %1 %2."_s.arg(
+                detail, detail == u"1"_s ? u"second"_s : u"seconds"_s);
+        case UnreadableReason::TooLarge:
+            return u"  - too large: reading it needs more than the reader's memory limit (%1 GiB)."_s.arg(
+                ReaderProtocol::MemoryLimitBytes >> 30);
         case UnreadableReason::ReaderCrashed:
             return u"  - reading stopped: the reader crashed on this file (it may be damaged)."_s;
         case UnreadableReason::ReaderNotStarted:

@@ -16,7 +16,9 @@ enum class UnreadableReason {
     Damaged, // not a PDF file, or one beyond repair
     NoPages,
     TimedOut, // detail holds the page time limit in seconds
+    ConversionTimedOut, // pdftotext passed its limit for the whole document; detail holds it in seconds
     ReaderCrashed,
+    TooLarge, // reading it needs more memory than a reader may have
     ReaderNotStarted, // detail holds the system's message
     NameNotCarried, // the name is not valid UTF-8 and could not be handed to the converter
 };

@@ -18,28 +18,73 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace ReaderProtocol;
 
 namespace {
 
-// A hostile document may ask for any amount of memory; past this it costs one report.
-constexpr rlim_t MemoryLimit = rlim_t{1} << 30;
-
 void limitMemory()
 {
 #ifndef DIALGLEANER_SANITIZE
     // The sanitizers reserve terabytes of address space up front, so the limit would stop them from starting.
-    const rlimit limit{MemoryLimit, MemoryLimit};
+    const rlimit limit{MemoryLimitBytes, MemoryLimitBytes};
     ::setrlimit(RLIMIT_AS, &limit);
 #endif
+}
+
+[[noreturn]] void outOfMemory()
+{
+    ::_exit(OutOfMemoryStatus);
+}
+
+// poppler's own allocator writes this line to standard error and aborts when the system refuses memory.
+constexpr std::string_view AllocatorComplaint = "Out of memory\n";
+
+// Tells an abort after a refused allocation (the memory cap) from any other abort (a crash): standard error is a
+// memory file, whose last line this reads. Only async-signal-safe calls here.
+extern "C" void onAbort(int)
+{
+    struct stat info
+    { };
+    char tail[AllocatorComplaint.size()];
+    if (::fstat(STDERR_FILENO, &info) == 0 && info.st_size >= static_cast<off_t>(sizeof tail) &&
+        ::pread(STDERR_FILENO, tail, sizeof tail, info.st_size - static_cast<off_t>(sizeof tail)) ==
+            static_cast<ssize_t>(sizeof tail) &&
+        std::string_view(tail, sizeof tail) == AllocatorComplaint)
+        ::_exit(OutOfMemoryStatus);
+    ::signal(SIGABRT, SIG_DFL);
+    ::raise(SIGABRT);
+}
+
+// Standard error becomes a memory file that onAbort() can read back; the program discards it anyway.
+void watchAllocatorFailures()
+{
+    std::set_new_handler(outOfMemory);
+    const int memory = ::memfd_create("stderr", MFD_CLOEXEC);
+    if (memory < 0)
+        return;
+    if (::dup2(memory, STDERR_FILENO) >= 0)
+        std::signal(SIGABRT, onAbort);
+    ::close(memory);
+}
+
+// Keeps the memory file from growing over many documents.
+void forgetComplaints()
+{
+    if (::ftruncate(STDERR_FILENO, 0) == 0)
+        ::lseek(STDERR_FILENO, 0, SEEK_SET);
 }
 
 bool writeAll(const std::string& bytes)
@@ -109,14 +154,36 @@ bool sameRect(const poppler::rectf& a, const poppler::rectf& b)
     return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
 }
 
+// Returns the page's media box in the coordinates poppler reads a slice of the page in: points from the top left
+// corner of its crop box, as the page is shown (turned by its rotation).
+poppler::rectf mediaBoxWithinCropBox(const poppler::page& page)
+{
+    const poppler::rectf crop = page.page_rect(poppler::crop_box);
+    const poppler::rectf media = page.page_rect(poppler::media_box);
+    switch (page.orientation()) {
+        case poppler::page::landscape: // turned 90 degrees
+            return {media.y() - crop.y(), media.x() - crop.x(), media.height(), media.width()};
+        case poppler::page::upside_down:
+            return {crop.right() - media.right(), media.y() - crop.y(), media.width(), media.height()};
+        case poppler::page::seascape: // turned 270 degrees
+            return {crop.bottom() - media.bottom(), crop.right() - media.right(), media.height(), media.width()};
+        case poppler::page::portrait:
+            break;
+    }
+    return {media.x() - crop.x(), crop.bottom() - media.bottom(), media.width(), media.height()};
+}
+
 // Returns the text of one page as pdftotext gives it: its layout's lines, then a form feed (poppler writes that
-// itself).
+// itself). pdftotext reads the whole media box; so does a page whose crop box shows less, through a slice as large
+// as its media box, or the text outside the crop box would be lost.
 std::string ownPageText(const poppler::page* page)
 {
     std::string text;
     if (page) {
-        const poppler::byte_array utf8 =
-            page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
+        const bool cropped = !sameRect(page->page_rect(poppler::crop_box), page->page_rect(poppler::media_box));
+        const poppler::byte_array utf8 = page->text(cropped ? mediaBoxWithinCropBox(*page) : poppler::rectf(),
+                                                    poppler::page::non_raw_non_physical_layout)
+                                             .to_utf8();
         text.assign(utf8.begin(), utf8.end());
     }
     if (text.empty() || text.back() != '\f')
@@ -163,17 +230,61 @@ std::optional<std::string> readPageText(const poppler::page* page, const Request
     return text;
 }
 
+// Returns the Latin-1 form of a UTF-8 password, which documents with the older security handlers (RC4 and AES-128)
+// compare byte for byte; nullopt when it is not valid UTF-8, holds nothing beyond ASCII, or holds a character that
+// Latin-1 lacks.
+std::optional<std::string> latin1Form(const std::string& utf8)
+{
+    std::string latin1;
+    bool beyondAscii = false;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            latin1.push_back(static_cast<char>(lead));
+            continue;
+        }
+        if ((lead != 0xc2 && lead != 0xc3) || i + 1 >= utf8.size())
+            return std::nullopt;
+        const auto trail = static_cast<unsigned char>(utf8[++i]);
+        if ((trail & 0xc0) != 0x80)
+            return std::nullopt;
+        latin1.push_back(static_cast<char>(((lead & 0x03) << 6) | (trail & 0x3f)));
+        beyondAscii = true;
+    }
+    if (!beyondAscii)
+        return std::nullopt;
+    return latin1;
+}
+
+// Opens the document behind path with password, cut to the longest a document can have (poppler's key derivation
+// overruns its buffer on longer ones). A UTF-8 password that does not open it is tried once more in its Latin-1
+// form, the one older documents were locked with.
+std::unique_ptr<poppler::document> openDocument(const std::string& path, const std::string& password)
+{
+    const std::string cut = password.substr(0, MaximumPasswordBytes);
+    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path, cut, cut));
+    if (!document || !document->is_locked())
+        return document;
+    if (const std::optional<std::string> latin1 = latin1Form(password)) {
+        const std::string latin1Cut = latin1->substr(0, MaximumPasswordBytes);
+        std::unique_ptr<poppler::document> retried(poppler::document::load_from_file(path, latin1Cut, latin1Cut));
+        if (retried && !retried->is_locked())
+            return retried;
+    }
+    return document;
+}
+
 // Answers one request in full. Returns false when the program can no longer be written to.
 bool serve(const Request& request)
 {
+    forgetComplaints();
     FileCheck check = checkFile(request.path, true);
     if (check.state != DocumentState::Readable)
         return writeAll(stateFrame({check.state, check.error, 0}));
 
     // Through the descriptor already open, so the file judged above is the file read.
     const std::string openPath = "/proc/self/fd/" + std::to_string(check.fd);
-    std::unique_ptr<poppler::document> document(
-        poppler::document::load_from_file(openPath, request.password, request.password));
+    const std::unique_ptr<poppler::document> document = openDocument(openPath, request.password);
     ::close(check.fd);
     if (!document)
         return writeAll(stateFrame({DocumentState::Damaged, 0, 0}));
@@ -185,14 +296,20 @@ bool serve(const Request& request)
 
     const int first = static_cast<int>(std::max<std::uint32_t>(1, request.firstPage));
     const int last = request.lastPage == 0 ? pages : std::min(pages, static_cast<int>(request.lastPage));
+    if ((request.flags & CountPagesOnly) != 0)
+        return writeAll(
+            stateFrame({DocumentState::Readable, 0, static_cast<std::uint32_t>(std::max(0, last - first + 1))}) +
+            frame(FrameType::End, {}));
     std::vector<std::unique_ptr<poppler::page>> range;
+    bool anyPage = false;
     for (int index = first - 1; index < last; ++index) {
         std::unique_ptr<poppler::page> page(document->create_page(index));
-        if (page && (request.flags & ReadCroppedPages) == 0 &&
-            !sameRect(page->page_rect(poppler::crop_box), page->page_rect(poppler::media_box)))
-            return writeAll(stateFrame({DocumentState::CropBoxDiffers, 0, 0}));
+        anyPage = anyPage || page;
         range.push_back(std::move(page));
     }
+    // A page tree that loops or points nowhere: the document counts pages it cannot show.
+    if (!anyPage)
+        return writeAll(stateFrame({DocumentState::Damaged, 0, 0}));
 
     const auto count = static_cast<std::uint32_t>(range.size());
     // Frames go out together up to the start of each page's work, which is when the program must know of them:
@@ -221,6 +338,7 @@ int main()
         return 0;
     std::signal(SIGPIPE, SIG_IGN);
     limitMemory();
+    watchAllocatorFailures();
     poppler::set_debug_error_function(ignorePopplerMessage, nullptr);
 
     // poppler rebuilds its global state whenever its last open document closes; this one never closes.

@@ -213,7 +213,7 @@ Decoded<StateAnswer> parseState(std::string_view payload)
     const auto pageCount = reader.number();
     if (!state || !error || !pageCount || !reader.rest().empty())
         return Decoded<StateAnswer>::refused(sizeError("State", payload, 9));
-    if (static_cast<std::uint8_t>((*state)[0]) > static_cast<std::uint8_t>(DocumentState::CropBoxDiffers))
+    if (static_cast<std::uint8_t>((*state)[0]) > static_cast<std::uint8_t>(DocumentState::Locked))
         return Decoded<StateAnswer>::refused("a State frame of unknown state " + byteText((*state)[0]));
     return StateAnswer{static_cast<DocumentState>((*state)[0]), static_cast<std::int32_t>(*error), *pageCount};
 }

@@ -22,9 +22,11 @@
 //                           Page      the page's text as UTF-8, ending in a form feed       -- page done
 //   worker                  End       (empty)
 //
-// A State other than Readable ends the answer. A request is answered in full before the next one is read; to
-// abandon one, the program kills the worker.
+// A State other than Readable ends the answer. A worker that runs out of memory under its cap ends with the exit
+// status OutOfMemoryStatus instead of answering; a worker ended by a signal crashed. A request is answered in full
+// before the next one is read; to abandon one, the program kills the worker.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,7 +36,7 @@
 namespace ReaderProtocol {
 
 // Raised whenever a frame's layout changes; a worker of another version is refused.
-constexpr std::uint32_t Version = 2;
+constexpr std::uint32_t Version = 3;
 
 enum class FrameType : char {
     Hello = 'H',
@@ -49,19 +51,24 @@ enum class FrameType : char {
 // Request flags.
 // A page whose own text holds no readable text (a scan) is drawn and read by text recognition.
 constexpr std::uint32_t RecogniseImagePages = 1u << 0;
-// Read pages whose crop box differs from their media box here too, through the crop box, instead of answering
-// CropBoxDiffers: asked when a password was given, which must never reach pdftotext's command line.
-constexpr std::uint32_t ReadCroppedPages = 1u << 1;
+// Answer only the State, whose page count is the number of pages the request covers; no page follows.
+constexpr std::uint32_t CountPagesOnly = 1u << 1;
+
+// The address space a worker may use; a hostile document may ask for any amount, and past this it costs one report.
+constexpr std::uint64_t MemoryLimitBytes = std::uint64_t{1} << 30;
+// The exit status of a worker whose allocation failed under MemoryLimitBytes.
+constexpr int OutOfMemoryStatus = 3;
+// The longest password a document can have: longer ones are cut to this, as every PDF reader does.
+constexpr std::size_t MaximumPasswordBytes = 127;
 
 enum class DocumentState : std::uint8_t {
     Readable = 0,
     NotFound,
     NotAFile, // a folder, a device or a pipe: never opened, as a pipe would block the reader
     CannotOpen, // the system refused; errno says why
-    Damaged, // not a PDF file, or one poppler cannot repair
+    Damaged, // not a PDF file, one poppler cannot repair, or one none of whose pages can be found
     NoPages,
     Locked, // a password is needed, or the one given is wrong
-    CropBoxDiffers, // a page shows less than it holds: pdftotext, which reads the whole media box, must read it
 };
 
 struct Request

@@ -479,17 +479,34 @@ private Q_SLOTS:
         QCOMPARE(version.err.data(), QByteArray());
     }
 
-    void withoutAConverterNothingIsReportedUnreadable()
+    void missingConverterMattersOnlyWhenChosen_data()
     {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("own readers") << QStringList{} << 0 << QByteArray("8552880\n") << QByteArray();
+        // Nothing is reported unreadable for want of it.
+        QTest::newRow("pdftotext chosen") << QStringList{u"--converter"_s, u"pdftotext"_s} << 3 << QByteArray()
+                                          << QByteArray("dialgleaner-cli: pdftotext was not found. Install the "
+                                                        "package poppler-utils.\n");
+    }
+
+    void missingConverterMattersOnlyWhenChosen()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, status);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
         ToolFixture f;
         const QString file = f.textPdf(u"a.pdf"_s, {u"855-2880"_s});
         const QByteArray saved = qgetenv("DIALGLEANER_PDFTOTEXT");
         qputenv("DIALGLEANER_PDFTOTEXT", "/nonexistent/pdftotext");
-        const int status = f.run({file});
+        const int ran = f.run(QStringList{u"-l7"_s} + options + QStringList{file});
         qputenv("DIALGLEANER_PDFTOTEXT", saved);
-        QCOMPARE(status, 3);
-        QCOMPARE(f.out.data(), QByteArray());
-        QCOMPARE(f.err.data(), "dialgleaner-cli: pdftotext was not found. Install the package poppler-utils.\n");
+        QCOMPARE(ran, status);
+        QCOMPARE(f.out.data(), out);
+        QCOMPARE(f.err.data(), err);
     }
 
     void defaultLengthsAreTenAndElevenWhateverTheWindowTicked()

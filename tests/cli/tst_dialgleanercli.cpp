@@ -19,6 +19,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -219,6 +220,8 @@ private Q_SLOTS:
         QTest::newRow("terminate") << int(SIGTERM) << u"reader"_s;
         QTest::newRow("Ctrl+C, pdftotext") << int(SIGINT) << u"pdftotext"_s;
         QTest::newRow("terminate, pdftotext") << int(SIGTERM) << u"pdftotext"_s;
+        QTest::newRow("killed outright") << int(SIGKILL) << u"reader"_s;
+        QTest::newRow("killed outright, pdftotext") << int(SIGKILL) << u"pdftotext"_s;
     }
 
     void signalStopsTheRunCleanly()
@@ -242,6 +245,15 @@ private Q_SLOTS:
         }
         ::kill(static_cast<pid_t>(pid), signalNumber);
         QVERIFY(cli.process.waitForFinished(60000));
+        if (signalNumber == SIGKILL) {
+            // Nothing of the program runs any more, so its children must end by themselves.
+            QCOMPARE(cli.process.exitStatus(), QProcess::CrashExit);
+            QTRY_COMPARE_WITH_TIMEOUT(convertersWorkingIn(big.path()), 0, 10000);
+            for (const qint64 reader : std::as_const(readers))
+                QTRY_VERIFY2_WITH_TIMEOUT(::kill(static_cast<pid_t>(reader), 0) != 0,
+                                          "a reader worker outlived the program", 10000);
+            return;
+        }
 
         QCOMPARE(cli.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(cli.process.exitCode(), 128 + signalNumber);

@@ -152,7 +152,8 @@ private Q_SLOTS:
                 QCOMPARE(result.outcome, ConversionOutcome::TextWritten);
                 QCOMPARE(textLines(fixture.lines(result)), SampleLines);
             } else {
-                QCOMPARE(result.outcome, ConversionOutcome::NoTextWritten);
+                // pdftotext says "Incorrect password" and exits with 1: that and nothing else is protection.
+                QCOMPARE(result.outcome, ConversionOutcome::Protected);
                 QVERIFY(!result.text);
                 QVERIFY(!result.message.isEmpty());
             }

@@ -3,12 +3,16 @@
 #include "converterprocesses.h"
 #include "documentreader.h"
 #include "errorreport.h"
+#include "fakeconverter.h"
+#include "filenames.h"
 #include "phonescanner.h"
+#include "standinreader.h"
 #include "testfiles.h"
 #include "testpdfs.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -36,8 +40,10 @@ QList<QStringList> manyPages(int count)
 class ReaderFixture : public ConversionFolders
 {
 public:
-    explicit ReaderFixture(ReaderChoice choice)
-        : reader(ReaderSetup{DocumentReader::locateWorker(), Converter(Converter::locate(), work.path()), choice, 60})
+    explicit ReaderFixture(ReaderChoice choice, const QString& converter = Converter::locate(),
+                           int pageTimeoutSeconds = 60)
+        : reader(ReaderSetup{DocumentReader::locateWorker(), Converter(converter, work.path()), choice,
+                             pageTimeoutSeconds})
     { }
 
     // Returns the document's text, or why there is none.
@@ -85,6 +91,16 @@ private Q_SLOTS:
         QTest::newRow("owner password") << u"encrypted"_s << u"Owner\"'s key"_s << whole;
         QTest::newRow("non-ASCII password") << u"encrypted non-ASCII"_s << u"Grüße"_s << whole;
         QTest::newRow("shipped sample") << u"sample"_s << QString() << whole;
+        // pdftotext reads a page's whole media box, also what its crop box hides.
+        QTest::newRow("cropped to the lower half") << u"cropped [0 0 612 300]"_s << QString() << whole;
+        QTest::newRow("cropped off the origin") << u"cropped [40 120 400 500]"_s << QString() << whole;
+        QTest::newRow("cropped at fractions of a point")
+            << u"cropped [10.5 100.25 500.75 600.5]"_s << QString() << whole;
+        QTest::newRow("cropped by one point") << u"cropped [0 0 611 792]"_s << QString() << whole;
+        QTest::newRow("cropped, turned 90") << u"cropped [40 120 400 500] 90"_s << QString() << whole;
+        QTest::newRow("cropped, turned 180") << u"cropped [40 120 400 500] 180"_s << QString() << whole;
+        QTest::newRow("cropped, turned 270") << u"cropped [40 120 400 500] 270"_s << QString() << whole;
+        QTest::newRow("cropped with a password") << u"cropped [0 0 612 300] locked"_s << u"open sesame"_s << whole;
     }
 
     void workersGiveTheTextOfPdftotext()
@@ -114,13 +130,36 @@ private Q_SLOTS:
             QVERIFY(writeTextPdf(plain, {lines, {u"Second page 555-0142"_s}}));
             const QString user = kind.endsWith(u"non-ASCII"_s) ? password : u"open sesame"_s;
             QCOMPARE(encryptPdf(plain, path, user, u"Owner\"'s key"_s), QString());
+        } else if (kind.startsWith(u"cropped"_s)) {
+            const QStringList words = kind.split(u' ');
+            const QByteArray box = kind.section(u'[', 1).section(u']', 0, 0).prepend(u'[').append(u']').toLatin1();
+            QList<QStringList> cropped;
+            for (int p = 0; p < 3; ++p)
+                cropped << QStringList{u"Top of page %1: 555-010%1"_s.arg(p), u"Middle (0331) 555-02%1%1"_s.arg(p),
+                                       u"Left 555-0300"_s, u"Lower 555-0400 and 555-0401"_s};
+            const QString plain = workers.input(u"plain.pdf"_s);
+            QVERIFY(writeTextPdf(plain, cropped, box));
+            const QString turn = words.last().endsWith(u'0') ? words.last() : QString();
+            const QString locked = words.last() == u"locked"_s ? workers.input(u"locked.pdf"_s) : QString();
+            if (!turn.isEmpty())
+                QCOMPARE(runQpdf({u"--rotate=+"_s + turn, plain, path}), QString());
+            else if (!locked.isEmpty())
+                QCOMPARE(encryptPdf(plain, path, password, u"owner"_s), QString());
+            else
+                QVERIFY(QFile::rename(plain, path));
         } else if (kind == u"sample"_s) {
             QVERIFY(QFile::copy(QStringLiteral(DIALGLEANER_SOURCE_DIR) + u"/samples/Multi-page report.pdf"_s, path));
         }
 
         const auto range = static_cast<PageRange>(pages);
         const ReadResult fromWorker = workers.read(path, password, range);
-        const ReadResult fromPdftotext = pdftotext.read(path, password, range);
+        // pdftotext never gets a password now; it reads a decrypted copy here.
+        QString pdftotextInput = path;
+        if (!password.isEmpty()) {
+            pdftotextInput = workers.input(u"decrypted.pdf"_s);
+            QCOMPARE(runQpdf({u"--password="_s + password, u"--decrypt"_s, path, pdftotextInput}), QString());
+        }
+        const ReadResult fromPdftotext = pdftotext.read(pdftotextInput, QString(), range);
         QCOMPARE(fromWorker.status, ReadResult::Status::Text);
         QCOMPARE(fromPdftotext.status, ReadResult::Status::Text);
         QVERIFY(!fromWorker.file);
@@ -139,6 +178,199 @@ private Q_SLOTS:
             pdftotextTokens << ScanPhoneTokens(QString(line).remove(u'\f'));
         QCOMPARE(workerTokens, pdftotextTokens);
         QCOMPARE(reporter.reports, QStringList());
+    }
+
+    void pdftotextKeepsToItsLimitsAndSaysWhy_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("reason"); // "" when the text is read
+
+        QTest::newRow("readable") << u"text"_s << QString() << QString();
+        QTest::newRow("not a PDF file") << u"junk"_s << QString() << u"  - damaged or not a PDF file."_s;
+        QTest::newRow("locked, no password")
+            << u"locked"_s << QString() << u"  - password protected or text is protected."_s;
+        // The password never goes onto pdftotext's command line: the worker opens the document.
+        QTest::newRow("locked, its password") << u"locked"_s << u"open sesame"_s << QString();
+        QTest::newRow("converter crashes") << u"crash"_s << QString()
+                                           << u"  - reading stopped: the reader crashed on this file (it may be "
+                                              "damaged)."_s;
+        // One second a page: the three pages get three seconds together.
+        QTest::newRow("converter hangs on three pages")
+            << u"hang"_s << QString() << u"  - reading stopped: pdftotext did not finish within 3 seconds."_s;
+        QTest::newRow("converter hangs on a file the worker cannot read")
+            << u"hang junk"_s << QString() << u"  - reading stopped: pdftotext did not finish within 1 second."_s;
+    }
+
+    void pdftotextKeepsToItsLimitsAndSaysWhy()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, password);
+        QFETCH(QString, reason);
+
+        const FakeConverter crashing(FakeConverter::Fault::Crash);
+        const FakeConverter hanging(FakeConverter::Fault::Hang);
+        const QString converter = kind == u"crash"_s ? crashing.program()
+            : kind.startsWith(u"hang"_s)             ? hanging.program()
+                                                     : Converter::locate();
+        ReaderFixture f(ReaderChoice::Pdftotext, converter, 1);
+        const QString path = f.input(u"document.pdf"_s);
+        const QList<QStringList> pages{{u"Page one 555-0101"_s}, {u"Page two 555-0102"_s}, {u"Page three"_s}};
+        if (kind.endsWith(u"junk"_s)) {
+            QVERIFY(writeFile(path, "Not a document at all\n"));
+        } else if (kind == u"locked"_s) {
+            const QString plain = f.input(u"plain.pdf"_s);
+            QVERIFY(writeTextPdf(plain, pages));
+            QCOMPARE(encryptPdf(plain, path, u"open sesame"_s, u"owner"_s), QString());
+        } else {
+            QVERIFY(writeTextPdf(path, pages));
+        }
+
+        const ReadResult result = f.read(path, password);
+        if (reason.isEmpty()) {
+            QCOMPARE(result.status, ReadResult::Status::Text);
+            RecordingReporter reporter;
+            QVERIFY(result.lines(reporter).join(u'\n').contains(u"555-0102"_s));
+        } else {
+            QCOMPARE(result.status, ReadResult::Status::Unreadable);
+            QCOMPARE(reasonText(result.reason, result.detail), reason);
+            QCOMPARE(folderEntries(f.work.path()), QStringList());
+        }
+        QCOMPARE(convertersOfThisProcess(), QStringList());
+    }
+
+    void passwordsReachTheDocumentAsItWantsThem_data()
+    {
+        QTest::addColumn<QStringList>("encryption"); // qpdf's options before the password
+        QTest::addColumn<QString>("locked"); // the password the document was locked with
+        QTest::addColumn<QString>("given"); // the password given to the reader
+        QTest::addColumn<bool>("opens");
+
+        const QStringList aes256{u"256"_s};
+        const QString p126(126, u'p');
+        const QString p127(127, u'p');
+        const QString p128 = p127 + u'q';
+        const QString mebibyte = p127 + QString(1024 * 1024 - 127, u'x');
+        // The standard allows 127 bytes; every reader cuts a longer one there, qpdf too.
+        QTest::newRow("126 bytes") << aes256 << p126 << p126 << true;
+        QTest::newRow("127 bytes") << aes256 << p127 << p127 << true;
+        QTest::newRow("128 bytes") << aes256 << p127 << p128 << true;
+        QTest::newRow("1 MiB") << aes256 << p127 << mebibyte << true;
+        QTest::newRow("1 MiB, wrong") << aes256 << p126 << mebibyte << false;
+        QTest::newRow("128 bytes, wrong") << aes256 << p126 << p128 << false;
+
+        const QStringList aes128{u"--allow-weak-crypto"_s, u"128"_s, u"--use-aes=y"_s};
+        const QStringList rc4{u"--allow-weak-crypto"_s, u"128"_s, u"--use-aes=n"_s};
+        // Older documents compare the Latin-1 bytes qpdf locked them with; a typed or UTF-8 "café" is tried as
+        // that too, and a password file's Latin-1 bytes arrive as they are.
+        const QString latin1File = decodeFileName("caf\xe9");
+        QTest::newRow("AES-128, UTF-8") << aes128 << u"café"_s << u"café"_s << true;
+        QTest::newRow("AES-128, Latin-1 bytes") << aes128 << u"café"_s << latin1File << true;
+        QTest::newRow("RC4, UTF-8") << rc4 << u"café"_s << u"café"_s << true;
+        QTest::newRow("RC4, Latin-1 bytes") << rc4 << u"café"_s << latin1File << true;
+        QTest::newRow("RC4, wrong") << rc4 << u"café"_s << u"cafe"_s << false;
+        QTest::newRow("AES-256, UTF-8") << aes256 << u"café"_s << u"café"_s << true;
+        QTest::newRow("AES-256, Latin-1 bytes") << aes256 << u"café"_s << latin1File << false;
+    }
+
+    void passwordsReachTheDocumentAsItWantsThem()
+    {
+        QFETCH(QStringList, encryption);
+        QFETCH(QString, locked);
+        QFETCH(QString, given);
+        QFETCH(bool, opens);
+
+        ReaderFixture f(ReaderChoice::Workers);
+        const QString plain = f.input(u"plain.pdf"_s);
+        const QString path = f.input(u"locked.pdf"_s);
+        QVERIFY(writeTextPdf(plain, {{u"Ledger 555-0101"_s}}));
+        const bool weak = encryption.removeAll(u"--allow-weak-crypto"_s) > 0;
+        QCOMPARE(runQpdf((weak ? QStringList{u"--allow-weak-crypto"_s} : QStringList()) +
+                         QStringList{u"--encrypt"_s, locked, u"owner"_s} + encryption +
+                         QStringList{u"--"_s, plain, path}),
+                 QString());
+
+        const ReadResult result = f.read(path, given);
+        if (opens) {
+            QCOMPARE(result.status, ReadResult::Status::Text);
+            QVERIFY(result.text.contains("555-0101"));
+        } else {
+            QCOMPARE(result.status, ReadResult::Status::Unreadable);
+            QCOMPARE(result.reason, UnreadableReason::InvalidPassword);
+        }
+    }
+
+    void aFileIsReportedOnlyWhenNoWorkerCanReadIt_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("read");
+        // The system's process limit lets no more workers start: the files wait for the one that runs.
+        QTest::newRow("no more workers can start, one runs") << u"limit"_s << true;
+        QTest::newRow("no worker can start") << u"none"_s << false;
+        QTest::newRow("killed once by a signal nobody sent") << u"crash once"_s << true;
+        QTest::newRow("killed on every try") << u"crash always"_s << false;
+    }
+
+    void aFileIsReportedOnlyWhenNoWorkerCanReadIt()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, read);
+
+        QTemporaryDir programs;
+        const StandInReader crashingOnce(StandInReader::Fault::CrashOnceThenRead);
+        const StandInReader crashing(StandInReader::Fault::CrashOnFirstPage);
+        QString program = programs.filePath(u"dialgleaner-reader"_s);
+        if (kind == u"crash once"_s)
+            program = crashingOnce.program();
+        else if (kind == u"crash always"_s)
+            program = crashing.program();
+        else
+            QVERIFY(QFile::copy(DocumentReader::locateWorker(), program));
+        DocumentReader reader(ReaderSetup{program, Converter(QString(), QString()), ReaderChoice::Workers, 60});
+        ConversionFolders folders;
+        QStringList paths;
+        for (int i = 0; i < 4; ++i) {
+            paths << folders.input(u"doc%1.pdf"_s.arg(i));
+            QVERIFY(
+                writeTextPdf(paths.last(), i == 0 ? manyPages(300) : QList<QStringList>{{u"Desk 555-010%1"_s.arg(i)}}));
+        }
+
+        QList<ReadJob*> jobs;
+        QList<ReadResult> results(paths.size());
+        int finished = 0;
+        const auto start = [&](int i) {
+            jobs << reader.start({paths[i], QString(), PageRange::WholeDocument, false});
+            connect(jobs.last(), &ReadJob::finished, this, [&results, &finished, i](const ReadResult& result) {
+                results[i] = result;
+                ++finished;
+            });
+        };
+        if (kind == u"limit"_s) {
+            // The first worker is busy with a long document when the program can no longer be started.
+            start(0);
+            QSignalSpy begun(jobs.first(), &ReadJob::pageStarted);
+            QVERIFY(begun.wait(60000));
+            QVERIFY(QFile::remove(program));
+            for (int i = 1; i < paths.size(); ++i)
+                start(i);
+        } else {
+            if (kind == u"none"_s)
+                QVERIFY(QFile::remove(program));
+            for (int i = 0; i < paths.size(); ++i)
+                start(i);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(finished, int(paths.size()), 60000);
+
+        for (int i = 0; i < paths.size(); ++i) {
+            if (read) {
+                QCOMPARE(results[i].status, ReadResult::Status::Text);
+                QVERIFY(results[i].text.contains(i == 0 ? "Page 300" : "555-010"));
+            } else {
+                QCOMPARE(results[i].status, ReadResult::Status::Unreadable);
+                QCOMPARE(results[i].reason,
+                         kind == u"none"_s ? UnreadableReason::ReaderNotStarted : UnreadableReason::ReaderCrashed);
+            }
+        }
     }
 
     void progressCountsThePagesOfTheRequest()

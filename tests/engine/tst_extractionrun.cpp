@@ -11,6 +11,7 @@
 #include "textcache.h"
 #include "textreading.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -249,6 +250,10 @@ private Q_SLOTS:
         QTest::newRow("protected, no password") << u"locked"_s << QString() << R2;
         QTest::newRow("protected, wrong password") << u"locked"_s << u"wrong"_s << R3;
         QTest::newRow("image only") << u"image"_s << QString() << R1;
+        QTest::newRow("page tree that loops") << u"loop"_s << QString() << u"  - damaged or not a PDF file."_s;
+        QTest::newRow("needs more memory than a reader has")
+            << u"oversized"_s << QString()
+            << u"  - too large: reading it needs more than the reader's memory limit (1 GiB)."_s;
     }
 
     void eachFailureIsNamedHonestly()
@@ -280,6 +285,13 @@ private Q_SLOTS:
             QCOMPARE(encryptPdf(plain, path, u"open sesame"_s, u"owner"_s), QString());
         } else if (kind == u"image"_s) {
             QVERIFY(writeImagePdf(path, 2));
+        } else if (kind == u"loop"_s) {
+            QVERIFY(writePageTreeLoopPdf(path));
+        } else if (kind == u"oversized"_s) {
+#ifdef __SANITIZE_ADDRESS__
+            QSKIP("the reader's memory limit is off under the sanitizers");
+#endif
+            QVERIFY(writeOversizedStringPdf(path, 700LL * 1024 * 1024));
         }
         f.run.setPasswordProvider([password](const QString&) { return std::optional<QString>(password); });
 
@@ -368,12 +380,12 @@ private Q_SLOTS:
         const QString folder = f.input(u"folder.pdf"_s);
         QVERIFY(f.runOver({a, junk, missing, folder}));
         QCOMPARE(f.numbers, QStringList{u"8552880"_s});
-        // pdftotext cannot tell a damaged file from a protected one; a missing file and a folder are still named.
         QCOMPARE(f.summary.message,
-                 u"Done.\r\nThe following files could not be read:\r\n"_s + junk + R2 + u"\r\n"_s + missing +
-                     u"  - file not found."_s + u"\r\n"_s + folder + u"  - not a file (a folder, device or pipe)."_s);
-        // No reader worker was started: after a run with them, they wait for the next one.
-        QCOMPARE(readerWorkersOfThisProcess(), QStringList());
+                 u"Done.\r\nThe following files could not be read:\r\n"_s + junk + u"  - damaged or not a PDF file."_s +
+                     u"\r\n"_s + missing + u"  - file not found."_s + u"\r\n"_s + folder +
+                     u"  - not a file (a folder, device or pipe)."_s);
+        // Every pdftotext has ended; the workers that counted the pages for its time limit wait for the next run.
+        QCOMPARE(convertersOfThisProcess(), QStringList());
     }
 
     void readableFilesEndWithDoneAlone()
@@ -637,11 +649,11 @@ private Q_SLOTS:
         QVERIFY(f.numbers.isEmpty());
     }
 
-    void withoutAConverterARunDoesNotStart()
+    void withoutTheChosenConverterARunDoesNotStart()
     {
         QTemporaryDir work;
         DocumentReader reader(
-            ReaderSetup{DocumentReader::locateWorker(), Converter(QString(), work.path()), ReaderChoice::Workers, 60});
+            ReaderSetup{DocumentReader::locateWorker(), Converter(QString(), work.path()), ReaderChoice::Pdftotext, 60});
         PhoneLengths lengths;
         ExtractionRun run(reader, lengths);
         QSignalSpy started(&run, &ExtractionRun::fileStarted);

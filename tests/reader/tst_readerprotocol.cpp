@@ -57,7 +57,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, languages);
         QFETCH(QByteArray, password);
         const Request sent{
-            RecogniseImagePages | ReadCroppedPages, 3, 100, bytes(path), bytes(languages), bytes(password)};
+            RecogniseImagePages | CountPagesOnly, 3, 100, bytes(path), bytes(languages), bytes(password)};
         const Frame taken = onlyFrame(requestFrame(sent));
         QCOMPARE(taken.type, FrameType::Request);
         const Decoded<Request> request = parseRequest(taken.payload);
@@ -78,7 +78,7 @@ private Q_SLOTS:
         QTest::newRow("readable") << int(DocumentState::Readable) << 0 << 120u;
         QTest::newRow("cannot open, with errno") << int(DocumentState::CannotOpen) << EACCES << 0u;
         QTest::newRow("negative error number") << int(DocumentState::Damaged) << -1 << 0u;
-        QTest::newRow("the last state") << int(DocumentState::CropBoxDiffers) << 0 << 0xffffffffu;
+        QTest::newRow("the last state") << int(DocumentState::Locked) << 0 << 0xffffffffu;
     }
     void stateRoundTrips()
     {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "standinreader.h"
 
+#include "documentreader.h"
 #include "readerprotocol.h"
 #include "testfiles.h"
 
@@ -19,8 +20,12 @@ StandInReader::StandInReader(Fault fault)
     const QByteArray firstPage = R"(printf 'P\010\000\000\000\001\000\000\000\001\000\000\000')";
     const QByteArray takeRequestHeader = "dd bs=1 count=5 status=none >/dev/null";
     const QByteArray faultLine = fault == Fault::HangOnFirstPage ? "exec sleep 600" : "kill -SEGV $$";
-    const QByteArray script =
-        "#!/bin/sh\n" + hello + "\n" + takeRequestHeader + "\n" + readable + "\n" + firstPage + "\n" + faultLine + "\n";
+    const QByteArray marker = QFile::encodeName(m_folder.filePath(u"crashed"_s));
+    const QByteArray onceOnly = fault == Fault::CrashOnceThenRead ? "[ -e '" + marker + "' ] && exec '" +
+            QFile::encodeName(DocumentReader::locateWorker()) + "'\ntouch '" + marker + "'\n"
+                                                                  : QByteArray();
+    const QByteArray script = "#!/bin/sh\n" + onceOnly + hello + "\n" + takeRequestHeader + "\n" + readable + "\n" +
+        firstPage + "\n" + faultLine + "\n";
     const QString path = m_folder.filePath(u"reader"_s);
     if (writeFile(path, script) && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         m_program = path;

@@ -12,6 +12,7 @@ public:
     enum class Fault {
         HangOnFirstPage,
         CrashOnFirstPage, // of a segmentation fault
+        CrashOnceThenRead, // the first worker crashes as CrashOnFirstPage does, every later one is the real worker
     };
 
     explicit StandInReader(Fault fault);

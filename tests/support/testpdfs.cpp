@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <algorithm>
 
+#include <zlib.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -200,7 +202,54 @@ QString encryptPdf(const QString& in, const QString& out, const QString& userPas
     if (!allowExtraction)
         arguments << u"--extract=n"_s;
     arguments << u"--"_s << in << out;
+    return runQpdf(arguments);
+}
 
+bool writePageTreeLoopPdf(const QString& path)
+{
+    PdfBuilder pdf;
+    const int catalog = pdf.add("<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.add("<< /Type /Pages /Kids [3 0 R] /Count 2 >>");
+    pdf.add("<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 2 >>");
+    return writeFile(path, pdf.document(catalog));
+}
+
+bool writeOversizedStringPdf(const QString& path, qint64 unpackedBytes)
+{
+    z_stream zip{};
+    if (deflateInit(&zip, Z_BEST_SPEED) != Z_OK)
+        return false;
+    QByteArray packed;
+    const auto pack = [&](const QByteArray& data, int flush) {
+        zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+        zip.avail_in = static_cast<uInt>(data.size());
+        char out[65536];
+        do {
+            zip.next_out = reinterpret_cast<Bytef*>(out);
+            zip.avail_out = sizeof out;
+            deflate(&zip, flush);
+            packed.append(out, static_cast<qsizetype>(sizeof out - zip.avail_out));
+        } while (zip.avail_out == 0);
+    };
+    pack("BT /F1 12 Tf 72 700 Td (", Z_NO_FLUSH);
+    const QByteArray letters(1 << 20, 'a');
+    for (qint64 done = 0; done < unpackedBytes; done += letters.size())
+        pack(letters, Z_NO_FLUSH);
+    pack(") Tj ET", Z_FINISH);
+    deflateEnd(&zip);
+
+    PdfBuilder pdf;
+    const int catalog = pdf.add("<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+            "/Contents 4 0 R >>");
+    pdf.add(PdfBuilder::stream("/Filter /FlateDecode", packed));
+    pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    return writeFile(path, pdf.document(catalog));
+}
+
+QString runQpdf(const QStringList& arguments)
+{
     QProcess qpdf;
     qpdf.setProcessChannelMode(QProcess::MergedChannels);
     qpdf.start(u"qpdf"_s, arguments);

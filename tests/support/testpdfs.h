@@ -60,3 +60,14 @@ QStringList writeLockedLedgers(const QString& folder, const QString& userPasswor
 // lifts its restrictions. allowExtraction false forbids copying text. Returns qpdf's complaint, empty on success.
 QString encryptPdf(const QString& in, const QString& out, const QString& userPassword, const QString& ownerPassword,
                    bool allowExtraction = true);
+
+// Writes a PDF whose page tree loops: its page list holds a list that holds the first one again.
+bool writePageTreeLoopPdf(const QString& path);
+
+// Writes a one-page PDF whose page draws one string of unpackedBytes letters, packed small with Flate: reading its
+// text needs at least that much memory.
+bool writeOversizedStringPdf(const QString& path, qint64 unpackedBytes);
+
+// Runs qpdf with arguments (a PDF rewriter: encryption, decryption, page rotation). Returns its complaint, empty on
+// success.
+QString runQpdf(const QStringList& arguments);
