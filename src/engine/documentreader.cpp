@@ -197,10 +197,20 @@ void ReadJob::readWithWorker(bool countPagesOnly)
     m_countingPages = countPagesOnly;
 
     m_worker = m_reader.takeWorker();
+    m_pagesOfThisTry = 0;
     connect(m_worker, &ReaderWorker::pageStarted, this, &ReadJob::pageStarted);
     connect(m_worker, &ReaderWorker::pageRecognising, this, &ReadJob::pageRecognising);
+    connect(m_worker, &ReaderWorker::pageRead, this, [this](const QByteArray& text) {
+        // A second try reads the document from its start again; its receiver has the first pages already.
+        if (++m_pagesOfThisTry <= m_pagesDelivered)
+            return;
+        ++m_pagesDelivered;
+        Q_EMIT pageRead(text);
+    });
     connect(m_worker, &ReaderWorker::answered, this, &ReadJob::workerAnswered);
-    m_worker->read(request, m_reader.m_setup.pageTimeoutSeconds, m_reader.m_setup.recognitionTimeoutSeconds);
+    const bool streaming = m_request.streamPages && !countPagesOnly;
+    m_worker->read(request, m_reader.m_setup.pageTimeoutSeconds, m_reader.m_setup.recognitionTimeoutSeconds,
+                   !streaming);
 }
 
 void ReadJob::workerAnswered(const WorkerAnswer& answer)
@@ -260,6 +270,7 @@ void ReadJob::workerAnswered(const WorkerAnswer& answer)
             ReadResult result;
             result.status = ReadResult::Status::Text;
             result.text = answer.text;
+            result.streamed = m_request.streamPages;
             return complete(std::move(result));
         }
         case DocumentState::NotFound:

@@ -43,6 +43,9 @@ struct ReadRequest
     PageRange pages = PageRange::WholeDocument;
     bool recogniseImagePages = false; // pages without text of their own go to text recognition (workers only)
     QString recognitionLanguages = {}; // tesseract's codes joined by "+" ("eng+deu"); empty: English
+    // A reader worker's pages go one by one through ReadJob::pageRead() and are not gathered into the result, so a
+    // long document never sits whole in memory; pdftotext's and a plain-text input's text still come whole.
+    bool streamPages = false;
 };
 
 // One document's text, or why there is none.
@@ -59,6 +62,7 @@ struct ReadResult
     // the bytes a reader worker sent. Either way it is UTF-8 and every page ends in a form feed.
     std::shared_ptr<ExtractedText> file;
     QByteArray text;
+    bool streamed = false; // for Text: the pages went through ReadJob::pageRead(), and text is empty
     UnreadableReason reason = UnreadableReason::Protected; // for Unreadable
     QString detail; // see UnreadableReason
 
@@ -130,6 +134,8 @@ Q_SIGNALS:
     void pageStarted(int page, int pageCount);
     // The page that began holds no text of its own and is being recognised.
     void pageRecognising(int page, int pageCount);
+    // A page's text, in order, once each, when the request streams its pages.
+    void pageRead(const QByteArray& text);
     // Emitted exactly once, from the event loop (never from inside start()).
     void finished(const ReadResult& result);
 
@@ -154,6 +160,8 @@ private:
     ReadResult m_result;
     bool m_countingPages = false; // the worker counts the pages that pdftotext's time limit is made of
     bool m_triedAgain = false; // after a worker died of a signal nobody sent it
+    int m_pagesDelivered = 0; // pages handed on through pageRead(); a second try skips them
+    int m_pagesOfThisTry = 0;
     bool m_cancelled = false;
     bool m_done = false;
 };

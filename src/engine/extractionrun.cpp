@@ -5,6 +5,7 @@
 #include "filenames.h"
 #include "numberscan.h"
 #include "phonelengthrange.h"
+#include "readabletext.h"
 #include "textreading.h"
 
 #include <QFile>
@@ -25,6 +26,8 @@ constexpr int ShortestLength = PhoneLengthRange::Shortest;
 constexpr int LongestLength = PhoneLengthRange::Longest;
 // A text up to this size (a few dozen pages) is scanned on the thread that received it: in well under a millisecond.
 constexpr qsizetype InlineScanBytes = 256 * 1024;
+// The most of one document's text kept for the cache: a longer one is read again when it is needed again.
+constexpr qsizetype MaximumKeptBytes = 64LL * 1024 * 1024;
 
 struct ScanOutcome
 {
@@ -91,6 +94,15 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
         std::shared_ptr<ExtractedText> textFile;
         std::optional<TextCache::Key> cacheKey; // set while the text read is to be kept
         QList<FoundNumber> found;
+        // While a reader worker's pages arrive one by one: each is scanned at once and kept only while the
+        // document's text fits its share of the cache.
+        LengthTable wanted{};
+        bool pagesBegun = false;
+        int pagesScanned = 0; // form feeds seen, so the next page's numbers know their page
+        QByteArray keptText;
+        bool textTooLong = false;
+        QByteArray unjudged; // the text from the start until it holds readable text, which settles the judgement
+        bool holdsText = false;
         std::optional<UnreadableReason> reason;
         QString detail;
     };
@@ -100,6 +112,7 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
     { }
 
     void startFiles();
+    void onPage(int index, const QByteArray& text);
     void onRead(int index, const ReadResult& result);
     void onScanned(int index, const ScanOutcome& outcome);
     void takeScan(int index, const ScanOutcome& outcome);
@@ -139,6 +152,7 @@ void ExtractionRun::Impl::startFiles()
         request.filePath = path;
         request.recogniseImagePages = q->m_recognise;
         request.recognitionLanguages = q->m_languages;
+        request.streamPages = true;
         if (q->m_passwordProvider) {
             const std::optional<QString> answer = q->m_passwordProvider(path);
             request.password = answer.value_or(QString());
@@ -171,11 +185,56 @@ void ExtractionRun::Impl::startFiles()
         QObject::connect(entry.job, &ReadJob::pageRecognising, q, [run = q, index](int page, int pageCount) {
             Q_EMIT run->pageRecognising(index, page, pageCount);
         });
+        QObject::connect(entry.job, &ReadJob::pageRead, q,
+                         [self = shared_from_this(), index](const QByteArray& text) { self->onPage(index, text); });
         QObject::connect(entry.job, &ReadJob::finished, q,
                          [self = shared_from_this(), index](const ReadResult& result) { self->onRead(index, result); });
     }
     startingFiles = false;
     finishIfDone();
+}
+
+void ExtractionRun::Impl::onPage(int index, const QByteArray& text)
+{
+    if (stopping)
+        return;
+    Entry& entry = entries[static_cast<size_t>(index)];
+    if (!entry.pagesBegun) {
+        entry.pagesBegun = true;
+        for (int length = ShortestLength; length <= LongestLength; ++length)
+            entry.wanted[static_cast<size_t>(length)] = q->m_lengths.contains(length);
+    }
+
+    // Each page ends in a form feed, and a line break straight after one starts no line: a page read alone is
+    // numbered as it would be within the whole text.
+    QByteArray page = text;
+    if (page.startsWith("\r\n"))
+        page.remove(0, 2);
+    else if (page.startsWith('\n'))
+        page.remove(0, 1);
+    QList<FoundNumber> found = numbersInLines(files.at(index), TextToLines(page), entry.wanted, *cancelled);
+    for (FoundNumber& number : found)
+        number.source.page += entry.pagesScanned;
+    entry.found.append(std::move(found));
+    entry.pagesScanned += static_cast<int>(text.count('\f'));
+
+    if (!entry.holdsText) {
+        entry.unjudged.append(text);
+        if (!holdsNoReadableText(std::string_view(entry.unjudged.constData(), size_t(entry.unjudged.size())))) {
+            // Every page ends in a form feed, which is no readable character: this settles it for good.
+            entry.holdsText = true;
+            entry.unjudged.clear();
+        }
+    }
+    if (entry.cacheKey && !entry.textTooLong) {
+        const qsizetype share = qMin<qsizetype>(MaximumKeptBytes, q->m_cache->limit() / 4);
+        if (entry.keptText.size() + text.size() <= share) {
+            entry.keptText.append(text);
+        } else {
+            entry.textTooLong = true;
+            entry.keptText = QByteArray();
+        }
+    }
 }
 
 void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
@@ -186,6 +245,16 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
 
     if (stopping || result.status == ReadResult::Status::Cancelled) {
         entry.state = State::Ready;
+    } else if (result.status == ReadResult::Status::Text && result.streamed) {
+        entry.state = State::Ready;
+        if (entry.cacheKey && !entry.textTooLong)
+            q->m_cache->insert(*entry.cacheKey, entry.keptText);
+        entry.cacheKey.reset();
+        if (!entry.holdsText &&
+            holdsNoReadableText(std::string_view(entry.unjudged.constData(), size_t(entry.unjudged.size()))))
+            entry.reason = UnreadableReason::TextUnreadable;
+        entry.keptText = QByteArray();
+        entry.unjudged = QByteArray();
     } else if (result.status == ReadResult::Status::Text) {
         entry.state = State::Scanning;
         entry.textFile = result.file;

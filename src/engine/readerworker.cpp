@@ -52,8 +52,10 @@ void ReaderWorker::startProcess()
     m_process->start(QIODevice::ReadWrite);
 }
 
-void ReaderWorker::read(const ReaderProtocol::Request& request, int pageTimeoutSeconds, int recognitionTimeoutSeconds)
+void ReaderWorker::read(const ReaderProtocol::Request& request, int pageTimeoutSeconds, int recognitionTimeoutSeconds,
+                        bool keepText)
 {
+    m_keepText = keepText;
     Q_ASSERT(!m_busy && !m_spent);
     m_busy = true;
     m_stateSeen = false;
@@ -163,7 +165,13 @@ bool ReaderWorker::takeFrame(const ReaderProtocol::Frame& frame)
         case FrameType::Page:
             if (!m_stateSeen)
                 return false;
-            m_answer.text.append(frame.payload.data(), static_cast<qsizetype>(frame.payload.size()));
+            if (m_keepText) {
+                m_answer.text.append(frame.payload.data(), static_cast<qsizetype>(frame.payload.size()));
+            } else {
+                Q_EMIT pageRead(QByteArray(frame.payload.data(), static_cast<qsizetype>(frame.payload.size())));
+                if (!m_busy)
+                    return true; // the page's receiver gave up on the document
+            }
             startPageTimer(m_pageTimeout);
             return true;
         case FrameType::End:

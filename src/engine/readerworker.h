@@ -49,7 +49,9 @@ public:
 
     // Sends request; answered() follows from the event loop. pageTimeoutSeconds: how long one page may take;
     // recognitionTimeoutSeconds: how long a page being recognised may take.
-    void read(const ReaderProtocol::Request& request, int pageTimeoutSeconds, int recognitionTimeoutSeconds);
+    // keepText: gather the pages' texts into the answer; otherwise each goes only through pageRead().
+    void read(const ReaderProtocol::Request& request, int pageTimeoutSeconds, int recognitionTimeoutSeconds,
+              bool keepText = true);
 
     // Ends the process at once; nothing more is answered.
     void kill();
@@ -59,6 +61,8 @@ Q_SIGNALS:
     void pageStarted(int page, int pageCount);
     // The page that began holds no text of its own and is being recognised.
     void pageRecognising(int page, int pageCount);
+    // A page is done: its text, UTF-8 ending in a form feed.
+    void pageRead(const QByteArray& text);
     void answered(const WorkerAnswer& answer);
 
 private:
@@ -78,6 +82,7 @@ private:
     int m_limitInForce = 60;
     std::string m_buffer;
     WorkerAnswer m_answer;
+    bool m_keepText = true;
     bool m_greeted = false;
     bool m_busy = false;
     bool m_spent = false;

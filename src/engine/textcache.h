@@ -43,6 +43,7 @@ public:
     void clear();
 
     qint64 bytesHeld() const { return m_bytes; }
+    qint64 limit() const { return m_limit; }
     qsizetype count() const { return static_cast<qsizetype>(m_entries.size()); }
 
 private:

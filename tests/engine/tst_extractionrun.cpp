@@ -546,6 +546,59 @@ private Q_SLOTS:
         QCOMPARE(f.reader.requestCount(), readsBefore + 1);
     }
 
+    void pagesAreScannedAsTheyArriveAndKeptOnlyWhileTheyFit_data()
+    {
+        QTest::addColumn<qint64>("cacheLimit");
+        QTest::addColumn<bool>("kept");
+        // A document's text may take a quarter of the cache, at most 64 MB; this one takes about 4 KB.
+        QTest::newRow("fits its share") << qint64(1024 * 1024) << true;
+        QTest::newRow("longer than its share") << qint64(8 * 1024) << false;
+    }
+
+    void pagesAreScannedAsTheyArriveAndKeptOnlyWhileTheyFit()
+    {
+        QFETCH(qint64, cacheLimit);
+        QFETCH(bool, kept);
+        RunFixture f;
+        f.lengths.set({7});
+        TextCache cache(cacheLimit);
+        f.run.setTextCache(&cache);
+        QList<QStringList> pages;
+        QStringList expected;
+        for (int p = 1; p <= 40; ++p) {
+            pages << QStringList{u"Page %1 of a long ledger with a few words to make it longer"_s.arg(p),
+                                 u"Blank line follows"_s, QString(), u"Desk 555-%1"_s.arg(1000 + p)};
+            expected << u"5551%1"_s.arg(p, 3, 10, QChar(u'0'));
+        }
+        const QString pdf = f.textPdf(u"ledger.pdf"_s, pages);
+        QVERIFY(f.runOver({pdf}));
+        QCOMPARE(f.numbers, expected);
+        // Each number knows its page and line as a scan of the whole text gives them.
+        ReadJob* job = f.reader.start({pdf, QString(), PageRange::WholeDocument, false});
+        ReadResult whole;
+        bool done = false;
+        connect(job, &ReadJob::finished, this, [&](const ReadResult& result) {
+            whole = result;
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+        QCOMPARE(whole.text.count('\f'), 40);
+        LengthTable seven{};
+        seven[7] = true;
+        const std::atomic<bool> running{false};
+        QCOMPARE(f.withSources, numbersInLines(pdf, TextToLines(whole.text), seven, running));
+        QCOMPARE(cache.count(), kept ? 1 : 0);
+
+        f.finishedCount = 0;
+        f.numbers.clear();
+        f.withSources.clear();
+        f.doneCounts.clear();
+        const qint64 reads = f.reader.requestCount();
+        QVERIFY(f.runOver({pdf}));
+        QCOMPARE(f.numbers.size(), 40);
+        QCOMPARE(f.reader.requestCount(), reads + (kept ? 0 : 1));
+    }
+
     void anEmptyListFinishesAtOnce()
     {
         RunFixture f;
@@ -652,8 +705,8 @@ private Q_SLOTS:
     void withoutTheChosenConverterARunDoesNotStart()
     {
         QTemporaryDir work;
-        DocumentReader reader(
-            ReaderSetup{DocumentReader::locateWorker(), Converter(QString(), work.path()), ReaderChoice::Pdftotext, 60});
+        DocumentReader reader(ReaderSetup{DocumentReader::locateWorker(), Converter(QString(), work.path()),
+                                          ReaderChoice::Pdftotext, 60});
         PhoneLengths lengths;
         ExtractionRun run(reader, lengths);
         QSignalSpy started(&run, &ExtractionRun::fileStarted);
