@@ -29,15 +29,6 @@ bool isPlainText(const QString& path)
     return path.endsWith(u".txt"_s, Qt::CaseInsensitive);
 }
 
-QString notARegularFileMessage(const QString& path)
-{
-    if (!FileExists(path))
-        return u"The file cannot be found."_s;
-    if (IsFolder(path))
-        return u"This is a folder, not a file."_s;
-    return u"This is not a regular file."_s;
-}
-
 // Process arguments are text, so a name that is not valid UTF-8 cannot be one. A link with a plain name in the
 // private work folder carries its bytes to the converter instead. Returns the link's path, or "" when none could
 // be made.
@@ -113,7 +104,7 @@ ConversionJob* Converter::start(const ConversionRequest& request, QObject* paren
 
     if (!IsRegularFile(request.filePath)) {
         // A named pipe or a device would block the converter forever, so only regular files are handed over.
-        job->complete({ConversionOutcome::NotARegularFile, nullptr, notARegularFileMessage(request.filePath)});
+        job->complete({ConversionOutcome::NotARegularFile, nullptr, QString()});
         return job;
     }
     const QString inputPath = QFileInfo(request.filePath).absoluteFilePath();
@@ -139,8 +130,7 @@ ConversionJob* Converter::start(const ConversionRequest& request, QObject* paren
         job->m_linkPath = linkToInput(inputPath, job->m_outputPath);
         if (job->m_linkPath.isEmpty()) {
             job->removeOutput();
-            job->complete({ConversionOutcome::NameNotCarried, nullptr,
-                           u"The file name is not valid UTF-8; rename it to read it."_s});
+            job->complete({ConversionOutcome::NameNotCarried, nullptr, QString()});
             return job;
         }
         handedOver.filePath = job->m_linkPath;
@@ -213,13 +203,13 @@ void ConversionJob::processEnded(int exitCode, bool crashed)
     takeErrorOutput();
     if (m_cancelled) {
         removeOutput();
-        complete({ConversionOutcome::Cancelled, nullptr, u"The conversion was stopped."_s});
+        complete({ConversionOutcome::Cancelled, nullptr, QString()});
     } else if (m_timedOut) {
         removeOutput();
-        complete({ConversionOutcome::TimedOut, nullptr, u"The text converter took too long and was stopped."_s});
+        complete({ConversionOutcome::TimedOut, nullptr, QString()});
     } else if (crashed) {
         removeOutput();
-        complete({ConversionOutcome::Crashed, nullptr, u"The text converter stopped unexpectedly."_s});
+        complete({ConversionOutcome::Crashed, nullptr, QString()});
     } else if (exitCode == 0 && QFileInfo(m_outputPath).isFile()) {
         removeLink();
         auto text = std::make_shared<ExtractedText>(m_outputPath, true);
@@ -227,12 +217,10 @@ void ConversionJob::processEnded(int exitCode, bool crashed)
         complete({ConversionOutcome::TextWritten, std::move(text), QString()});
     } else if (exitCode == 1 && m_errorOutput.contains("Incorrect password")) {
         removeOutput();
-        complete({ConversionOutcome::Protected, nullptr,
-                  u"The converter wrote no text: the document needs a password, or the one given is wrong."_s});
+        complete({ConversionOutcome::Protected, nullptr, QString()});
     } else {
         removeOutput();
-        complete({ConversionOutcome::NoTextWritten, nullptr,
-                  u"The converter wrote no text: the document is damaged or not a PDF file."_s});
+        complete({ConversionOutcome::NoTextWritten, nullptr, QString()});
     }
 }
 
@@ -258,7 +246,7 @@ void ConversionJob::deliver()
     ConversionResult result = std::move(m_result);
     m_result = ConversionResult();
     if (m_cancelled && result.outcome != ConversionOutcome::Cancelled)
-        result = {ConversionOutcome::Cancelled, nullptr, u"The conversion was stopped."_s};
+        result = {ConversionOutcome::Cancelled, nullptr, QString()};
 
     const QPointer<ConversionJob> self(this);
     Q_EMIT finished(result);

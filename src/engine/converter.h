@@ -61,7 +61,9 @@ struct ConversionResult
 {
     ConversionOutcome outcome = ConversionOutcome::NoTextWritten;
     std::shared_ptr<ExtractedText> text; // set only for TextWritten
-    QString message; // plain words for a failure, empty otherwise
+    // The system's words for why FailedToStart, empty otherwise; the reason the user reads comes from
+    // unreadablereasons.
+    QString message;
 };
 
 class ConversionJob;

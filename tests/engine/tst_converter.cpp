@@ -155,7 +155,6 @@ private Q_SLOTS:
                 // pdftotext says "Incorrect password" and exits with 1: that and nothing else is protection.
                 QCOMPARE(result.outcome, ConversionOutcome::Protected);
                 QVERIFY(!result.text);
-                QVERIFY(!result.message.isEmpty());
             }
             if (!typed.isEmpty())
                 QVERIFY(!result.message.contains(typed));
@@ -204,7 +203,6 @@ private Q_SLOTS:
         const auto result = finished.first().first().value<ConversionResult>();
         QCOMPARE(result.outcome, outcome);
         QVERIFY(!result.text);
-        QVERIFY(!result.message.isEmpty());
         QTest::qWait(0);
         QCOMPARE(finished.count(), 1);
         VERIFY_LEFT_CLEAN(fixture);
