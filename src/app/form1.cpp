@@ -80,7 +80,7 @@ Form1::Form1(Setup setup, QWidget* parent)
           .workerProgram = m_setup.readerProgram,
           .converter = m_converter,
           .choice = m_settings.usePdftotext() ? ReaderChoice::Pdftotext : ReaderChoice::Workers,
-          .pageTimeoutSeconds = 60,
+          .pageTimeoutSeconds = DefaultPageTimeoutSeconds,
           .recognitionTimeoutSeconds = DefaultRecognitionTimeoutSeconds,
       }
     , m_runReader(std::make_unique<DocumentReader>(m_readers))
@@ -419,8 +419,9 @@ void Form1::LoadPhoneLengths(ErrorTrap& trap)
         return stored.firstStart;
     });
     if (firstStart) {
-        trap.step(142, [&] { setBoxValue(5, 1); });
-        trap.step(144, [&] { setBoxValue(6, 1); });
+        using PhoneLengthRange::FirstStartLengths;
+        trap.step(142, [&] { setBoxValue(FirstStartLengths[0] - PhoneLengthRange::Shortest, 1); });
+        trap.step(144, [&] { setBoxValue(FirstStartLengths[1] - PhoneLengthRange::Shortest, 1); });
         return;
     }
     trap.at(146);

@@ -203,12 +203,12 @@ dot-folders and the output itself; a lone "-" is a document read from standard i
 
 Options:
   -l, --lengths LIST     Comma-separated digit counts, each %1 to %2, that a number may have.
-                         Default: 10,11.
+                         Default: %3,%4.
   -u, --unique           Keep only the first of each repeated number, with where it was first found.
   -c, --count-only       Print only how many numbers were found (with -u: how many distinct ones).
   -q, --quiet            Print nothing and write no file; exit with 0 as soon as a number is found,
                          with 1 when none is.
-%3      --region CC        Read numbers as written in the region CC (a two-letter code such as US,
+%5      --region CC        Read numbers as written in the region CC (a two-letter code such as US,
                          GB or DE); a number that is not valid there is tried as international.
                          Default: the country of the locale, or US.
       --valid-only       Keep only the numbers that are valid phone numbers.
@@ -232,8 +232,8 @@ Options:
       --converter NAME   reader (default): Dialgleaner's own reader;
                          pdftotext: every document through pdftotext.
       --page-timeout SECONDS
-                         Give up on a document when no page is read within SECONDS. Default: 60.
-                         A scanned page being recognised may take at least 180.
+                         Give up on a document when no page is read within SECONDS. Default: %6.
+                         A scanned page being recognised may take at least %7.
       --no-ocr           Do not read scanned pages (pages that are only pictures) with text
                          recognition; such documents are then reported as unreadable. Recognition
                          takes about 1 to 3 seconds per scanned page on a typical machine
@@ -259,5 +259,9 @@ The output depends only on the command line and the environment, never on the wi
 DIALGLEANER_PDFTOTEXT may name the pdftotext program to use.
 )"_s.arg(PhoneLengthRange::Shortest)
         .arg(PhoneLengthRange::Longest)
-        .arg(outputFormatHelp());
+        .arg(PhoneLengthRange::FirstStartLengths[0])
+        .arg(PhoneLengthRange::FirstStartLengths[1])
+        .arg(outputFormatHelp())
+        .arg(DefaultPageTimeoutSeconds)
+        .arg(DefaultRecognitionTimeoutSeconds);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "outputformat.h"
+#include "readlimits.h"
 
 #include <QList>
 #include <QString>
@@ -39,7 +40,7 @@ struct CliOptions
     QString passwordFile; // empty: no password
     int jobs = 0; // 0: one per core
     bool usePdftotext = false; // --converter pdftotext: every document through pdftotext
-    int pageTimeoutSeconds = 60;
+    int pageTimeoutSeconds = DefaultPageTimeoutSeconds;
     bool recogniseImagePages = true; // --no-ocr turns text recognition of scanned pages off
     QString recognitionLanguages; // --ocr-lang: tesseract's codes joined by "+"; empty: English
     QString region; // the region numbers are read for, a code isSupportedPhoneRegion() accepts

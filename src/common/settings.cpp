@@ -147,7 +147,7 @@ void Settings::setSnapshot(const QString& snapshot)
 QList<int> Settings::PhoneLengthStates::tickedLengths() const
 {
     if (firstStart)
-        return {10, 11};
+        return QList<int>(PhoneLengthRange::FirstStartLengths.begin(), PhoneLengthRange::FirstStartLengths.end());
     QList<int> lengths;
     for (int i = 0; i < PhoneLengthRange::Count; ++i) {
         if (boxes[static_cast<size_t>(i)] == 1)

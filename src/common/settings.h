@@ -67,7 +67,7 @@ public:
     // through phoneLengthStates(), so they always agree on the lengths.
     struct PhoneLengthStates
     {
-        bool firstStart = false; // 10 and 11 are ticked and the stored boxes are not read
+        bool firstStart = false; // PhoneLengthRange::FirstStartLengths are ticked and the stored boxes are not read
         // 0 unticked, 1 ticked, 2 greyed; nullopt when the stored value is no state a box can take.
         std::array<std::optional<int>, PhoneLengthRange::Count> boxes{};
 

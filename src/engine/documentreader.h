@@ -2,6 +2,7 @@
 #pragma once
 
 #include "converter.h"
+#include "readlimits.h"
 #include "unreadablereasons.h"
 
 #include <QByteArray>
@@ -23,16 +24,13 @@ enum class ReaderChoice {
     Pdftotext, // pdftotext for every document, except one opened with a password (never put on its command line)
 };
 
-// How long a page being recognised may take unless the caller says otherwise: recognition is slow.
-inline constexpr int DefaultRecognitionTimeoutSeconds = 180;
-
 // Everything a DocumentReader needs to know.
 struct ReaderSetup
 {
     QString workerProgram; // the dialgleaner-reader to start; "" when none was found
     Converter converter;
     ReaderChoice choice = ReaderChoice::Workers;
-    int pageTimeoutSeconds = 60;
+    int pageTimeoutSeconds = DefaultPageTimeoutSeconds;
     int recognitionTimeoutSeconds = DefaultRecognitionTimeoutSeconds; // for a page being recognised
 };
 

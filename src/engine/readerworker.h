@@ -2,6 +2,7 @@
 #pragma once
 
 #include "readerprotocol.h"
+#include "readlimits.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -77,9 +78,9 @@ private:
     QString m_program;
     QProcess* m_process = nullptr;
     QTimer* m_pageTimer = nullptr;
-    int m_pageTimeout = 60;
-    int m_recognitionTimeout = 180;
-    int m_limitInForce = 60;
+    int m_pageTimeout = DefaultPageTimeoutSeconds;
+    int m_recognitionTimeout = DefaultRecognitionTimeoutSeconds;
+    int m_limitInForce = DefaultPageTimeoutSeconds;
     std::string m_buffer;
     WorkerAnswer m_answer;
     bool m_keepText = true;
