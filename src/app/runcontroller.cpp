@@ -23,6 +23,16 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The status line of a file being read starts "Extracting 2 of 5: ", then the name as the user reads it.
+QString extractingCount(int index, int total)
+{
+    return u"Extracting %1 of %2: "_s.arg(index + 1).arg(total);
+}
+
+} // namespace
+
 RunController::RunController(QWidget* parent, QStatusBar* statusBar, const Converter& converter, DocumentReader& reader,
                              PhoneLengths& lengths, const TextListModel& files, ResultsModel& results,
                              const PasswordPrompt& password, BusyState& busy, ErrorReporter& reporter)
@@ -145,14 +155,14 @@ void RunController::PushButton7_Click()
 
 void RunController::onFileStarted(int index, int total, const QString& path)
 {
-    showState(u"Extracting %1 of %2: "_s.arg(index + 1).arg(total), displayFileName(FileNameOf(path)), QString());
+    showState(extractingCount(index, total), displayFileName(FileNameOf(path)), QString());
 }
 
 void RunController::onPageRecognising(int index, int page, int pageCount)
 {
     if (index < 0 || index >= m_runFiles.size())
         return;
-    showState(u"Extracting %1 of %2: "_s.arg(index + 1).arg(m_runFiles.size()),
+    showState(extractingCount(index, static_cast<int>(m_runFiles.size())),
               displayFileName(FileNameOf(m_runFiles.at(index))),
               u" (recognising page %1 of %2)"_s.arg(page).arg(pageCount));
 }
