@@ -24,11 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isPlainText(const QString& path)
-{
-    return path.endsWith(u".txt"_s, Qt::CaseInsensitive);
-}
-
 // Process arguments are text, so a name that is not valid UTF-8 cannot be one. A link with a plain name in the
 // private work folder carries its bytes to the converter instead. Returns the link's path, or "" when none could
 // be made.
@@ -55,6 +50,11 @@ ExtractedText::~ExtractedText()
 {
     if (m_ownsFile)
         QFile::remove(m_path);
+}
+
+bool Converter::isPlainText(const QString& path)
+{
+    return path.endsWith(u".txt"_s, Qt::CaseInsensitive);
 }
 
 QString Converter::locate()

@@ -75,6 +75,8 @@ class Converter final
 public:
     // Returns the converter to use: $DIALGLEANER_PDFTOTEXT when set, else pdftotext from PATH, else "".
     static QString locate();
+    // Returns true for a name ending in ".txt" (any case): such a file is its own text, read as it is.
+    static bool isPlainText(const QString& path);
 
     // program: the converter's path ("" when none was found); workFolder: an existing private folder (mode 0700)
     // that outlives the converter.

@@ -19,15 +19,6 @@
 using namespace Qt::StringLiterals;
 using ReaderProtocol::DocumentState;
 
-namespace {
-
-bool isPlainText(const QString& path)
-{
-    return path.endsWith(u".txt"_s, Qt::CaseInsensitive);
-}
-
-} // namespace
-
 QStringList ReadResult::lines(ErrorReporter& reporter) const
 {
     if (file)
@@ -151,7 +142,7 @@ void ReadJob::begin()
 {
     const ReaderProtocol::FileCheck check =
         ReaderProtocol::checkFile(std::string(m_pathBytes.constData(), static_cast<size_t>(m_pathBytes.size())), false);
-    const bool plainText = isPlainText(m_request.filePath) && !check.startsAsPdf;
+    const bool plainText = Converter::isPlainText(m_request.filePath) && !check.startsAsPdf;
     switch (check.state) {
         case DocumentState::NotFound:
             return failed(UnreadableReason::FileNotFound);
