@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commandlinetool.h"
 
+#include "controlcharacter.h"
 #include "converter.h"
 #include "documentreader.h"
 #include "errorreport.h"
@@ -39,7 +40,7 @@ QString terminalLine(const QString& text)
     line.reserve(shown.size());
     for (const QChar c : shown) {
         const char16_t code = c.unicode();
-        if (code >= 32 && (code < 127 || code > 159)) {
+        if (!isControlCharacter(code)) {
             line.append(c);
         } else if (code == u'\n') {
             line.append(u"\\n"_s);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "folderwalk.h"
 
+#include "controlcharacter.h"
 #include "errorreport.h"
 #include "filenames.h"
 #include "locations.h"
@@ -262,10 +263,7 @@ QStringList AddFilesOfFolder(const QString& folder, const QString& pattern)
 
 bool HasUnsafeCharacters(const QString& name)
 {
-    return std::any_of(name.cbegin(), name.cend(), [](QChar c) {
-        const char16_t code = c.unicode();
-        return code < 32 || (code >= 127 && code <= 159);
-    });
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return isControlCharacter(c.unicode()); });
 }
 
 void GetSubDirectories2016(QStringList& folders, ErrorReporter& reporter, const std::atomic_bool* cancel)

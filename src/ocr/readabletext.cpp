@@ -33,7 +33,7 @@ bool holdsNoReadableText(const std::function<bool(char32_t&)>& nextCodePoint)
     int printable = 0;
     char32_t c = 0;
     while (nextCodePoint(c)) {
-        if (!isPrintableCodePoint(c))
+        if (isControlCharacter(c))
             unprintable = true;
         else if (++printable > 5)
             return false;

@@ -1,15 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "controlcharacter.h"
+
 #include <functional>
 #include <string_view>
-
-// Returns true for a character a person can read: code point 32 or more, and not 127 to 159 (DEL and the C1
-// controls).
-constexpr bool isPrintableCodePoint(char32_t codePoint)
-{
-    return codePoint >= 32 && !(codePoint >= 127 && codePoint <= 159);
-}
 
 // Returns true when a text holds no readable text: at most five printable characters in all and at least one that
 // is not (the form feed that ends a page is one). Such a document is unreadable, and such a page is worth

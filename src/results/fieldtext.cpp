@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fieldtext.h"
 
+#include "controlcharacter.h"
+
 #include <algorithm>
 
 namespace {
 
 bool isControl(char16_t c)
 {
-    return (c < 0x20 && c != u'\t') || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
+    return (isControlCharacter(c) && c != u'\t') || c == 0x2028 || c == 0x2029;
 }
 
 } // namespace
