@@ -84,22 +84,15 @@ QString errorLine(const QString& text)
 std::optional<QString> readFirstLine(const QString& path, QString& errorString)
 {
     // Non-blocking, so opening a pipe cannot wait for its writer; the look at what was opened comes after.
-    const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        errorString = errno == ENOENT ? u"No such file"_s : systemErrorText(errno);
+    QFile file;
+    if (const int error = openByNameBytes(file, path, O_NONBLOCK)) {
+        errorString = error == ENOENT ? u"No such file"_s : systemErrorText(error);
         return std::nullopt;
     }
     struct stat info
     { };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(file.handle(), &info) != 0 || !S_ISREG(info.st_mode)) {
         errorString = S_ISDIR(info.st_mode) ? u"is a folder"_s : u"not a regular file (a pipe or a device)"_s;
-        ::close(fd);
-        return std::nullopt;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        errorString = file.errorString();
-        ::close(fd);
         return std::nullopt;
     }
     QByteArray line = file.readLine();
@@ -124,14 +117,11 @@ std::optional<QStringList> readPathList(const QString& path, bool nullSeparated,
     if (path == StandardInputPath) {
         opened = file.open(STDIN_FILENO, QIODevice::ReadOnly);
     } else {
-        const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) {
-            errorString = systemErrorText(errno);
+        if (const int error = openByNameBytes(file, path)) {
+            errorString = systemErrorText(error);
             return std::nullopt;
         }
-        opened = file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-        if (!opened)
-            ::close(fd);
+        opened = true;
     }
     if (!opened) {
         errorString = file.errorString();

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 // The one crossing between a file name's bytes on disk and the QString the program carries. Every path that goes
 // to the system, a reader worker or a converter is turned into bytes here, and every name read from the system
 // (a folder listing, a command-line argument, a drop) comes back through here, so a name survives the trip unchanged.
@@ -14,6 +16,10 @@
 
 // Returns the bytes on disk of a path the program carries.
 QByteArray encodeFileName(const QString& path);
+
+// Opens the file at path for reading into file, by the bytes of its name (QFile would take the name as text). flags
+// are added to O_RDONLY | O_CLOEXEC | O_NOCTTY. Returns 0, or the errno of the failure.
+int openByNameBytes(QFile& file, const QString& path, int flags = 0);
 
 // Returns the path the program carries for the bytes of a name on disk.
 QString decodeFileName(const QByteArray& bytes);

@@ -15,9 +15,6 @@
 
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -46,12 +43,8 @@ ScanOutcome scanExtractedText(const QString& file, const ReadResult& text, Lengt
     RecordingReporter reporter;
     QStringList lines;
     if (keepText && text.file) {
-        // QFile would take the name as text; the bytes on disk are what must be opened.
-        const int fd = ::open(encodeFileName(text.file->path()).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         QFile textFile;
-        if (fd >= 0 && !textFile.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-            ::close(fd);
-        if (textFile.isOpen()) {
+        if (openByNameBytes(textFile, text.file->path()) == 0) {
             outcome.text = textFile.readAll();
             if (textFile.error() == QFileDevice::NoError)
                 lines = TextToLines(outcome.text);

@@ -9,9 +9,7 @@
 #include <QFile>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -21,20 +19,12 @@ QStringList ReadFileToStringFSOLine(const QString& path, ErrorReporter& reporter
     QFile file;
     trap.at(100);
     const bool opened = trap.step(102, [&] {
-        // QFile would take the name as text; the bytes on disk are what must be opened.
-        const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0)
-            throw Failure(systemErrorText(errno));
+        if (const int error = openByNameBytes(file, path))
+            throw Failure(systemErrorText(error));
         // A folder opens for reading but holds no text.
         struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            ::close(fd);
+        if (::fstat(file.handle(), &st) == 0 && S_ISDIR(st.st_mode))
             throw Failure(systemErrorText(EISDIR));
-        }
-        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            throw Failure(file.errorString());
-        }
     });
     // The failed open is the one report: every later step would only fail again for the same reason.
     if (!opened)
