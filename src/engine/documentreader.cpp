@@ -14,10 +14,35 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using ReaderProtocol::DocumentState;
+
+namespace {
+
+// Returns why the folder at path cannot be entered and listed, 0 when it can or when path is no folder.
+int folderEntryError(const QByteArray& path)
+{
+    struct stat info
+    { };
+    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return 0;
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    // Looking up "." needs the right to enter the folder, which listing it does not.
+    const int error = ::fstatat(fd, ".", &info, 0) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+} // namespace
 
 QStringList ReadResult::lines(ErrorReporter& reporter) const
 {
@@ -147,6 +172,9 @@ void ReadJob::begin()
         case DocumentState::NotFound:
             return failed(UnreadableReason::FileNotFound);
         case DocumentState::NotAFile:
+            // A folder on the list is one a folder walk could not enter, kept to be reported with its reason.
+            if (const int error = folderEntryError(m_pathBytes); error != 0)
+                return failed(UnreadableReason::CannotOpen, systemErrorText(error));
             return failed(UnreadableReason::NotAFile);
         case DocumentState::CannotOpen:
             return failed(UnreadableReason::CannotOpen, systemErrorText(check.error));

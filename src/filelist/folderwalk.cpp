@@ -266,7 +266,8 @@ bool HasUnsafeCharacters(const QString& name)
     return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return isControlCharacter(c.unicode()); });
 }
 
-void GetSubDirectories2016(QStringList& folders, ErrorReporter& reporter, const std::atomic_bool* cancel)
+void GetSubDirectories2016(QStringList& folders, ErrorReporter& reporter, const std::atomic_bool* cancel,
+                           QStringList* dropped)
 {
     ErrorTrap trap(Location::GetSubDirectories2016, reporter);
 
@@ -334,16 +335,18 @@ void GetSubDirectories2016(QStringList& folders, ErrorReporter& reporter, const 
         for (Member& member : members) {
             if (!member.dropped)
                 walked.append(std::move(member.path));
+            else if (dropped)
+                dropped->append(member.path.endsWith(u'/') ? member.path.chopped(1) : member.path);
         }
         folders = std::move(walked);
     });
 }
 
 QStringList FilesOfFolderTree(const QString& root, const QString& pattern, ErrorReporter& reporter,
-                              const std::atomic_bool* cancel)
+                              const std::atomic_bool* cancel, QStringList* dropped)
 {
     QStringList folders{root + u'/'};
-    GetSubDirectories2016(folders, reporter, cancel);
+    GetSubDirectories2016(folders, reporter, cancel, dropped);
 
     QStringList files;
     for (const QString& folder : std::as_const(folders)) {

@@ -34,12 +34,15 @@ bool HasUnsafeCharacters(const QString& name);
 // the given folders, grouped by parent in the given order, then all grandchildren, and so on; siblings in
 // code-point order of their names. Folders whose names begin with "." are not entered, nor are names that hold a
 // control character or "?" or would make a path too long for the system. A folder that denies access is dropped
-// from the set without a message, so none of its files are listed. Each real folder is entered once, so a
-// symbolic link that leads back up the tree, or to a folder already entered, is left out. When cancel becomes true
-// the walk stops and folders stays as it was. reporter receives unexpected failures, on the calling thread.
-void GetSubDirectories2016(QStringList& folders, ErrorReporter& reporter, const std::atomic_bool* cancel = nullptr);
+// from the set without a message, so none of its files are listed; when dropped is given, its path (without the
+// trailing "/") is added there, for a caller that reports it. Each real folder is entered once, so a symbolic link
+// that leads back up the tree, or to a folder already entered, is left out. When cancel becomes true the walk stops
+// and folders stays as it was. reporter receives unexpected failures, on the calling thread.
+void GetSubDirectories2016(QStringList& folders, ErrorReporter& reporter, const std::atomic_bool* cancel = nullptr,
+                           QStringList* dropped = nullptr);
 
 // Returns the paths of all files to list for a folder scan or a dropped folder: the files of root first, then those
 // of the folders below it level by level, under the rules of AddFilesOfFolder. Gives an empty list when cancelled.
+// dropped: as for GetSubDirectories2016, the folders (root too) that could not be entered.
 QStringList FilesOfFolderTree(const QString& root, const QString& pattern, ErrorReporter& reporter,
-                              const std::atomic_bool* cancel = nullptr);
+                              const std::atomic_bool* cancel = nullptr, QStringList* dropped = nullptr);

@@ -41,10 +41,17 @@ QStringList FilesOfPaths(const QStringList& paths, MissingPath missing, ErrorRep
         });
         if (!examined)
             continue;
-        if (folder)
-            trap.step(102, [&] { rows.append(FilesOfFolderTree(path, u"*.*"_s, reporter, cancel)); });
-        else
+        if (folder) {
+            trap.step(102, [&] {
+                // A folder that cannot be entered stays on the list as well, after the files found.
+                QStringList dropped;
+                rows.append(FilesOfFolderTree(path, u"*.*"_s, reporter, cancel,
+                                              missing == MissingPath::Keep ? &dropped : nullptr));
+                rows.append(dropped);
+            });
+        } else {
             trap.step(104, [&] { rows.append(path); });
+        }
     }
     if (cancel && cancel->load(std::memory_order_relaxed))
         return {};

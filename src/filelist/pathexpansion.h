@@ -11,7 +11,7 @@ class ErrorReporter;
 // What to do with a given path that has nothing behind it.
 enum class MissingPath {
     Report, // report it to the reporter and go on with the next path
-    Keep, // keep it as a row, so that reading it fails later with its reason
+    Keep, // keep it as a row, so that reading it fails later with its reason; so too a folder the walk cannot enter
 };
 
 // Returns the rows that paths stand for, in the given order: a file exactly as given (even one that a folder scan

@@ -134,11 +134,17 @@ private:
     QStringList list(const Folder& folder, std::vector<Folder>& subfolders)
     {
         const int fd = ::open(folder.path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+        // Looking up "." needs the right to enter the folder, which listing it does not.
+        struct stat self;
+        const bool entered = fd >= 0 && ::fstatat(fd, ".", &self, 0) == 0;
+        DIR* dir = entered ? ::fdopendir(fd) : nullptr;
         if (!dir) {
+            const int error = errno;
             if (fd >= 0)
                 ::close(fd);
-            return {};
+            // A folder that cannot be entered becomes a row of its own, so that reading it reports why; one that
+            // went away meanwhile is simply gone.
+            return error == ENOENT ? QStringList() : QStringList{decodeFileName(folder.path)};
         }
         const QByteArray prefix = folder.path == "/" ? QByteArray("/") : folder.path + '/';
         QList<QPair<QString, QString>> files; // name, path

@@ -549,6 +549,32 @@ private Q_SLOTS:
         QCOMPARE(readFile(output), "8552880\r\n");
     }
 
+    void aFolderThatCannotBeReadIsReported_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("named on the command line") << true;
+        QTest::newRow("met in a walk") << false;
+    }
+
+    void aFolderThatCannotBeReadIsReported()
+    {
+        QFETCH(bool, named);
+        ToolFixture f;
+        const QString readable = f.textPdf(u"tree/a.pdf"_s, {u"855-2880"_s});
+        f.textPdf(u"tree/locked/b.pdf"_s, {u"855-2881"_s});
+        const QString locked = f.path(u"tree/locked"_s);
+        QVERIFY(QFile::setPermissions(locked, QFile::WriteOwner));
+        EnforcedPermissions permissions;
+        const QStringList paths = named ? QStringList{readable, locked} : QStringList{f.path(u"tree"_s)};
+        const int status = permissions.isActive() ? f.run(QStringList{u"-l7"_s} + paths) : -2;
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (status == -2)
+            QSKIP("file permissions cannot be enforced here");
+        QCOMPARE(status, 1);
+        QCOMPARE(f.out.data(), QByteArray("8552880\n"));
+        QCOMPARE(f.err.data(), QFile::encodeName(locked) + "  - cannot be opened: Permission denied.\n");
+    }
+
     void outputThatIsAlsoAnInputIsRefused_data()
     {
         QTest::addColumn<QString>("output");
