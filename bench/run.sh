@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Times dialgleaner-cli against a bare sequential pdftotext loop, pdfgrep and an in-process poppler probe on
 # made-up corpora, and prints the times and their ratios, the cost of the phone facts, the duplicate-removal time
-# for 1,000,000 rows and the CLI's peak memory for 1,000 files. Takes a few minutes. Not a test: the figures depend on
+# for 1,000,000 rows, the CLI's peak memory for 1,000 files and for one document of 20,000 pages. Takes a few minutes. Not a test: the figures depend on
 # the machine and on what else runs on it.
 #
 #   bench/run.sh [BUILD-DIR]      BUILD-DIR defaults to build-bench (a Release build, configured when missing)
@@ -157,3 +157,37 @@ done
 # A file named with -o takes jsonl as the run goes, like standard output.
 printf -- '--format jsonl -o FILE %s MB\n' "$(peak_mb --format jsonl -o "$out/numbers.jsonl")"
 rm -f "$out/numbers.jsonl"
+
+echo "== one document of 20,000 pages, 10 KB of text each (goal: the command line itself under 300 MB)"
+# The text goes through the program a page at a time, so its own memory stays as it is for a short document; the
+# reader worker's is poppler's and is capped on its own. The document holds no number of 15 digits.
+if [[ ! -f "$out/long/.complete" ]]; then
+    mkdir -p "$out/long"
+    awk 'BEGIN { srand(11)
+        for (p = 0; p < 20000; p++) {
+            if (p > 0) printf "\f"
+            for (l = 0; l < 100; l++) {
+                s = ""
+                for (k = 0; k < 20; k++) s = s sprintf("%03d-%04d x ", int(rand() * 1000), int(rand() * 10000))
+                print s
+            }
+        }
+    }' >"$out/long/lines.txt"
+    "$makepdf" text "$out/long/report.pdf" "$out/long/lines.txt"
+    rm "$out/long/lines.txt"
+    touch "$out/long/.complete"
+fi
+# Prints the highest resident memory, in MB, the command line's own process reached while reading path.
+own_peak_mb() { # path
+    "$cli" -c -l 15 "$1" >/dev/null &
+    local pid=$! peak=0 kb
+    while kill -0 "$pid" 2>/dev/null; do
+        kb=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
+        [[ -n "$kb" && "$kb" -gt "$peak" ]] && peak=$kb
+        sleep 0.1
+    done
+    wait "$pid" || true
+    awk -v kb="$peak" 'BEGIN { printf "%.1f", kb / 1024 }'
+}
+printf '20,000 pages (%s MB of PDF): %s MB\n' "$(($(stat -c %s "$out/long/report.pdf") / 1048576))" \
+    "$(own_peak_mb "$out/long/report.pdf")"
