@@ -6,14 +6,17 @@
 #include <QString>
 #include <QStringList>
 
-// Where one found number stood in its document: the file, the page (form feeds end pages) and the line on that page,
-// both counted from 1, and that line's text with the blanks at its ends removed, at most MaxTextLength characters.
+// Where one found number stood in its document: the file, the page (form feeds end pages), the named part of the
+// document when its kind has names ("sheet Invoices", "notes of slide 3"; empty otherwise) and the line on that
+// page, both counted from 1, and that line's text with the blanks at its ends removed, at most MaxTextLength
+// characters.
 struct NumberSource
 {
     static constexpr qsizetype MaxTextLength = 200;
 
     QString file;
     int page = 0; // 0 only for a row that no run produced
+    QString part;
     int line = 0;
     QString text;
 

@@ -42,6 +42,47 @@ int folderEntryError(const QByteArray& path)
     return error;
 }
 
+// Returns the words that name what a damaged document was taken for, after "damaged or not"; "" for a PDF, whose
+// reason says so itself.
+QString kindWords(ReaderProtocol::DocumentKind kind)
+{
+    using ReaderProtocol::DocumentKind;
+    switch (kind) {
+        case DocumentKind::Text:
+            return u"a text file"_s;
+        case DocumentKind::Html:
+            return u"a web page"_s;
+        case DocumentKind::WordDocument:
+            return u"a Word document"_s;
+        case DocumentKind::Workbook:
+            return u"an Excel workbook"_s;
+        case DocumentKind::Presentation:
+            return u"a PowerPoint presentation"_s;
+        case DocumentKind::OpenDocumentText:
+        case DocumentKind::OpenDocumentSpreadsheet:
+        case DocumentKind::OpenDocumentPresentation:
+            return u"an OpenDocument file"_s;
+        case DocumentKind::Image:
+            return u"an image"_s;
+        case DocumentKind::Zip:
+        case DocumentKind::Archive:
+            return u"an archive"_s;
+        case DocumentKind::Mail:
+            return u"an e-mail"_s;
+        case DocumentKind::Pdf:
+        case DocumentKind::EncryptedOffice:
+        case DocumentKind::Unknown:
+        case DocumentKind::Other:
+            break;
+    }
+    return {};
+}
+
+bool namedAsPdf(const QString& path)
+{
+    return path.endsWith(u".pdf"_s, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 QStringList ReadResult::lines(ErrorReporter& reporter) const
@@ -167,7 +208,9 @@ void ReadJob::begin()
 {
     const ReaderProtocol::FileCheck check =
         ReaderProtocol::checkFile(std::string(m_pathBytes.constData(), static_cast<size_t>(m_pathBytes.size())), false);
-    const bool plainText = Converter::isPlainText(m_request.filePath) && !check.startsAsPdf;
+    // pdftotext reads what is or claims to be a PDF; every other kind goes to the workers, which tell kinds apart.
+    const bool converterReads =
+        m_reader.m_setup.choice == ReaderChoice::Pdftotext && (check.startsAsPdf || namedAsPdf(m_request.filePath));
     switch (check.state) {
         case DocumentState::NotFound:
             return failed(UnreadableReason::FileNotFound);
@@ -181,17 +224,8 @@ void ReadJob::begin()
         default:
             break;
     }
-    if (plainText) {
-        ReadResult result;
-        result.status = ReadResult::Status::Text;
-        // Made absolute by hand: QFileInfo would pass the name through text and lose bytes that are not UTF-8.
-        const QString& path = m_request.filePath;
-        result.file = std::make_shared<ExtractedText>(
-            QDir::isAbsolutePath(path) ? path : QDir::cleanPath(QDir::currentPath() + u'/' + path), false);
-        return complete(std::move(result));
-    }
     // pdftotext takes a password only on its command line, where every local user can read it.
-    if (m_reader.m_setup.choice == ReaderChoice::Pdftotext && m_request.password.isEmpty()) {
+    if (converterReads && m_request.password.isEmpty()) {
         if (m_reader.m_setup.workerProgram.isEmpty())
             return readWithConverter(1);
         return readWithWorker(true);
@@ -219,12 +253,12 @@ void ReadJob::readWithWorker(bool countPagesOnly)
     m_pagesOfThisTry = 0;
     connect(m_worker, &ReaderWorker::pageStarted, this, &ReadJob::pageStarted);
     connect(m_worker, &ReaderWorker::pageRecognising, this, &ReadJob::pageRecognising);
-    connect(m_worker, &ReaderWorker::pageRead, this, [this](const QByteArray& text) {
+    connect(m_worker, &ReaderWorker::pageRead, this, [this](const QByteArray& text, const PageParts& parts) {
         // A second try reads the document from its start again; its receiver has the first pages already.
         if (++m_pagesOfThisTry <= m_pagesDelivered)
             return;
         ++m_pagesDelivered;
-        Q_EMIT pageRead(text);
+        Q_EMIT pageRead(text, parts);
     });
     connect(m_worker, &ReaderWorker::answered, this, &ReadJob::workerAnswered);
     const bool streaming = m_request.streamPages && !countPagesOnly;
@@ -252,7 +286,13 @@ void ReadJob::workerAnswered(const WorkerAnswer& answer)
         return readWithWorker();
     }
 
-    if (std::exchange(m_countingPages, false)) {
+    // A document that only claims to be a PDF is read by the worker as what it is, and its answer stands.
+    const bool counted = std::exchange(m_countingPages, false);
+    const bool readAsOtherKind = answer.kind == WorkerAnswer::Kind::Answered &&
+        answer.documentKind != ReaderProtocol::DocumentKind::Pdf &&
+        answer.documentKind != ReaderProtocol::DocumentKind::Unknown &&
+        answer.documentKind != ReaderProtocol::DocumentKind::Other;
+    if (counted && !readAsOtherKind) {
         // Only what pdftotext could not do better decides here; whatever else the worker met, pdftotext has its
         // say, with the time of one page.
         if (answer.kind == WorkerAnswer::Kind::Answered) {
@@ -289,7 +329,8 @@ void ReadJob::workerAnswered(const WorkerAnswer& answer)
             ReadResult result;
             result.status = ReadResult::Status::Text;
             result.text = answer.text;
-            result.streamed = m_request.streamPages;
+            result.parts = answer.parts;
+            result.streamed = m_request.streamPages && !counted;
             return complete(std::move(result));
         }
         case DocumentState::NotFound:
@@ -299,12 +340,24 @@ void ReadJob::workerAnswered(const WorkerAnswer& answer)
         case DocumentState::CannotOpen:
             return failed(UnreadableReason::CannotOpen, systemErrorText(answer.error));
         case DocumentState::Damaged:
-            return failed(UnreadableReason::Damaged);
+            return failed(UnreadableReason::Damaged, kindWords(answer.documentKind));
         case DocumentState::NoPages:
             return failed(UnreadableReason::NoPages);
         case DocumentState::Locked:
-            return failed(m_request.password.isEmpty() ? UnreadableReason::Protected
-                                                       : UnreadableReason::InvalidPassword);
+            // A locked office document is never opened, so no password was tried on it.
+            return failed(m_request.password.isEmpty() ||
+                                  answer.documentKind == ReaderProtocol::DocumentKind::EncryptedOffice
+                              ? UnreadableReason::Protected
+                              : UnreadableReason::InvalidPassword);
+        case DocumentState::OtherKind:
+            // A listed ".pdf" keeps the answer it always had.
+            return failed(namedAsPdf(m_request.filePath) ? UnreadableReason::Damaged : UnreadableReason::OtherKind);
+        case DocumentState::ImageNotRecognised:
+            return failed(UnreadableReason::ImageNotRecognised);
+        case DocumentState::UnpackRefused:
+            return failed(UnreadableReason::UnpackRefused);
+        case DocumentState::NestedTooDeep:
+            return failed(UnreadableReason::NestedTooDeep);
     }
 }
 

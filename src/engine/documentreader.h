@@ -3,6 +3,7 @@
 
 #include "converter.h"
 #include "readlimits.h"
+#include "pageparts.h"
 #include "unreadablereasons.h"
 
 #include <QByteArray>
@@ -61,6 +62,7 @@ struct ReadResult
     std::shared_ptr<ExtractedText> file;
     QByteArray text;
     bool streamed = false; // for Text: the pages went through ReadJob::pageRead(), and text is empty
+    PageParts parts; // the named parts of the pages, for text a reader worker sent
     UnreadableReason reason = UnreadableReason::Protected; // for Unreadable
     QString detail; // see UnreadableReason
 
@@ -133,7 +135,7 @@ Q_SIGNALS:
     // The page that began holds no text of its own and is being recognised.
     void pageRecognising(int page, int pageCount);
     // A page's text, in order, once each, when the request streams its pages.
-    void pageRead(const QByteArray& text);
+    void pageRead(const QByteArray& text, const PageParts& parts);
     // Emitted exactly once, from the event loop (never from inside start()).
     void finished(const ReadResult& result);
 

@@ -55,7 +55,7 @@ ScanOutcome scanExtractedText(const QString& file, const ReadResult& text, Lengt
     if (outcome.text.isEmpty())
         lines = text.lines(reporter);
     outcome.noText = NoTextInLines(lines);
-    outcome.found = numbersInLines(file, std::move(lines), wanted, *cancelled);
+    outcome.found = numbersInLines(file, std::move(lines), text.parts, wanted, *cancelled);
     outcome.reports = std::move(reporter.reports);
     return outcome;
 }
@@ -93,6 +93,7 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
         bool pagesBegun = false;
         int pagesScanned = 0; // form feeds seen, so the next page's numbers know their page
         QByteArray keptText;
+        PageParts keptParts; // with the pages they stand on in the whole document
         bool textTooLong = false;
         QByteArray unjudged; // the text from the start until it holds readable text, which settles the judgement
         bool holdsText = false;
@@ -105,7 +106,7 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
     { }
 
     void startFiles();
-    void onPage(int index, const QByteArray& text);
+    void onPage(int index, const QByteArray& text, const PageParts& parts);
     void onRead(int index, const ReadResult& result);
     void onScanned(int index, const ScanOutcome& outcome);
     void takeScan(int index, const ScanOutcome& outcome);
@@ -126,7 +127,9 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
     bool stopping = false;
     bool startingFiles = false; // a password prompt may run the event loop: keep startFiles() from nesting
     bool reporting = false;
+    QSet<QString> walkedFiles;
     QList<UnreadableFile> unreadable;
+    int otherKindsSkipped = 0;
     qsizetype numbersFound = 0;
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
 };
@@ -158,12 +161,14 @@ void ExtractionRun::Impl::startFiles()
         ++reading;
         if (q->m_cache) {
             entry.cacheKey = TextCache::keyOf(path, request.password);
-            const std::optional<QByteArray> kept = entry.cacheKey ? q->m_cache->find(*entry.cacheKey) : std::nullopt;
+            const std::optional<TextCache::Text> kept =
+                entry.cacheKey ? q->m_cache->find(*entry.cacheKey) : std::nullopt;
             if (kept) {
                 entry.cacheKey.reset();
                 ReadResult result;
                 result.status = ReadResult::Status::Text;
-                result.text = *kept;
+                result.text = kept->text;
+                result.parts = kept->parts;
                 // Answered from the event loop, as a reader answers, so the order of signals stays the same.
                 QMetaObject::invokeMethod(
                     q, [self = shared_from_this(), index, result] { self->onRead(index, result); },
@@ -179,7 +184,9 @@ void ExtractionRun::Impl::startFiles()
             Q_EMIT run->pageRecognising(index, page, pageCount);
         });
         QObject::connect(entry.job, &ReadJob::pageRead, q,
-                         [self = shared_from_this(), index](const QByteArray& text) { self->onPage(index, text); });
+                         [self = shared_from_this(), index](const QByteArray& text, const PageParts& parts) {
+                             self->onPage(index, text, parts);
+                         });
         QObject::connect(entry.job, &ReadJob::finished, q,
                          [self = shared_from_this(), index](const ReadResult& result) { self->onRead(index, result); });
     }
@@ -187,7 +194,7 @@ void ExtractionRun::Impl::startFiles()
     finishIfDone();
 }
 
-void ExtractionRun::Impl::onPage(int index, const QByteArray& text)
+void ExtractionRun::Impl::onPage(int index, const QByteArray& text, const PageParts& parts)
 {
     if (stopping)
         return;
@@ -205,7 +212,7 @@ void ExtractionRun::Impl::onPage(int index, const QByteArray& text)
         page.remove(0, 2);
     else if (page.startsWith('\n'))
         page.remove(0, 1);
-    QList<FoundNumber> found = numbersInLines(files.at(index), TextToLines(page), entry.wanted, *cancelled);
+    QList<FoundNumber> found = numbersInLines(files.at(index), TextToLines(page), parts, entry.wanted, *cancelled);
     for (FoundNumber& number : found)
         number.source.page += entry.pagesScanned;
     entry.found.append(std::move(found));
@@ -223,9 +230,14 @@ void ExtractionRun::Impl::onPage(int index, const QByteArray& text)
         const qsizetype share = qMin<qsizetype>(MaximumKeptBytes, q->m_cache->limit() / 4);
         if (entry.keptText.size() + text.size() <= share) {
             entry.keptText.append(text);
+            for (PagePart part : parts) {
+                part.page += entry.pagesScanned - 1;
+                entry.keptParts.append(std::move(part));
+            }
         } else {
             entry.textTooLong = true;
             entry.keptText = QByteArray();
+            entry.keptParts = PageParts();
         }
     }
 }
@@ -241,18 +253,19 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
     } else if (result.status == ReadResult::Status::Text && result.streamed) {
         entry.state = State::Ready;
         if (entry.cacheKey && !entry.textTooLong)
-            q->m_cache->insert(*entry.cacheKey, entry.keptText);
+            q->m_cache->insert(*entry.cacheKey, entry.keptText, entry.keptParts);
         entry.cacheKey.reset();
         if (!entry.holdsText &&
             holdsNoReadableText(std::string_view(entry.unjudged.constData(), size_t(entry.unjudged.size()))))
             entry.reason = UnreadableReason::TextUnreadable;
         entry.keptText = QByteArray();
+        entry.keptParts = PageParts();
         entry.unjudged = QByteArray();
     } else if (result.status == ReadResult::Status::Text) {
         entry.state = State::Scanning;
         entry.textFile = result.file;
         if (entry.cacheKey && !result.file) {
-            q->m_cache->insert(*entry.cacheKey, result.text);
+            q->m_cache->insert(*entry.cacheKey, result.text, result.parts);
             entry.cacheKey.reset();
         }
         LengthTable wanted{};
@@ -318,7 +331,10 @@ void ExtractionRun::Impl::reportReadyFiles()
         Entry& entry = entries[static_cast<size_t>(nextToReport)];
         const QString& path = files.at(nextToReport);
         ++nextToReport;
-        if (entry.reason)
+        // A file of a walked folder that is no document is counted, not listed: a folder holds many such files.
+        if (entry.reason == UnreadableReason::OtherKind && walkedFiles.contains(path))
+            ++otherKindsSkipped;
+        else if (entry.reason)
             unreadable.append({path, *entry.reason, entry.detail});
         const QList<FoundNumber> found = std::exchange(entry.found, {});
         numbersFound += found.size();
@@ -349,7 +365,8 @@ void ExtractionRun::Impl::finishIfDone()
     summary.filesTotal = total();
     summary.numbersFound = numbersFound;
     summary.stopped = stopping;
-    summary.message = finalMessage(unreadable, stopping, nextToReport, total());
+    summary.otherKindsSkipped = otherKindsSkipped;
+    summary.message = finalMessage(unreadable, stopping, nextToReport, total(), otherKindsSkipped);
     active = false;
     q->m_running = false;
     Q_EMIT q->finished(summary);
@@ -409,12 +426,13 @@ void ExtractionRun::setErrorReporter(ErrorReporter* reporter)
     m_reporter = reporter;
 }
 
-bool ExtractionRun::start(const QStringList& files)
+bool ExtractionRun::start(const QStringList& files, const QSet<QString>& walkedFiles)
 {
     if (m_running || !m_reader.isAvailable())
         return false;
     m_impl = std::make_shared<Impl>(this);
     m_impl->files = files;
+    m_impl->walkedFiles = walkedFiles;
     m_impl->entries.resize(static_cast<size_t>(files.size()));
     m_impl->jobLimit = m_jobs > 0 ? m_jobs : qMax(1, QThread::idealThreadCount());
     m_running = true;

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,7 @@ struct RunSummary
     int filesTotal = 0;
     qsizetype numbersFound = 0;
     bool stopped = false;
+    int otherKindsSkipped = 0; // files of walked folders that are no kind of document the program reads
     QString message; // finalMessage() of the above
 };
 
@@ -63,8 +65,9 @@ public:
     const PhoneLengths& phoneLengths() const { return m_lengths; }
 
     // Starts a run over files as they stand now. Returns false, and does nothing, when a run is going or when
-    // documents cannot be read at all.
-    bool start(const QStringList& files);
+    // documents cannot be read at all. walkedFiles: those of files that a folder walk found rather than the user
+    // named; such a file of a kind the program does not read is counted in the summary instead of listed.
+    bool start(const QStringList& files, const QSet<QString>& walkedFiles = {});
 
     // Stops the run: every reader and converter is ended at once, finished() reports what was done, with stopped
     // set.

@@ -73,8 +73,8 @@ void FilePreview::read(const QString& filePath, const QString& password, bool re
         // A scanned document would be recognised all over again; the run's text is also the one its numbers
         // were found in.
         const std::optional<TextCache::Key> key = TextCache::keyOf(filePath, password);
-        if (const std::optional<QByteArray> kept = key ? m_cache->find(*key) : std::nullopt) {
-            answer(request, filePath, rowsOfText(filePath, TextToLines(*kept), page));
+        if (const std::optional<TextCache::Text> kept = key ? m_cache->find(*key) : std::nullopt) {
+            answer(request, filePath, rowsOfText(filePath, TextToLines(kept->text), page));
             return;
         }
     }

@@ -89,10 +89,11 @@ qsizetype PageWalker::stretchAt(qsizetype position) const
     return std::upper_bound(m_breaks.begin(), m_breaks.end(), position) - m_breaks.begin();
 }
 
-QList<FoundNumber> numbersInLines(const QString& file, QStringList lines, const LengthTable& wanted,
-                                  const std::atomic<bool>& cancelled)
+QList<FoundNumber> numbersInLines(const QString& file, QStringList lines, const PageParts& parts,
+                                  const LengthTable& wanted, const std::atomic<bool>& cancelled)
 {
     QList<FoundNumber> found;
+    PartCursor partOf(parts);
     PageWalker walker(std::move(lines));
     while (walker.next()) {
         if (cancelled.load(std::memory_order_relaxed))
@@ -114,7 +115,9 @@ QList<FoundNumber> numbersInLines(const QString& file, QStringList lines, const 
                 text = sourceText(stretchText, token.start - stretch.from, token.end - stretch.from);
                 textFor = stretch.from;
             }
-            found.append(FoundNumber{token.digits, NumberSource{file, stretch.page, stretch.line, text}});
+            found.append(FoundNumber{
+                token.digits,
+                NumberSource{file, stretch.page, partOf.labelAt(stretch.page, stretch.line), stretch.line, text}});
         }
     }
     return found;

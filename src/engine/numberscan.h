@@ -2,6 +2,7 @@
 #pragma once
 
 #include "numbersource.h"
+#include "pageparts.h"
 #include "phonelengthrange.h"
 
 #include <QList>
@@ -57,11 +58,11 @@ private:
 // Which token lengths to keep, fixed for one file.
 using LengthTable = std::array<bool, PhoneLengthRange::Longest + 1>;
 
-// Returns the numbers of a wanted length in the lines of one document, each with its source (file, page, line and
-// the line's text). A number that runs over a form feed belongs to the page its first digit stands on. Stops early,
-// with what it found so far, once cancelled is set.
-QList<FoundNumber> numbersInLines(const QString& file, QStringList lines, const LengthTable& wanted,
-                                  const std::atomic<bool>& cancelled);
+// Returns the numbers of a wanted length in the lines of one document, each with its source (file, page, the named
+// part of parts that holds its line, line and the line's text). A number that runs over a form feed belongs to the
+// page its first digit stands on. Stops early, with what it found so far, once cancelled is set.
+QList<FoundNumber> numbersInLines(const QString& file, QStringList lines, const PageParts& parts,
+                                  const LengthTable& wanted, const std::atomic<bool>& cancelled);
 
 // Returns the lines of one page (counted from 1) of a converted text, numbered as numbersInLines() numbers a
 // number's line. A page past the end gives no lines.

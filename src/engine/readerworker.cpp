@@ -59,6 +59,7 @@ void ReaderWorker::read(const ReaderProtocol::Request& request, int pageTimeoutS
     Q_ASSERT(!m_busy && !m_spent);
     m_busy = true;
     m_stateSeen = false;
+    m_pagesSeen = 0;
     m_answer = WorkerAnswer();
     if (!m_process)
         startProcess();
@@ -134,14 +135,19 @@ bool ReaderWorker::takeFrame(const ReaderProtocol::Frame& frame)
         case FrameType::State: {
             const ReaderProtocol::Decoded<ReaderProtocol::StateAnswer> state =
                 ReaderProtocol::parseState(frame.payload);
-            if (!state || m_stateSeen)
+            // A second state may only say that the document turned out unreadable after all.
+            if (!state || (m_stateSeen && state->state == DocumentState::Readable))
                 return false;
             m_stateSeen = true;
             m_answer.state = state->state;
             m_answer.error = state->error;
             m_answer.pageCount = static_cast<int>(qMin<std::uint32_t>(state->pageCount, INT_MAX));
-            if (state->state != DocumentState::Readable)
+            m_answer.documentKind = state->kind;
+            if (state->state != DocumentState::Readable) {
+                m_answer.text.clear();
+                m_answer.parts.clear();
                 finish(std::move(m_answer));
+            }
             return true;
         }
         case FrameType::Progress: {
@@ -162,18 +168,29 @@ bool ReaderWorker::takeFrame(const ReaderProtocol::Frame& frame)
             Q_EMIT pageRecognising(static_cast<int>(page->page), static_cast<int>(page->pageCount));
             return true;
         }
-        case FrameType::Page:
+        case FrameType::Page: {
             if (!m_stateSeen)
                 return false;
+            const ReaderProtocol::Decoded<ReaderProtocol::PageAnswer> page = ReaderProtocol::parsePage(frame.payload);
+            if (!page)
+                return false;
+            ++m_pagesSeen;
+            PageParts parts;
+            for (const ReaderProtocol::PartLabel& part : page->parts)
+                parts.append(PagePart{m_keepText ? m_pagesSeen : 1, static_cast<int>(part.line),
+                                      QString::fromUtf8(part.label.data(), static_cast<qsizetype>(part.label.size()))});
             if (m_keepText) {
-                m_answer.text.append(frame.payload.data(), static_cast<qsizetype>(frame.payload.size()));
+                m_answer.text.append(page->text.data(), static_cast<qsizetype>(page->text.size()));
+                m_answer.parts.append(parts);
             } else {
-                Q_EMIT pageRead(QByteArray(frame.payload.data(), static_cast<qsizetype>(frame.payload.size())));
+                // Its parts name lines of this page alone: the receiver scans it as a page 1 of its own.
+                Q_EMIT pageRead(QByteArray(page->text.data(), static_cast<qsizetype>(page->text.size())), parts);
                 if (!m_busy)
                     return true; // the page's receiver gave up on the document
             }
             startPageTimer(m_pageTimeout);
             return true;
+        }
         case FrameType::End:
             if (!m_stateSeen || !ReaderProtocol::parseEnd(frame.payload))
                 return false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "pageparts.h"
 #include "readerprotocol.h"
 #include "readlimits.h"
 
@@ -28,7 +29,9 @@ struct WorkerAnswer
     ReaderProtocol::DocumentState state = ReaderProtocol::DocumentState::Readable;
     int error = 0; // errno for CannotOpen
     int pageCount = 0; // the pages the request covers, for Readable
+    ReaderProtocol::DocumentKind documentKind = ReaderProtocol::DocumentKind::Unknown; // what the worker found
     QByteArray text; // the pages' texts, each ending in a form feed
+    PageParts parts; // the named parts of those pages
     int timeoutSeconds = 0; // for TimedOut: the limit in force for the page that never finished
     bool killedBySignal = false; // for Crashed: a signal ended the worker, not its own nonsense
     QString message;
@@ -63,7 +66,7 @@ Q_SIGNALS:
     // The page that began holds no text of its own and is being recognised.
     void pageRecognising(int page, int pageCount);
     // A page is done: its text, UTF-8 ending in a form feed.
-    void pageRead(const QByteArray& text);
+    void pageRead(const QByteArray& text, const PageParts& parts);
     void answered(const WorkerAnswer& answer);
 
 private:
@@ -88,5 +91,6 @@ private:
     bool m_busy = false;
     bool m_spent = false;
     bool m_stateSeen = false;
+    int m_pagesSeen = 0;
     bool m_timedOut = false;
 };

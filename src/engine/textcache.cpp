@@ -28,7 +28,7 @@ std::optional<TextCache::Key> TextCache::keyOf(const QString& path, const QStrin
     return key;
 }
 
-std::optional<QByteArray> TextCache::find(const Key& key)
+std::optional<TextCache::Text> TextCache::find(const Key& key)
 {
     const auto found = m_byPath.constFind(key.path);
     if (found == m_byPath.cend() || !((*found)->key == key))
@@ -37,22 +37,22 @@ std::optional<QByteArray> TextCache::find(const Key& key)
     return m_entries.front().text;
 }
 
-void TextCache::insert(const Key& key, const QByteArray& text)
+void TextCache::insert(const Key& key, const QByteArray& text, const PageParts& parts)
 {
     const auto old = m_byPath.find(key.path);
     if (old != m_byPath.end()) {
-        m_bytes -= (*old)->text.size();
+        m_bytes -= (*old)->text.text.size();
         m_entries.erase(*old);
         m_byPath.erase(old);
     }
     if (text.size() > m_limit)
         return;
     while (!m_entries.empty() && m_bytes + text.size() > m_limit) {
-        m_bytes -= m_entries.back().text.size();
+        m_bytes -= m_entries.back().text.text.size();
         m_byPath.remove(m_entries.back().key.path);
         m_entries.pop_back();
     }
-    m_entries.push_front(Entry{key, text});
+    m_entries.push_front(Entry{key, Text{text, parts}});
     m_byPath.insert(key.path, m_entries.begin());
     m_bytes += text.size();
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "pageparts.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -30,16 +32,23 @@ public:
         friend bool operator==(const Key&, const Key&) = default;
     };
 
+    // A document's text and the named parts of its pages.
+    struct Text
+    {
+        QByteArray text;
+        PageParts parts;
+    };
+
     explicit TextCache(qint64 limitBytes = DefaultLimit);
 
     // Returns the key of the file at path as it is now, nullopt when it is not a regular file.
     static std::optional<Key> keyOf(const QString& path, const QString& password);
 
     // Returns the text kept for key and marks it as the most recently used.
-    std::optional<QByteArray> find(const Key& key);
+    std::optional<Text> find(const Key& key);
     // Keeps text for key, dropping the least recently used texts to stay within the limit. A text larger than the
     // limit is not kept.
-    void insert(const Key& key, const QByteArray& text);
+    void insert(const Key& key, const QByteArray& text, const PageParts& parts = {});
     void clear();
 
     qint64 bytesHeld() const { return m_bytes; }
@@ -50,7 +59,7 @@ private:
     struct Entry
     {
         Key key;
-        QByteArray text;
+        Text text;
     };
     using Entries = std::list<Entry>; // most recently used first
 

@@ -35,7 +35,7 @@ QString reasonText(UnreadableReason reason, const QString& detail)
         case UnreadableReason::CannotOpen:
             return u"  - cannot be opened: "_s + sentenceEnd(detail);
         case UnreadableReason::Damaged:
-            return u"  - damaged or not a PDF file."_s;
+            return detail.isEmpty() ? u"  - damaged or not a PDF file."_s : u"  - damaged or not %1."_s.arg(detail);
         case UnreadableReason::NoPages:
             return u"  - the document has no pages."_s;
         case UnreadableReason::TimedOut:
@@ -53,6 +53,14 @@ QString reasonText(UnreadableReason reason, const QString& detail)
             return u"  - the reader could not be started: "_s + sentenceEnd(detail);
         case UnreadableReason::NameNotCarried:
             return u"  - the file name is not valid UTF-8; rename it to read it."_s;
+        case UnreadableReason::OtherKind:
+            return u"  - not a kind of document Dialgleaner reads."_s;
+        case UnreadableReason::ImageNotRecognised:
+            return u"  - an image: text recognition is turned off."_s;
+        case UnreadableReason::UnpackRefused:
+            return u"  - refused: it would unpack to more than 1 GiB."_s;
+        case UnreadableReason::NestedTooDeep:
+            return u"  - not read: nested more than 5 deep."_s;
     }
     return {};
 }
@@ -73,7 +81,8 @@ QString previewReasonRow(const UnreadableFile& file)
     }
 }
 
-QString finalMessage(const QList<UnreadableFile>& unreadable, bool stopped, int filesDone, int filesTotal)
+QString finalMessage(const QList<UnreadableFile>& unreadable, bool stopped, int filesDone, int filesTotal,
+                     int otherKindsSkipped)
 {
     QString message = u"Done."_s;
     if (!unreadable.isEmpty()) {
@@ -83,7 +92,17 @@ QString finalMessage(const QList<UnreadableFile>& unreadable, bool stopped, int 
     }
     if (stopped)
         message += u"\r\n"_s + stoppedLine(filesDone, filesTotal);
+    if (otherKindsSkipped > 0)
+        message += u"\r\n"_s + skippedLine(otherKindsSkipped);
     return message;
+}
+
+QString skippedLine(int otherKindsSkipped)
+{
+    if (otherKindsSkipped <= 0)
+        return {};
+    return otherKindsSkipped == 1 ? u"1 file of another kind was skipped."_s
+                                  : u"%1 files of other kinds were skipped."_s.arg(otherKindsSkipped);
 }
 
 QString stoppedLine(int filesDone, int filesTotal)

@@ -13,7 +13,7 @@ enum class UnreadableReason {
     FileNotFound,
     NotAFile, // a folder, a device or a pipe
     CannotOpen, // the system refused; detail holds its message
-    Damaged, // not a PDF file, or one beyond repair
+    Damaged, // beyond repair; detail names the kind it was taken for ("a Word document"), empty for a PDF
     NoPages,
     TimedOut, // detail holds the page time limit in seconds
     ConversionTimedOut, // pdftotext passed its limit for the whole document; detail holds it in seconds
@@ -21,6 +21,10 @@ enum class UnreadableReason {
     TooLarge, // reading it needs more memory than a reader may have
     ReaderNotStarted, // detail holds the system's message
     NameNotCarried, // the name is not valid UTF-8 and could not be handed to the converter
+    OtherKind, // not a kind of document the program reads
+    ImageNotRecognised, // an image, read only by text recognition, which is turned off
+    UnpackRefused, // its parts would unpack to more than the reader allows
+    NestedTooDeep, // containers inside containers past the depth allowed
 };
 
 struct UnreadableFile
@@ -37,9 +41,13 @@ QString reasonText(UnreadableReason reason, const QString& detail = QString());
 QString previewReasonRow(const UnreadableFile& file);
 
 // Returns the message a run ends with: "Done." and, when files were unreadable, the list of them. A stopped run
-// adds a last line saying how far it got.
+// adds a line saying how far it got, and files of other kinds skipped in walked folders a last line.
 QString finalMessage(const QList<UnreadableFile>& unreadable, bool stopped = false, int filesDone = 0,
-                     int filesTotal = 0);
+                     int filesTotal = 0, int otherKindsSkipped = 0);
+
+// Returns the line that says how many files of walked folders were skipped as kinds the program does not read,
+// without a line break; "" for none.
+QString skippedLine(int otherKindsSkipped);
 
 // Returns the line that says how far a stopped run got, without a line break.
 QString stoppedLine(int filesDone, int filesTotal);

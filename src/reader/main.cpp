@@ -4,14 +4,11 @@
 // report, never the program.
 
 #include "filecheck.h"
-#include "readabletext.h"
 #include "readerprotocol.h"
-#include "recognitionmodule.h"
+#include "readers.h"
 
 #include <poppler-document.h>
 #include <poppler-global.h>
-#include <poppler-page.h>
-#include <poppler-rectangle.h>
 
 #include <cerrno>
 #include <csignal>
@@ -24,7 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include <dlfcn.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -149,131 +145,6 @@ std::string tinyDocument()
     return pdf;
 }
 
-bool sameRect(const poppler::rectf& a, const poppler::rectf& b)
-{
-    return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
-}
-
-// Returns the page's media box in the coordinates poppler reads a slice of the page in: points from the top left
-// corner of its crop box, as the page is shown (turned by its rotation).
-poppler::rectf mediaBoxWithinCropBox(const poppler::page& page)
-{
-    const poppler::rectf crop = page.page_rect(poppler::crop_box);
-    const poppler::rectf media = page.page_rect(poppler::media_box);
-    switch (page.orientation()) {
-        case poppler::page::landscape: // turned 90 degrees
-            return {media.y() - crop.y(), media.x() - crop.x(), media.height(), media.width()};
-        case poppler::page::upside_down:
-            return {crop.right() - media.right(), media.y() - crop.y(), media.width(), media.height()};
-        case poppler::page::seascape: // turned 270 degrees
-            return {crop.bottom() - media.bottom(), crop.right() - media.right(), media.height(), media.width()};
-        case poppler::page::portrait:
-            break;
-    }
-    return {media.x() - crop.x(), crop.bottom() - media.bottom(), media.width(), media.height()};
-}
-
-// Returns the text of one page as pdftotext gives it: its layout's lines, then a form feed (poppler writes that
-// itself). pdftotext reads the whole media box; so does a page whose crop box shows less, through a slice as large
-// as its media box, or the text outside the crop box would be lost.
-std::string ownPageText(const poppler::page* page)
-{
-    std::string text;
-    if (page) {
-        const bool cropped = !sameRect(page->page_rect(poppler::crop_box), page->page_rect(poppler::media_box));
-        const poppler::byte_array utf8 = page->text(cropped ? mediaBoxWithinCropBox(*page) : poppler::rectf(),
-                                                    poppler::page::non_raw_non_physical_layout)
-                                             .to_utf8();
-        text.assign(utf8.begin(), utf8.end());
-    }
-    if (text.empty() || text.back() != '\f')
-        text.push_back('\f');
-    return text;
-}
-
-// Loaded at the first page that needs it, from this program's own folder only; null when it cannot be loaded.
-RecognitionModule::RecognisePage recognisePage()
-{
-    static const RecognitionModule::RecognisePage entry = []() -> RecognitionModule::RecognisePage {
-        std::string path(4096, '\0');
-        const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
-        if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
-            return nullptr;
-        path.resize(static_cast<std::size_t>(length));
-        path.replace(path.rfind('/') + 1, std::string::npos, RecognitionModule::FileName);
-        void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        return module
-            ? reinterpret_cast<RecognitionModule::RecognisePage>(::dlsym(module, RecognitionModule::EntryName))
-            : nullptr;
-    }();
-    return entry;
-}
-
-// Returns the page's text for the program. A page without readable text of its own (a scan) is recognised when
-// the request asks for it, after telling the program, whose time limit for such a page is longer. The page keeps
-// its own text when recognition is not possible (no data installed, a page poppler cannot draw). Returns nullopt
-// when the program can no longer be written to.
-std::optional<std::string> readPageText(const poppler::page* page, const Request& request, ProgressAnswer where)
-{
-    std::string text = ownPageText(page);
-    if (!page || (request.flags & RecogniseImagePages) == 0 || !holdsNoReadableText(text))
-        return text;
-    if (!writeAll(recogniseFrame(where)))
-        return std::nullopt;
-    const RecognitionModule::RecognisePage recognise = recognisePage();
-    if (!recognise)
-        return text;
-    PageRecogniser::Result recognised;
-    recognise(page, request.languages.c_str(), &recognised);
-    if (recognised.outcome == PageRecogniser::Outcome::Recognised)
-        text = std::move(recognised.text);
-    return text;
-}
-
-// Returns the Latin-1 form of a UTF-8 password, which documents with the older security handlers (RC4 and AES-128)
-// compare byte for byte; nullopt when it is not valid UTF-8, holds nothing beyond ASCII, or holds a character that
-// Latin-1 lacks.
-std::optional<std::string> latin1Form(const std::string& utf8)
-{
-    std::string latin1;
-    bool beyondAscii = false;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            latin1.push_back(static_cast<char>(lead));
-            continue;
-        }
-        if ((lead != 0xc2 && lead != 0xc3) || i + 1 >= utf8.size())
-            return std::nullopt;
-        const auto trail = static_cast<unsigned char>(utf8[++i]);
-        if ((trail & 0xc0) != 0x80)
-            return std::nullopt;
-        latin1.push_back(static_cast<char>(((lead & 0x03) << 6) | (trail & 0x3f)));
-        beyondAscii = true;
-    }
-    if (!beyondAscii)
-        return std::nullopt;
-    return latin1;
-}
-
-// Opens the document behind path with password, cut to the longest a document can have (poppler's key derivation
-// overruns its buffer on longer ones). A UTF-8 password that does not open it is tried once more in its Latin-1
-// form, the one older documents were locked with.
-std::unique_ptr<poppler::document> openDocument(const std::string& path, const std::string& password)
-{
-    const std::string cut = password.substr(0, MaximumPasswordBytes);
-    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path, cut, cut));
-    if (!document || !document->is_locked())
-        return document;
-    if (const std::optional<std::string> latin1 = latin1Form(password)) {
-        const std::string latin1Cut = latin1->substr(0, MaximumPasswordBytes);
-        std::unique_ptr<poppler::document> retried(poppler::document::load_from_file(path, latin1Cut, latin1Cut));
-        if (retried && !retried->is_locked())
-            return retried;
-    }
-    return document;
-}
-
 // Answers one request in full. Returns false when the program can no longer be written to.
 bool serve(const Request& request)
 {
@@ -282,50 +153,12 @@ bool serve(const Request& request)
     if (check.state != DocumentState::Readable)
         return writeAll(stateFrame({check.state, check.error, 0}));
 
-    // Through the descriptor already open, so the file judged above is the file read.
-    const std::string openPath = "/proc/self/fd/" + std::to_string(check.fd);
-    const std::unique_ptr<poppler::document> document = openDocument(openPath, request.password);
-    ::close(check.fd);
-    if (!document)
-        return writeAll(stateFrame({DocumentState::Damaged, 0, 0}));
-    if (document->is_locked())
-        return writeAll(stateFrame({DocumentState::Locked, 0, 0}));
-    const int pages = document->pages();
-    if (pages <= 0)
-        return writeAll(stateFrame({DocumentState::NoPages, 0, 0}));
-
-    const int first = static_cast<int>(std::max<std::uint32_t>(1, request.firstPage));
-    const int last = request.lastPage == 0 ? pages : std::min(pages, static_cast<int>(request.lastPage));
-    if ((request.flags & CountPagesOnly) != 0)
-        return writeAll(
-            stateFrame({DocumentState::Readable, 0, static_cast<std::uint32_t>(std::max(0, last - first + 1))}) +
-            frame(FrameType::End, {}));
-    std::vector<std::unique_ptr<poppler::page>> range;
-    bool anyPage = false;
-    for (int index = first - 1; index < last; ++index) {
-        std::unique_ptr<poppler::page> page(document->create_page(index));
-        anyPage = anyPage || page;
-        range.push_back(std::move(page));
-    }
-    // A page tree that loops or points nowhere: the document counts pages it cannot show.
-    if (!anyPage)
-        return writeAll(stateFrame({DocumentState::Damaged, 0, 0}));
-
-    const auto count = static_cast<std::uint32_t>(range.size());
-    // Frames go out together up to the start of each page's work, which is when the program must know of them:
-    // half the writes and half the wake-ups of the program, in the same order at the same moments.
-    std::string due = stateFrame({DocumentState::Readable, 0, count});
-    for (std::uint32_t i = 0; i < count; ++i) {
-        due += progressFrame({i + 1, count});
-        if (!writeAll(due))
-            return false;
-        const std::optional<std::string> text = readPageText(range[i].get(), request, {i + 1, count});
-        if (!text)
-            return false;
-        due = frame(FrameType::Page, *text);
-        range[i].reset();
-    }
-    return writeAll(due + frame(FrameType::End, {}));
+    Source source = Source::ofFile(check.fd, request.path);
+    PageSink sink(writeAll, request.firstPage, request.lastPage);
+    const ReadOutcome outcome = readDocument(source, request, sink);
+    if (sink.isGone())
+        return false;
+    return sink.finish(outcome.state, outcome.error);
 }
 
 } // namespace

@@ -115,12 +115,13 @@ std::string stateFrame(const StateAnswer& answer)
     payload.push_back(static_cast<char>(answer.state));
     putNumber(payload, static_cast<std::uint32_t>(answer.error));
     putNumber(payload, answer.pageCount);
+    payload.push_back(static_cast<char>(answer.kind));
     return frame(FrameType::State, payload);
 }
 
 namespace {
 
-std::string pageFrame(FrameType type, const ProgressAnswer& answer)
+std::string pageNumberFrame(FrameType type, const ProgressAnswer& answer)
 {
     std::string payload;
     putNumber(payload, answer.page);
@@ -132,12 +133,25 @@ std::string pageFrame(FrameType type, const ProgressAnswer& answer)
 
 std::string progressFrame(const ProgressAnswer& answer)
 {
-    return pageFrame(FrameType::Progress, answer);
+    return pageNumberFrame(FrameType::Progress, answer);
 }
 
 std::string recogniseFrame(const ProgressAnswer& answer)
 {
-    return pageFrame(FrameType::Recognise, answer);
+    return pageNumberFrame(FrameType::Recognise, answer);
+}
+
+std::string pageFrame(const PageAnswer& answer)
+{
+    std::string payload;
+    putNumber(payload, static_cast<std::uint32_t>(answer.parts.size()));
+    for (const PartLabel& part : answer.parts) {
+        putNumber(payload, part.line);
+        putNumber(payload, static_cast<std::uint32_t>(part.label.size()));
+        payload += part.label;
+    }
+    payload += answer.text;
+    return frame(FrameType::Page, payload);
 }
 
 std::optional<Frame> takeFrame(std::string& buffer, std::string& error)
@@ -211,11 +225,15 @@ Decoded<StateAnswer> parseState(std::string_view payload)
     const auto state = reader.bytes(1);
     const auto error = reader.number();
     const auto pageCount = reader.number();
-    if (!state || !error || !pageCount || !reader.rest().empty())
-        return Decoded<StateAnswer>::refused(sizeError("State", payload, 9));
-    if (static_cast<std::uint8_t>((*state)[0]) > static_cast<std::uint8_t>(DocumentState::Locked))
+    const auto kind = reader.bytes(1);
+    if (!state || !error || !pageCount || !kind || !reader.rest().empty())
+        return Decoded<StateAnswer>::refused(sizeError("State", payload, 10));
+    if (static_cast<std::uint8_t>((*state)[0]) > static_cast<std::uint8_t>(DocumentState::NestedTooDeep))
         return Decoded<StateAnswer>::refused("a State frame of unknown state " + byteText((*state)[0]));
-    return StateAnswer{static_cast<DocumentState>((*state)[0]), static_cast<std::int32_t>(*error), *pageCount};
+    if (static_cast<std::uint8_t>((*kind)[0]) > static_cast<std::uint8_t>(DocumentKind::Other))
+        return Decoded<StateAnswer>::refused("a State frame of unknown kind " + byteText((*kind)[0]));
+    return StateAnswer{static_cast<DocumentState>((*state)[0]), static_cast<std::int32_t>(*error), *pageCount,
+                       static_cast<DocumentKind>((*kind)[0])};
 }
 
 Decoded<ProgressAnswer> parseProgress(std::string_view payload)
@@ -226,6 +244,31 @@ Decoded<ProgressAnswer> parseProgress(std::string_view payload)
     if (!page || !pageCount || !reader.rest().empty())
         return Decoded<ProgressAnswer>::refused(sizeError("Progress", payload, 8));
     return ProgressAnswer{*page, *pageCount};
+}
+
+Decoded<PageAnswer> parsePage(std::string_view payload)
+{
+    Reader reader(payload);
+    const auto count = reader.number();
+    if (!count)
+        return Decoded<PageAnswer>::refused(sizeError("Page", payload, 4));
+    // Each part takes at least 8 bytes, so a count the payload cannot hold is refused before anything is reserved.
+    if (*count > payload.size() / 8)
+        return Decoded<PageAnswer>::refused("a Page frame of " + std::to_string(*count) + " parts in " +
+                                            std::to_string(payload.size()) + " bytes");
+    PageAnswer page;
+    page.parts.reserve(*count);
+    for (std::uint32_t i = 0; i < *count; ++i) {
+        const auto line = reader.number();
+        const auto length = reader.number();
+        const auto label = length ? reader.bytes(*length) : std::nullopt;
+        if (!line || !label)
+            return Decoded<PageAnswer>::refused("a Page frame whose part " + std::to_string(i + 1) +
+                                                " runs past its end");
+        page.parts.push_back(PartLabel{*line, std::string(*label)});
+    }
+    page.text = std::string(reader.rest());
+    return page;
 }
 
 Decoded<bool> parseEnd(std::string_view payload)

@@ -14,17 +14,21 @@
 //   program                 Request   flags, first page, last page (0: to the end), path length, path bytes,
 //                                     languages length, recognition languages ("eng+deu"; empty: English),
 //                                     password bytes (the rest)
-//   worker                  State     state byte, errno (for CannotOpen), page count (pages that follow)
+//   worker                  State     state byte, errno (for CannotOpen), page count (pages that follow; 0 when
+//                                     the kind does not know before reading them), kind byte
 //   worker, per page        Progress  page number within the request (from 1), page count   -- page begins
 //                           Recognise page number, page count: the page holds no text and is being recognised
 //                                     (only when the request's flags ask for it, so a program that never asks
 //                                     never sees this frame; the page may take much longer)
-//                           Page      the page's text as UTF-8, ending in a form feed       -- page done
+//                           Page      part count, then per part its first line on the page (from 1), its label's
+//                                     length and label; then the page's text as UTF-8, ending in a form feed
+//                                                                                           -- page done
 //   worker                  End       (empty)
 //
-// A State other than Readable ends the answer. A worker that runs out of memory under its cap ends with the exit
-// status OutOfMemoryStatus instead of answering; a worker ended by a signal crashed. A request is answered in full
-// before the next one is read; to abandon one, the program kills the worker.
+// A State other than Readable ends the answer, also one that follows pages: a document found damaged part way
+// through is reported as such. A worker that runs out of memory under its cap ends with the exit status
+// OutOfMemoryStatus instead of answering; a worker ended by a signal crashed. A request is answered in full before
+// the next one is read; to abandon one, the program kills the worker.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,11 +36,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace ReaderProtocol {
 
 // Raised whenever a frame's layout changes; a worker of another version is refused.
-constexpr std::uint32_t Version = 3;
+constexpr std::uint32_t Version = 4;
 
 enum class FrameType : char {
     Hello = 'H',
@@ -51,7 +56,8 @@ enum class FrameType : char {
 // Request flags.
 // A page whose own text holds no readable text (a scan) is drawn and read by text recognition.
 constexpr std::uint32_t RecogniseImagePages = 1u << 0;
-// Answer only the State, whose page count is the number of pages the request covers; no page follows.
+// For a PDF, answer only the State, whose page count is the number of pages the request covers; no page follows. A
+// document of another kind is read as if the flag were not set.
 constexpr std::uint32_t CountPagesOnly = 1u << 1;
 
 // The address space a worker may use; a hostile document may ask for any amount, and past this it costs one report.
@@ -69,6 +75,30 @@ enum class DocumentState : std::uint8_t {
     Damaged, // not a PDF file, one poppler cannot repair, or one none of whose pages can be found
     NoPages,
     Locked, // a password is needed, or the one given is wrong
+    OtherKind, // not a kind of document the reader reads
+    ImageNotRecognised, // an image, and the request does not ask for text recognition
+    UnpackRefused, // its parts would unpack to more than the budget allows
+    NestedTooDeep, // containers inside containers past the depth allowed
+};
+
+// What the worker found a document to be, by its content; the name's extension only breaks ties.
+enum class DocumentKind : std::uint8_t {
+    Unknown = 0,
+    Pdf,
+    Text,
+    Html,
+    WordDocument, // docx, docm, dotx
+    Workbook, // xlsx, xlsm
+    Presentation, // pptx
+    OpenDocumentText, // odt and flat fodt
+    OpenDocumentSpreadsheet, // ods and flat fods
+    OpenDocumentPresentation, // odp and flat fodp
+    Image,
+    EncryptedOffice, // an office document locked with a password, inside its compound file
+    Zip, // a zip that is no office document
+    Archive, // tar, gzip, bzip2, xz, 7z
+    Mail,
+    Other,
 };
 
 struct Request
@@ -86,6 +116,22 @@ struct StateAnswer
     DocumentState state = DocumentState::Readable;
     std::int32_t error = 0;
     std::uint32_t pageCount = 0;
+    DocumentKind kind = DocumentKind::Unknown;
+};
+
+// Where a part of a page begins, and its name ("sheet Invoices", "notes of slide 3"); a page's lines before its
+// first part, and every line of a page without parts, belong to no named part.
+struct PartLabel
+{
+    std::uint32_t line = 1;
+    std::string label;
+    friend bool operator==(const PartLabel&, const PartLabel&) = default;
+};
+
+struct PageAnswer
+{
+    std::vector<PartLabel> parts; // in order of line
+    std::string text; // UTF-8, ending in a form feed
 };
 
 struct ProgressAnswer
@@ -102,6 +148,7 @@ std::string requestFrame(const Request& request);
 std::string stateFrame(const StateAnswer& answer);
 std::string progressFrame(const ProgressAnswer& answer);
 std::string recogniseFrame(const ProgressAnswer& answer);
+std::string pageFrame(const PageAnswer& answer);
 
 // A decoded value, or in words why the bytes were refused. Reads like std::optional.
 template <typename T>
@@ -147,6 +194,7 @@ Decoded<std::uint32_t> parseHello(std::string_view payload);
 Decoded<Request> parseRequest(std::string_view payload);
 Decoded<StateAnswer> parseState(std::string_view payload);
 Decoded<ProgressAnswer> parseProgress(std::string_view payload);
+Decoded<PageAnswer> parsePage(std::string_view payload);
 // An End frame carries nothing.
 Decoded<bool> parseEnd(std::string_view payload);
 

@@ -411,11 +411,11 @@ private Q_SLOTS:
         QVERIFY(f.runOver({pdf}));
         QCOMPARE(f.withSources,
                  (QList<FoundNumber>{
-                     {u"2125550147"_s, {pdf, 1, 2, u"Call (212) 555-0147 today"_s}},
-                     {u"8552880"_s, {pdf, 2, 1, u"Branch 855-2880"_s}},
-                     {u"3556505551"_s, {pdf, 2, 3, u"Fax 355.650.5551 or 855 2881"_s}},
-                     {u"8552881"_s, {pdf, 2, 3, u"Fax 355.650.5551 or 855 2881"_s}},
-                     {u"2125550148"_s, {pdf, 4, 2, u"Desk 2125550148"_s}},
+                     {u"2125550147"_s, {pdf, 1, {}, 2, u"Call (212) 555-0147 today"_s}},
+                     {u"8552880"_s, {pdf, 2, {}, 1, u"Branch 855-2880"_s}},
+                     {u"3556505551"_s, {pdf, 2, {}, 3, u"Fax 355.650.5551 or 855 2881"_s}},
+                     {u"8552881"_s, {pdf, 2, {}, 3, u"Fax 355.650.5551 or 855 2881"_s}},
+                     {u"2125550148"_s, {pdf, 4, {}, 2, u"Desk 2125550148"_s}},
                  }));
     }
 
@@ -435,11 +435,11 @@ private Q_SLOTS:
         QVERIFY(f.runOver({txt}));
         QCOMPARE(f.withSources,
                  (QList<FoundNumber>{
-                     {u"8552880"_s, {txt, 1, 1, u"First 8552880"_s}},
-                     {u"2125550147"_s, {txt, 2, 1, u"Second page 2125550147"_s}},
-                     {u"3556505551"_s, {txt, 3, 2, u"3556505551"_s}},
-                     {u"2125550148"_s, {txt, 4, 1, u"2125550148 begins page four"_s}},
-                     {u"2125550149"_s, {txt, 4, 2, longLine.mid(162, 200)}},
+                     {u"8552880"_s, {txt, 1, {}, 1, u"First 8552880"_s}},
+                     {u"2125550147"_s, {txt, 2, {}, 1, u"Second page 2125550147"_s}},
+                     {u"3556505551"_s, {txt, 3, {}, 2, u"3556505551"_s}},
+                     {u"2125550148"_s, {txt, 4, {}, 1, u"2125550148 begins page four"_s}},
+                     {u"2125550149"_s, {txt, 4, {}, 2, longLine.mid(162, 200)}},
                  }));
         // A long line keeps the stretch around its number.
         QVERIFY(f.withSources.last().source.text.contains(u" 2125550149 "_s));
@@ -586,7 +586,7 @@ private Q_SLOTS:
         LengthTable seven{};
         seven[7] = true;
         const std::atomic<bool> running{false};
-        QCOMPARE(f.withSources, numbersInLines(pdf, TextToLines(whole.text), seven, running));
+        QCOMPARE(f.withSources, numbersInLines(pdf, TextToLines(whole.text), {}, seven, running));
         QCOMPARE(cache.count(), kept ? 1 : 0);
 
         f.finishedCount = 0;

@@ -156,7 +156,7 @@ private Q_SLOTS:
             << u"locked.pdf"_s << u"locked"_s << u"guess"_s << u"The file locked"_s + Protected;
         // Reasons beyond a password name the whole path, as the run's closing message does.
         QTest::newRow("not a document, no extension")
-            << u"README"_s << u"junk"_s << QString() << u"/README  - damaged or not a PDF file."_s;
+            << u"README"_s << u"junk"_s << QString() << u"/README  - not a kind of document Dialgleaner reads."_s;
         QTest::newRow("missing file") << u"gone.pdf"_s << u"missing"_s << QString()
                                       << u"/gone.pdf  - file not found."_s;
     }
@@ -178,7 +178,10 @@ private Q_SLOTS:
             const QString qpdfError = encryptPdf(plain, path, UserPassword, u"owner"_s);
             QVERIFY2(qpdfError.isEmpty(), qPrintable(qpdfError));
         } else if (kind == u"junk"_s) {
-            QVERIFY(writeFile(path, "just some bytes\n"));
+            QVERIFY(writeFile(path,
+                              QByteArray("\x7f"
+                                         "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
+                                         16)));
         }
         fixture.takeSnapshot();
         QCOMPARE(fixture.rowsOf(path, password), QStringList{row.startsWith(u'/') ? fixture.inputs.path() + row : row});

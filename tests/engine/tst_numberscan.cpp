@@ -85,7 +85,7 @@ private Q_SLOTS:
         QFETCH(QStringList, found);
         const std::atomic<bool> cancelled{false};
         QStringList shown;
-        for (const FoundNumber& number : numbersInLines(u"f.pdf"_s, lines, lengths({7}), cancelled)) {
+        for (const FoundNumber& number : numbersInLines(u"f.pdf"_s, lines, {}, lengths({7}), cancelled)) {
             QCOMPARE(number.source.file, u"f.pdf"_s);
             shown.append(u"%1 %2:%3 %4"_s.arg(number.number)
                              .arg(number.source.page)
@@ -98,7 +98,23 @@ private Q_SLOTS:
     void cancelledScanStops()
     {
         const std::atomic<bool> cancelled{true};
-        QCOMPARE(numbersInLines(u"f.pdf"_s, {u"555 1234"_s}, lengths({7}), cancelled), QList<FoundNumber>());
+        QCOMPARE(numbersInLines(u"f.pdf"_s, {u"555 1234"_s}, {}, lengths({7}), cancelled), QList<FoundNumber>());
+    }
+
+    void numbersTakeTheNameOfThePartTheyStandIn()
+    {
+        // Slide 1 with its notes from line 3 on; slide 2 without notes; a third page that names no part.
+        const QStringList lines{u"Title"_s,       u"Desk 555 0001"_s, u"Call 555 0002"_s,
+                                u"\fSlide two"_s, u"555 0003"_s,      u"\f555 0004"_s};
+        const PageParts parts{{1, 1, u"slide 1"_s}, {1, 3, u"notes of slide 1"_s}, {2, 1, u"slide 2"_s}};
+        const std::atomic<bool> cancelled{false};
+        QStringList shown;
+        for (const FoundNumber& number : numbersInLines(u"f.pptx"_s, lines, parts, lengths({7}), cancelled))
+            shown.append(u"%1 %2:%3 %4"_s.arg(number.number, number.source.part)
+                             .arg(number.source.page)
+                             .arg(number.source.line));
+        QCOMPARE(shown, (QStringList{u"5550001 slide 1 1:2"_s, u"5550002 notes of slide 1 1:3"_s,
+                                     u"5550003 slide 2 2:2"_s, u"5550004  3:1"_s}));
     }
 
     void linesOfPage_data()

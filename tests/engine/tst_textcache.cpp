@@ -18,6 +18,12 @@ TextCache::Key key(const char* path, qint64 size = 1)
     return TextCache::Key{QString::fromUtf8(path), size, 1000, QByteArray("hash")};
 }
 
+// Returns the text kept for a key, or "none".
+QByteArray textOf(const std::optional<TextCache::Text>& kept)
+{
+    return kept ? kept->text : QByteArray("none");
+}
+
 } // namespace
 
 class TestTextCache : public QObject
@@ -30,18 +36,29 @@ private Q_SLOTS:
         TextCache cache(10);
         cache.insert(key("/a"), "aaaa");
         cache.insert(key("/b"), "bbbb");
-        QCOMPARE(cache.find(key("/a")), QByteArray("aaaa")); // now /b is the least recently used
+        QCOMPARE(textOf(cache.find(key("/a"))), QByteArray("aaaa")); // now /b is the least recently used
         cache.insert(key("/c"), "cccc");
 
         QVERIFY(!cache.find(key("/b")));
-        QCOMPARE(cache.find(key("/a")), QByteArray("aaaa"));
-        QCOMPARE(cache.find(key("/c")), QByteArray("cccc"));
+        QCOMPARE(textOf(cache.find(key("/a"))), QByteArray("aaaa"));
+        QCOMPARE(textOf(cache.find(key("/c"))), QByteArray("cccc"));
         QCOMPARE(cache.bytesHeld(), 8);
 
         // A text larger than the whole limit is never kept, and keeps nothing else from being kept.
         cache.insert(key("/big"), QByteArray(11, 'x'));
         QVERIFY(!cache.find(key("/big")));
         QCOMPARE(cache.count(), 2);
+    }
+
+    void theNamedPartsOfPagesAreKeptWithTheText()
+    {
+        TextCache cache;
+        const PageParts parts{{1, 1, u"sheet Invoices"_s}, {2, 3, u"sheet Staff"_s}};
+        cache.insert(key("/book.xlsx"), "a\fb\n\n2125550147\f", parts);
+        const std::optional<TextCache::Text> kept = cache.find(key("/book.xlsx"));
+        QVERIFY(kept);
+        QCOMPARE(kept->text, QByteArray("a\fb\n\n2125550147\f"));
+        QCOMPARE(kept->parts, parts);
     }
 
     void aChangedFileIsNotFoundAndReplacesItsOldText()

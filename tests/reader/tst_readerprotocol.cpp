@@ -8,6 +8,8 @@
 using namespace ReaderProtocol;
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(ReaderProtocol::PageAnswer)
+
 namespace {
 
 std::string bytes(const QByteArray& data)
@@ -75,23 +77,30 @@ private Q_SLOTS:
         QTest::addColumn<int>("state");
         QTest::addColumn<int>("error");
         QTest::addColumn<uint>("pageCount");
-        QTest::newRow("readable") << int(DocumentState::Readable) << 0 << 120u;
-        QTest::newRow("cannot open, with errno") << int(DocumentState::CannotOpen) << EACCES << 0u;
-        QTest::newRow("negative error number") << int(DocumentState::Damaged) << -1 << 0u;
-        QTest::newRow("the last state") << int(DocumentState::Locked) << 0 << 0xffffffffu;
+        QTest::addColumn<int>("kind");
+        QTest::newRow("readable") << int(DocumentState::Readable) << 0 << 120u << int(DocumentKind::Pdf);
+        QTest::newRow("cannot open, with errno")
+            << int(DocumentState::CannotOpen) << EACCES << 0u << int(DocumentKind::Unknown);
+        QTest::newRow("negative error number, a damaged workbook")
+            << int(DocumentState::Damaged) << -1 << 0u << int(DocumentKind::Workbook);
+        QTest::newRow("the last state, the last kind")
+            << int(DocumentState::NestedTooDeep) << 0 << 0xffffffffu << int(DocumentKind::Other);
     }
     void stateRoundTrips()
     {
         QFETCH(int, state);
         QFETCH(int, error);
         QFETCH(uint, pageCount);
-        const Frame taken = onlyFrame(stateFrame({static_cast<DocumentState>(state), error, pageCount}));
+        QFETCH(int, kind);
+        const Frame taken = onlyFrame(
+            stateFrame({static_cast<DocumentState>(state), error, pageCount, static_cast<DocumentKind>(kind)}));
         QCOMPARE(taken.type, FrameType::State);
         const Decoded<StateAnswer> answer = parseState(taken.payload);
         QVERIFY2(answer, answer.error().c_str());
         QCOMPARE(int(answer->state), state);
         QCOMPARE(answer->error, error);
         QCOMPARE(answer->pageCount, pageCount);
+        QCOMPARE(int(answer->kind), kind);
     }
 
     void pageFramesRoundTrip()
@@ -106,20 +115,36 @@ private Q_SLOTS:
         QCOMPARE(parseProgress(recognise.payload)->page, 4u);
         QCOMPARE(parseProgress(recognise.payload)->pageCount, 9u);
 
-        const std::string text("Tel 555 0147\n\0 x\f", 17);
-        const Frame page = onlyFrame(frame(FrameType::Page, text));
-        QCOMPARE(page.type, FrameType::Page);
-        QCOMPARE(page.payload, text);
-
         const Frame end = onlyFrame(frame(FrameType::End, {}));
         QCOMPARE(end.type, FrameType::End);
         QVERIFY(parseEnd(end.payload));
     }
 
+    void pagesCarryTheirTextAndPartsThroughTheCodec_data()
+    {
+        QTest::addColumn<PageAnswer>("page");
+        QTest::newRow("no parts, any bytes") << PageAnswer{{}, std::string("Tel 555 0147\n\0 x\f", 17)};
+        QTest::newRow("a sheet") << PageAnswer{{{1, "sheet Invoices"}}, "Acme\t2125550147\n\f"};
+        QTest::newRow("a slide and its notes")
+            << PageAnswer{{{1, "slide 3"}, {4, "notes of slide 3"}}, "Title\n\nBody\nCall 855-2880\n\f"};
+        QTest::newRow("a label in another script, an empty text")
+            << PageAnswer{{{2, "Blatt \xc3\x9c" "bersicht"}}, std::string()};
+    }
+    void pagesCarryTheirTextAndPartsThroughTheCodec()
+    {
+        QFETCH(PageAnswer, page);
+        const Frame taken = onlyFrame(pageFrame(page));
+        QCOMPARE(taken.type, FrameType::Page);
+        const Decoded<PageAnswer> parsed = parsePage(taken.payload);
+        QVERIFY2(parsed, parsed.error().c_str());
+        QVERIFY(parsed->parts == page.parts);
+        QCOMPARE(parsed->text, page.text);
+    }
+
     void framesArriveInPiecesAndInRows()
     {
         const std::string stream = stateFrame({DocumentState::Readable, 0, 1}) + progressFrame({1, 1}) +
-            frame(FrameType::Page, "a\f") + frame(FrameType::End, {});
+            pageFrame({{}, "a\f"}) + frame(FrameType::End, {});
         std::string buffer;
         std::string error;
         QList<FrameType> types;
@@ -159,7 +184,7 @@ private Q_SLOTS:
         QTest::addColumn<char>("type");
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<QString>("error");
-        const QByteArray state("\0\0\0\0\0\1\0\0\0", 9);
+        const QByteArray state("\0\0\0\0\0\1\0\0\0\1", 10);
         QTest::newRow("truncated hello") << 'H' << QByteArray("\1\0\0", 3)
                                          << u"a Hello frame truncated: 3 bytes where 4 belong"_s;
         QTest::newRow("hello with a trailing byte")
@@ -174,10 +199,17 @@ private Q_SLOTS:
             << 'R' << QByteArray(12, '\0') + QByteArray("\x03\0\0\0abc\x08\0\0\0eng", 14)
             << u"a Request frame whose languages of 8 bytes run past its end"_s;
         QTest::newRow("truncated state") << 'S' << state.left(5)
-                                         << u"a State frame truncated: 5 bytes where 9 belong"_s;
+                                         << u"a State frame truncated: 5 bytes where 10 belong"_s;
         QTest::newRow("state with a trailing byte")
-            << 'S' << state + 'x' << u"a State frame with trailing bytes: 10 bytes where 9 belong"_s;
-        QTest::newRow("unknown state") << 'S' << '\x08' + state.mid(1) << u"a State frame of unknown state 0x08"_s;
+            << 'S' << state + 'x' << u"a State frame with trailing bytes: 11 bytes where 10 belong"_s;
+        QTest::newRow("unknown state") << 'S' << '\x0c' + state.mid(1) << u"a State frame of unknown state 0x0c"_s;
+        QTest::newRow("unknown kind") << 'S' << state.left(9) + '\x10' << u"a State frame of unknown kind 0x10"_s;
+        QTest::newRow("truncated page") << 'T' << QByteArray("\1\0", 2)
+                                        << u"a Page frame truncated: 2 bytes where 4 belong"_s;
+        QTest::newRow("more parts than the page holds")
+            << 'T' << QByteArray("\x05\0\0\0\x01\0\0\0", 8) << u"a Page frame of 5 parts in 8 bytes"_s;
+        QTest::newRow("a part's label past the end") << 'T' << QByteArray("\x01\0\0\0\x01\0\0\0\x40\0\0\0sheet", 17)
+                                                     << u"a Page frame whose part 1 runs past its end"_s;
         QTest::newRow("truncated progress")
             << 'P' << QByteArray(7, '\0') << u"a Progress frame truncated: 7 bytes where 8 belong"_s;
         QTest::newRow("recognise with a trailing byte")
@@ -211,6 +243,7 @@ private Q_SLOTS:
                 refusal = parseEnd(taken.payload).error();
                 break;
             case FrameType::Page:
+                refusal = parsePage(taken.payload).error();
                 break;
         }
         QCOMPARE(QString::fromStdString(refusal), error);

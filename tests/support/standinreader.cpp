@@ -16,7 +16,7 @@ StandInReader::StandInReader(Fault fault)
     static_assert(ReaderProtocol::Version < 256);
     const QByteArray hello = R"(printf 'H\004\000\000\000\)" +
         QByteArray::number(ReaderProtocol::Version, 8).rightJustified(3, '0') + R"(\000\000\000')";
-    const QByteArray readable = R"(printf 'S\011\000\000\000\000\000\000\000\000\001\000\000\000')";
+    const QByteArray readable = R"(printf 'S\012\000\000\000\000\000\000\000\000\001\000\000\000\001')";
     const QByteArray firstPage = R"(printf 'P\010\000\000\000\001\000\000\000\001\000\000\000')";
     const QByteArray takeRequestHeader = "dd bs=1 count=5 status=none >/dev/null";
     const QByteArray faultLine = fault == Fault::HangOnFirstPage ? "exec sleep 600" : "kill -SEGV $$";

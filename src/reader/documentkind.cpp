@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "documentkind.h"
+
+#include "source.h"
+#include "textdecoding.h"
+#include "zipentries.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+using ReaderProtocol::DocumentKind;
+
+namespace {
+
+bool startsWith(std::string_view bytes, std::string_view prefix)
+{
+    return bytes.substr(0, prefix.size()) == prefix;
+}
+
+std::string lowerCase(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+bool isOneOf(const std::string& extension, std::initializer_list<std::string_view> extensions)
+{
+    return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+}
+
+// Text kinds whose content may look like markup without being a web page.
+bool namesPlainText(const std::string& extension)
+{
+    return isOneOf(extension, {"txt", "csv", "tsv", "vcf", "ics", "md", "log", "json", "xml"});
+}
+
+bool namesWebPage(const std::string& extension)
+{
+    return isOneOf(extension, {"html", "htm", "xhtml"});
+}
+
+DocumentKind imageKind(std::string_view head, const std::string& extension)
+{
+    if (startsWith(head, "\x89PNG\r\n\x1a\n") || startsWith(head, "\xff\xd8\xff") ||
+        startsWith(head, std::string_view("II*\0", 4)) || startsWith(head, std::string_view("MM\0*", 4)) ||
+        startsWith(head, "GIF87a") || startsWith(head, "GIF89a") ||
+        (startsWith(head, "RIFF") && head.substr(8, 4) == "WEBP"))
+        return DocumentKind::Image;
+    // "BM" alone starts many a text; a bitmap's four reserved bytes after its size are zero.
+    if (startsWith(head, "BM") && head.size() > 10 &&
+        (head.substr(6, 4) == std::string_view("\0\0\0\0", 4) || extension == "bmp"))
+        return DocumentKind::Image;
+    return DocumentKind::Unknown;
+}
+
+DocumentKind archiveKind(std::string_view head)
+{
+    if (startsWith(head, "\x1f\x8b") || startsWith(head, "BZh") ||
+        startsWith(head,
+                   std::string_view("\xfd"
+                                    "7zXZ\0",
+                                    6)) ||
+        startsWith(head, "7z\xbc\xaf\x27\x1c") || (head.size() > 262 && head.substr(257, 5) == "ustar"))
+        return DocumentKind::Archive;
+    return DocumentKind::Unknown;
+}
+
+// The markup that starts a web page or a flat OpenDocument file, after blanks, a byte order mark, an XML
+// declaration and comments; "" for anything else.
+std::string leadingMarkup(std::string_view head)
+{
+    const std::string lower = lowerCase(head.substr(0, 1024));
+    std::size_t at = startsWith(lower, "\xef\xbb\xbf") ? 3 : 0;
+    for (;;) {
+        at = lower.find_first_not_of(" \t\r\n", at);
+        if (at == std::string::npos || lower[at] != '<')
+            return {};
+        if (lower.compare(at, 5, "<?xml") == 0 || lower.compare(at, 4, "<!--") == 0) {
+            const std::size_t end = lower.find(lower.compare(at, 4, "<!--") == 0 ? "-->" : "?>", at);
+            if (end == std::string::npos)
+                return {};
+            at = end + 2;
+            continue;
+        }
+        return lower.substr(at, 64);
+    }
+}
+
+DocumentKind flatOpenDocumentKind(std::string_view head)
+{
+    const std::string lower = lowerCase(head.substr(0, 4096));
+    if (lower.find("<office:document") == std::string::npos)
+        return DocumentKind::Unknown;
+    if (lower.find("application/vnd.oasis.opendocument.spreadsheet") != std::string::npos)
+        return DocumentKind::OpenDocumentSpreadsheet;
+    if (lower.find("application/vnd.oasis.opendocument.presentation") != std::string::npos)
+        return DocumentKind::OpenDocumentPresentation;
+    if (lower.find("application/vnd.oasis.opendocument.text") != std::string::npos)
+        return DocumentKind::OpenDocumentText;
+    return DocumentKind::Unknown;
+}
+
+// An OLE compound file: an old Word or Excel file, or a new one locked with a password, whose encrypted package
+// is a stream named in the file's directory.
+DocumentKind compoundFileKind(std::string_view head)
+{
+    if (!startsWith(head, "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"))
+        return DocumentKind::Unknown;
+    static const std::string streamName = [] {
+        std::string name;
+        for (const char c : std::string_view("EncryptedPackage")) {
+            name.push_back(c);
+            name.push_back('\0');
+        }
+        return name;
+    }();
+    return head.find(streamName) != std::string_view::npos ? DocumentKind::EncryptedOffice : DocumentKind::Other;
+}
+
+} // namespace
+
+std::string extensionOf(std::string_view fileName)
+{
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return {};
+    return lowerCase(fileName.substr(dot + 1));
+}
+
+DocumentKind detectKindOfHead(std::string_view head, std::string_view fileName)
+{
+    const std::string extension = extensionOf(fileName);
+    if (head.substr(0, 1024).find("%PDF-") != std::string_view::npos)
+        return DocumentKind::Pdf;
+    if (startsWith(head, "PK\x03\x04"))
+        return DocumentKind::Zip;
+    if (const DocumentKind kind = imageKind(head, extension); kind != DocumentKind::Unknown)
+        return kind;
+    if (const DocumentKind kind = archiveKind(head); kind != DocumentKind::Unknown)
+        return kind;
+    if (const DocumentKind kind = compoundFileKind(head); kind != DocumentKind::Unknown)
+        return kind;
+    if (const DocumentKind kind = flatOpenDocumentKind(head); kind != DocumentKind::Unknown)
+        return kind;
+
+    const std::optional<TextEncoding> encoding = detectTextEncoding(head);
+    if (!encoding)
+        return DocumentKind::Other;
+    // Text is what is left when nothing else fits: a name that claims a PDF outweighs it, and the file is a damaged
+    // PDF, as such a file always was.
+    if (extension == "pdf")
+        return DocumentKind::Pdf;
+    const std::string markup =
+        encoding == TextEncoding::Utf8 || encoding == TextEncoding::Windows1252 ? leadingMarkup(head) : std::string();
+    const bool looksLikeWebPage = startsWith(markup, "<!doctype html") || startsWith(markup, "<html");
+    if (namesWebPage(extension) || (looksLikeWebPage && !namesPlainText(extension)))
+        return DocumentKind::Html;
+    return DocumentKind::Text;
+}
+
+DocumentKind detectKind(Source& source)
+{
+    const std::string head = source.head(KindHeadBytes);
+    const DocumentKind kind = detectKindOfHead(head, source.fileName());
+    return kind == DocumentKind::Zip ? zipKind(source) : kind;
+}

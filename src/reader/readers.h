@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The readers of the worker: one dispatch that tells a document's kind by its content, and one reader per kind,
+// each in a file of its own, all of one shape. A reader reads a Source into a PageSink: it opens the sink once it
+// knows the document can be read, gives its pages (text in pdftotext's shape, a form feed after each, with the
+// names of its parts), and returns the document's state. A container hands each member back to readDocument() as
+// a Source of its own (Source::ofMember).
+
+#include "pagesink.h"
+#include "readerprotocol.h"
+#include "source.h"
+
+// How a read ended. Readable once every page was given; any other state is the document's, even after pages.
+struct ReadOutcome
+{
+    ReaderProtocol::DocumentState state = ReaderProtocol::DocumentState::Readable;
+    int error = 0; // errno for CannotOpen
+};
+
+// Reads source by its kind. A kind no reader takes is OtherKind; a source nested too deep is refused.
+ReadOutcome readDocument(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
+
+ReadOutcome readPdf(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
+ReadOutcome readText(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
