@@ -23,6 +23,17 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The extensions of the kinds the reader workers read; they tell kinds by content, so this only helps the user
+// pick files.
+const QString DocumentsFilter =
+    u"Documents (*.pdf *.docx *.docm *.dotx *.xlsx *.xlsm *.pptx *.odt *.ods *.odp *.fodt *.fods *.fodp *.html "
+    "*.htm *.xhtml *.txt *.csv *.tsv *.vcf *.ics *.md *.log *.json *.xml *.png *.jpg *.jpeg *.tif *.tiff *.bmp "
+    "*.gif *.webp);;All Files (*.*)"_s;
+
+} // namespace
+
 FileListPanel::FileListPanel(QWidget* parent, TextListModel& rows, Settings& settings, BusyState& busy,
                              ErrorReporter& reporter, QStringList dataFolders)
     : m_parent(parent)
@@ -58,10 +69,14 @@ void FileListPanel::PushButton1_Click()
     QStringList chosen;
     trap.step(108, [&] {
         chosen = Dialogs::openFileNames(m_parent, u"Add File(s) - Hold Ctrl to select multiple files"_s, {},
-                                        u"All Files (*.*)"_s);
+                                        DocumentsFilter);
     });
     if (trap.condition(110, [&] { return chosen.isEmpty(); }))
         return;
+    for (const QString& path : std::as_const(chosen)) {
+        m_walked.remove(path);
+        m_walked.remove(CollapseSeparators(path));
+    }
     if (trap.condition(114, [&] { return chosen.size() == 1; })) {
         trap.step(118, [&] { m_rows.appendRow(chosen.first()); });
         return;
@@ -103,6 +118,7 @@ void FileListPanel::PushButton4_Click()
     trap.step(334, [&] { m_settings.setLastFolder(folder); });
     trap.step(110, [&] { m_busy.begin(); });
     const QString pattern = u"*."_s + answer;
+    const bool everyFile = answer == u"*"_s;
     m_gatherer->start(
         [folder, pattern](ErrorReporter& reporter, const std::atomic_bool& cancel) {
             ErrorTrap walkTrap(Location::PushButton4_Click, reporter);
@@ -110,8 +126,10 @@ void FileListPanel::PushButton4_Click()
             walkTrap.step(114, [&] { rows = FilesOfFolderTree(folder, pattern, reporter, &cancel); });
             return rows;
         },
-        [this](const QStringList& rows) {
+        [this, everyFile](const QStringList& rows) {
             ErrorTrap doneTrap(Location::PushButton4_Click, m_reporter);
+            if (everyFile)
+                m_walked.unite(QSet<QString>(rows.begin(), rows.end()));
             doneTrap.step(128, [&] { m_rows.appendRows(rows); });
             doneTrap.step(132, [&] { m_busy.end(); });
         });
@@ -144,7 +162,16 @@ void FileListPanel::ListView1_DblClick()
 
 void FileListPanel::ListView1_OLEDragDrop(const QStringList& paths)
 {
-    m_gatherer->start([paths](ErrorReporter& reporter,
-                              const std::atomic_bool& cancel) { return FilesOfDrop(paths, reporter, &cancel); },
-                      [this](const QStringList& rows) { m_rows.appendRows(rows); });
+    // Filled on the walk's thread, read here once the walk has handed over its rows.
+    const auto walked = std::make_shared<QSet<QString>>();
+    m_gatherer->start(
+        [paths, walked](ErrorReporter& reporter, const std::atomic_bool& cancel) {
+            return FilesOfDrop(paths, reporter, &cancel, walked.get());
+        },
+        [this, paths, walked](const QStringList& rows) {
+            for (const QString& path : paths)
+                m_walked.remove(path);
+            m_walked.unite(*walked);
+            m_rows.appendRows(rows);
+        });
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 class BusyState;
@@ -39,6 +40,9 @@ public:
                   QStringList dataFolders);
 
     const Controls& controls() const { return m_ui; }
+    // Returns the rows that folder walks added ("Add All File(s) In Folder" with "*", a dropped folder) rather than
+    // the user one by one; a file of a kind the program does not read is counted among them, not reported.
+    const QSet<QString>& walkedFiles() const { return m_walked; }
 
     void PushButton1_Click();
     void PushButton3_Click();
@@ -57,4 +61,5 @@ private:
     QStringList m_dataFolders;
     Controls m_ui;
     FileGatherer* m_gatherer;
+    QSet<QString> m_walked;
 };

@@ -217,6 +217,7 @@ void Form1::connectHandlers()
             &PreviewPanel::ListView1_Click);
     connect(m_resultsPanel.get(), &ResultsPanel::whereFoundAsked, this, &Form1::showWhereFound);
     m_previewPanel->setTextCache(&m_runController->textCache());
+    m_runController->setWalkedFiles([panel = m_fileListPanel.get()] { return panel->walkedFiles(); });
 }
 
 void Form1::restoreRecognitionChoice()

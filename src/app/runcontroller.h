@@ -4,6 +4,7 @@
 #include "textcache.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +66,8 @@ public:
     // The languages scanned pages are read in, tesseract's codes joined by "+"; a run does not start while one of
     // them is not installed, and says which package to install.
     void setRecognitionLanguages(const QString& languages) { m_recognitionLanguages = languages; }
+    // Where a run learns which of its files folder walks found (see FileListPanel::walkedFiles).
+    void setWalkedFiles(std::function<QSet<QString>()> walked) { m_walkedFiles = std::move(walked); }
 
 private:
     void onFileStarted(int index, int total, const QString& path);
@@ -80,6 +83,7 @@ private:
     std::function<bool()> m_recognitionWanted;
     std::function<bool(const QString&)> m_keep;
     QString m_recognitionLanguages;
+    std::function<QSet<QString>()> m_walkedFiles;
     QStringList m_runFiles; // the files of the run going on, for its status line
     const Converter& m_converter;
     const DocumentReader& m_reader;

@@ -244,6 +244,12 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
     if (const std::optional<FileIdentity> output = identityOf(m_options.outputFile); output && !m_options.quiet)
         rules.skipped.append(*output);
     const QStringList files = FilesOfNamedPaths(paths, rules, m_cancel);
+    // A file that is not one of the paths named came out of a folder: one of another kind is counted, not listed.
+    const QSet<QString> named(paths.begin(), paths.end());
+    for (const QString& file : files) {
+        if (!named.contains(file))
+            m_walkedFiles.insert(file);
+    }
     if (m_cancel && m_cancel->load())
         return 128 + SIGINT;
     for (const QString& path : paths) {
@@ -350,7 +356,7 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
         }
         rows[standardInput] = m_standardInputCopy;
     }
-    if (!m_run->start(rows)) {
+    if (!m_run->start(rows, m_walkedFiles)) {
         writeError(errorLine(u"The run could not start."_s));
         return CannotRun;
     }
@@ -419,6 +425,8 @@ void CommandLineTool::finishRun(const RunSummary& summary)
         const QString name = file.path == m_standardInputCopy ? StandardInputName : file.path;
         m_err.write(terminalLine(name + reasonText(file.reason, file.detail)).toUtf8() + '\n');
     }
+    if (summary.otherKindsSkipped > 0)
+        m_err.write(skippedLine(summary.otherKindsSkipped).toUtf8() + '\n');
     if (m_options.quiet) {
         Q_EMIT finished(SomeUnreadable);
         return;

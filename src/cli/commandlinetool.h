@@ -5,6 +5,7 @@
 #include "numbersource.h"
 
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <atomic>
@@ -65,6 +66,7 @@ private:
     QIODevice& m_out;
     QIODevice& m_err;
     const std::atomic_bool* m_cancel = nullptr;
+    QSet<QString> m_walkedFiles; // the files that folders named on the command line stood for
     CliOptions m_options;
     std::unique_ptr<ErrorReporter> m_reporter;
     std::unique_ptr<ProgressLine> m_progress;

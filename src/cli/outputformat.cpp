@@ -53,7 +53,7 @@ const QList<OutputFormatRow>& outputFormats()
         {OutputFormat::CommaDelimited, "commas"_L1, "the comma-delimited file the window saves"_L1},
         {OutputFormat::Text, "text"_L1, "the padded text file the window saves"_L1},
         {OutputFormat::JsonLines, "jsonl"_L1,
-         "one JSON object per number with its file, page, line and text,\nand its e164, valid, type, region and "
+         "one JSON object per number with its file, page, part, line and text,\nand its e164, valid, type, region and "
          "location"_L1,
          nullptr, appendJsonLine, true},
         {OutputFormat::TabSeparated, "tsv"_L1, "a heading, then the fields of jsonl, tab-separated"_L1,

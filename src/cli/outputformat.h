@@ -17,7 +17,7 @@ enum class OutputFormat {
     CommaDelimited, // the bytes of the window's comma-delimited file
     Text, // the bytes of the window's padded text file
     JsonLines, // one JSON object per number, with where it was found
-    TabSeparated, // a heading, then number, file, page, line and text per number
+    TabSeparated, // a heading, then number, file, page, part, line and text per number
     Counts, // a heading, then one line per distinct number: how often, in how many files, where first
     E164, // each valid number once, in its E.164 form
 };

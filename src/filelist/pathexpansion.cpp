@@ -25,7 +25,7 @@ bool entryExists(const QString& path)
 } // namespace
 
 QStringList FilesOfPaths(const QStringList& paths, MissingPath missing, ErrorReporter& reporter,
-                         const std::atomic_bool* cancel)
+                         const std::atomic_bool* cancel, QSet<QString>* walked)
 {
     // Only a drop can fail to examine a path, so failures carry the drop handler's name.
     ErrorTrap trap(Location::ListView1_OLEDragDrop, reporter);
@@ -45,8 +45,11 @@ QStringList FilesOfPaths(const QStringList& paths, MissingPath missing, ErrorRep
             trap.step(102, [&] {
                 // A folder that cannot be entered stays on the list as well, after the files found.
                 QStringList dropped;
-                rows.append(FilesOfFolderTree(path, u"*.*"_s, reporter, cancel,
-                                              missing == MissingPath::Keep ? &dropped : nullptr));
+                const QStringList found = FilesOfFolderTree(path, u"*.*"_s, reporter, cancel,
+                                                            missing == MissingPath::Keep ? &dropped : nullptr);
+                if (walked)
+                    walked->unite(QSet<QString>(found.begin(), found.end()));
+                rows.append(found);
                 rows.append(dropped);
             });
         } else {
@@ -58,7 +61,8 @@ QStringList FilesOfPaths(const QStringList& paths, MissingPath missing, ErrorRep
     return rows;
 }
 
-QStringList FilesOfDrop(const QStringList& paths, ErrorReporter& reporter, const std::atomic_bool* cancel)
+QStringList FilesOfDrop(const QStringList& paths, ErrorReporter& reporter, const std::atomic_bool* cancel,
+                        QSet<QString>* walked)
 {
-    return FilesOfPaths(paths, MissingPath::Report, reporter, cancel);
+    return FilesOfPaths(paths, MissingPath::Report, reporter, cancel, walked);
 }

@@ -17,7 +17,8 @@ RowSource ResultRows::source(qsizetype row) const
     if (entry.line == NoLine)
         return RowSource{{}, entry.occurrences, entry.otherFileCount};
     const Line& line = m_lines.at(entry.line);
-    return RowSource{NumberSource{m_files.at(line.file), line.page, line.line, m_text.text(line.text)},
+    return RowSource{NumberSource{m_files.at(line.file), line.page, m_parts.at(line.part), line.line,
+                                  m_text.text(line.text)},
                      entry.occurrences, 1 + qsizetype(entry.otherFileCount)};
 }
 
@@ -30,14 +31,14 @@ QStringList ResultRows::numbers() const
     return numbers;
 }
 
-qint32 ResultRows::fileIndex(const QString& file)
+qint32 ResultRows::indexIn(QStringList& names, QHash<QString, qint32>& indexOf, const QString& name)
 {
-    const auto found = m_fileIndexOf.constFind(file);
-    if (found != m_fileIndexOf.cend())
+    const auto found = indexOf.constFind(name);
+    if (found != indexOf.cend())
         return *found;
-    const auto index = static_cast<qint32>(m_files.size());
-    m_files.append(file);
-    m_fileIndexOf.insert(file, index);
+    const auto index = static_cast<qint32>(names.size());
+    names.append(name);
+    indexOf.insert(name, index);
     return index;
 }
 
@@ -55,13 +56,15 @@ void ResultRows::append(const QList<FoundNumber>& found)
         const NumberSource& source = number.source;
         if (source.isKnown()) {
             if (!lastFile || *lastFile != source.file) {
-                file = fileIndex(source.file);
+                file = indexIn(m_files, m_fileIndexOf, source.file);
                 lastFile = &source.file;
             }
             const bool sameLine = m_lines.size() > firstNewLine && m_lines.constLast().file == file &&
                 m_lines.constLast().page == source.page && m_lines.constLast().line == source.line;
-            if (!sameLine)
-                m_lines.append(Line{m_text.add(source.text), file, source.page, source.line});
+            if (!sameLine) {
+                const qint32 part = source.part.isEmpty() ? 0 : indexIn(m_parts, m_partIndexOf, source.part);
+                m_lines.append(Line{m_text.add(source.text), file, part, source.page, source.line});
+            }
             row.line = static_cast<quint32>(m_lines.size() - 1);
         }
         m_rows.append(row);

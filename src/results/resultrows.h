@@ -44,6 +44,7 @@ private:
     {
         TextStore::Ref text = 0;
         qint32 file = 0; // index into m_files
+        qint32 part = 0; // index into m_parts, whose first is no part
         qint32 page = 0;
         qint32 line = 0;
     };
@@ -57,11 +58,14 @@ private:
         quint32 otherFileCount = 0;
     };
 
-    qint32 fileIndex(const QString& file);
+    // Returns the index of name in names, adding it the first time.
+    static qint32 indexIn(QStringList& names, QHash<QString, qint32>& indexOf, const QString& name);
 
     TextStore m_text;
     QStringList m_files;
     QHash<QString, qint32> m_fileIndexOf;
+    QStringList m_parts{QString()}; // few: a document's sheets, slides, headers
+    QHash<QString, qint32> m_partIndexOf{{QString(), 0}};
     QList<Line> m_lines;
     QList<Row> m_rows;
     QList<qint32> m_otherFiles;

@@ -119,15 +119,16 @@ QStringList rowFields(const QString& number, const RowSource& source, const Phon
     QStringList fields{guardFormula(number)};
     if (first.isKnown())
         fields << guardFormula(blankControls(displayFileName(first.file))) << QString::number(first.page)
-               << QString::number(first.line) << guardFormula(blankControls(first.text));
+               << guardFormula(blankControls(first.part)) << QString::number(first.line)
+               << guardFormula(blankControls(first.text));
     else
-        fields << QString() << QString() << QString() << QString();
+        fields << QString() << QString() << QString() << QString() << QString();
     fields << facts.e164 << (facts.valid ? u"Yes"_s : u"No"_s) << phoneTypeWords(facts.type) << facts.region
            << facts.location;
     return fields;
 }
 
-const QStringList SourceHeadings{u"Number"_s, u"File"_s,  u"Page"_s, u"Line"_s,   u"Text"_s,
+const QStringList SourceHeadings{u"Number"_s, u"File"_s,  u"Page"_s, u"Part"_s,   u"Line"_s,    u"Text"_s,
                                  u"E.164"_s,  u"Valid"_s, u"Type"_s, u"Region"_s, u"Location"_s};
 
 } // namespace
@@ -149,6 +150,8 @@ QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts)
     }
     line.append(",\"page\":");
     line.append(QByteArray::number(found.source.page));
+    line.append(",\"part\":");
+    appendJsonString(line, found.source.part);
     line.append(",\"line\":");
     line.append(QByteArray::number(found.source.line));
     line.append(",\"text\":");
@@ -168,15 +171,16 @@ QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts)
 
 QByteArray tabSeparatedHeading()
 {
-    return "number\tfile\tpage\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n";
+    return "number\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n";
 }
 
 QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts)
 {
     return tabField(found.number) + '\t' + tabField(displayFileName(found.source.file)) + '\t' +
-        QByteArray::number(found.source.page) + '\t' + QByteArray::number(found.source.line) + '\t' +
-        tabField(found.source.text) + '\t' + facts.e164.toLatin1() + (facts.valid ? "\ttrue\t" : "\tfalse\t") +
-        phoneTypeKey(facts.type).toLatin1() + '\t' + facts.region.toLatin1() + '\t' + tabField(facts.location) + '\n';
+        QByteArray::number(found.source.page) + '\t' + tabField(found.source.part) + '\t' +
+        QByteArray::number(found.source.line) + '\t' + tabField(found.source.text) + '\t' + facts.e164.toLatin1() +
+        (facts.valid ? "\ttrue\t" : "\tfalse\t") + phoneTypeKey(facts.type).toLatin1() + '\t' +
+        facts.region.toLatin1() + '\t' + tabField(facts.location) + '\n';
 }
 
 QByteArray csvHeading()
@@ -245,9 +249,9 @@ QString sourceToolTip(const RowSource& source)
     const NumberSource& first = source.first;
     if (!first.isKnown())
         return {};
-    QString tip =
-        u"Found in %1, page %2, line %3:\n"_s.arg(displayFileName(first.file)).arg(first.page).arg(first.line) +
-        first.text;
+    // A part's name says more than its page number: "sheet Invoices" rather than "page 2".
+    const QString where = first.part.isEmpty() ? u"page %1"_s.arg(first.page) : first.part;
+    QString tip = u"Found in %1, %2, line %3:\n"_s.arg(displayFileName(first.file), where).arg(first.line) + first.text;
     if (source.occurrences > 1) {
         tip += u"\nAlso found "_s + plural(source.occurrences - 1, u"more time"_s, u"more times"_s) + u", in "_s +
             plural(source.fileCount, u"file"_s, u"files"_s) + u" in all."_s;

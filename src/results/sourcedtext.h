@@ -18,9 +18,9 @@ class ResultRows;
 // Output that joins each number back to where it was found, for pipelines: every line is valid UTF-8 and ends with
 // a line feed. A file name that is not valid UTF-8 is written with the replacement character in its place.
 
-// Returns one JSON object and a line feed: number, file, page, line, text, then the number's facts: e164, valid,
-// type, region and location, in that order. For a name that is not valid UTF-8, "file_bytes" follows "file" with the
-// name's bytes in base64.
+// Returns one JSON object and a line feed: number, file, page, part, line, text, then the number's facts: e164,
+// valid, type, region and location, in that order. For a name that is not valid UTF-8, "file_bytes" follows "file"
+// with the name's bytes in base64.
 QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts);
 
 // The tab-separated form: a heading line, then one line per number with the fields of jsonLine(). Tabs and line
@@ -81,14 +81,15 @@ private:
 
 // The window's forms, over the results list's rows and the sources they carry.
 
-// Returns the tooltip of a results row: "Found in FILE, page P, line L:" and the line's text on the next line, then,
-// for a row that repeats were merged into, how many more times and in how many files the number occurred. Empty
+// Returns the tooltip of a results row: "Found in FILE, page P, line L:" (the part's name in place of "page P" when
+// the number stood in a named part, "Found in FILE, sheet Invoices, line 12:") and the line's text on the next line,
+// then, for a row that repeats were merged into, how many more times and in how many files the number occurred. Empty
 // for a row that no run produced.
 QString sourceToolTip(const RowSource& source);
 
-// Returns the text "Copy With Sources" places on the clipboard: a heading row (Number, File, Page, Line, Text, E.164,
-// Valid, Type, Region, Location), then one row per result, fields separated by tabs (tabs and line breaks inside a
-// field become single spaces), CR LF after every row. The facts come from facts, by each row's digits.
+// Returns the text "Copy With Sources" places on the clipboard: a heading row (Number, File, Page, Part, Line, Text,
+// E.164, Valid, Type, Region, Location), then one row per result, fields separated by tabs (tabs and line breaks
+// inside a field become single spaces), CR LF after every row. The facts come from facts, by each row's digits.
 QString sourcesClipboardText(const ResultRows& rows, PhoneFactsLookup& facts);
 
 // Returns the bytes "Save With Sources..." writes: UTF-8, comma-delimited with the same heading and fields, a field

@@ -187,7 +187,11 @@ private Q_SLOTS:
         const Dialogs::Request request = Dialogs::requests().constFirst();
         QCOMPARE(request.kind, Dialogs::Kind::OpenFiles);
         QCOMPARE(request.title, u"Add File(s) - Hold Ctrl to select multiple files"_s);
-        QCOMPARE(request.text, u"All Files (*.*)"_s);
+        // Documents of every kind read first, then every file.
+        QVERIFY2(request.text.startsWith(u"Documents (*.pdf *.docx "_s), qPrintable(request.text));
+        for (const QString& pattern : {u"*.xlsx"_s, u"*.pptx"_s, u"*.odt"_s, u"*.html"_s, u"*.csv"_s, u"*.png"_s})
+            QVERIFY2(request.text.contains(pattern), qPrintable(pattern));
+        QVERIFY(request.text.endsWith(u");;All Files (*.*)"_s));
     }
 
     void extensionPromptAndPickerKeepTheSettings_data()

@@ -272,13 +272,13 @@ private Q_SLOTS:
         const QString text = textPath();
         const QString nyc = factsColumns(u"2125550147"_s, u'\t');
         QCOMPARE(QGuiApplication::clipboard()->text(),
-                 u"Number\tFile\tPage\tLine\tText\tE.164\tValid\tType\tRegion\tLocation\r\n"_s + u"2125550147\t"_s +
-                     pdf + u"\t1\t2\tCall 212-555-0147 today"_s + nyc + u"\r\n"_s + u"3125550199\t"_s + pdf +
-                     u"\t2\t3\tSales 312-555-0199 or 212-555-0147"_s + factsColumns(u"3125550199"_s, u'\t') +
-                     u"\r\n"_s + u"2125550147\t"_s + pdf + u"\t2\t3\tSales 312-555-0199 or 212-555-0147"_s + nyc +
-                     u"\r\n"_s + u"2125550147\t"_s + text + u"\t1\t1\tFax 212-555-0147"_s + nyc + u"\r\n"_s +
-                     u"4155550123\t"_s + text + u"\t2\t2\tand 415-555-0123"_s + factsColumns(u"4155550123"_s, u'\t') +
-                     u"\r\n"_s);
+                 u"Number\tFile\tPage\tPart\tLine\tText\tE.164\tValid\tType\tRegion\tLocation\r\n"_s +
+                     u"2125550147\t"_s + pdf + u"\t1\t\t2\tCall 212-555-0147 today"_s + nyc + u"\r\n"_s +
+                     u"3125550199\t"_s + pdf + u"\t2\t\t3\tSales 312-555-0199 or 212-555-0147"_s +
+                     factsColumns(u"3125550199"_s, u'\t') + u"\r\n"_s + u"2125550147\t"_s + pdf +
+                     u"\t2\t\t3\tSales 312-555-0199 or 212-555-0147"_s + nyc + u"\r\n"_s + u"2125550147\t"_s + text +
+                     u"\t1\t\t1\tFax 212-555-0147"_s + nyc + u"\r\n"_s + u"4155550123\t"_s + text +
+                     u"\t2\t\t2\tand 415-555-0123"_s + factsColumns(u"4155550123"_s, u'\t') + u"\r\n"_s);
         const QList<Dialogs::Request> said = Dialogs::requests();
         QCOMPARE(said.size(), 1);
         QCOMPARE(said[0].kind, Dialogs::Kind::Message);
@@ -320,12 +320,12 @@ private Q_SLOTS:
         const QByteArray pdf = "\"" + pdfPath().toUtf8().replace("\"", "\"\"") + "\"";
         const QByteArray text = textPath().toUtf8();
         const QByteArray nyc = factsColumns(u"2125550147"_s, u',').toUtf8();
-        const QByteArray expected = "Number,File,Page,Line,Text,E.164,Valid,Type,Region,Location\r\n"
+        const QByteArray expected = "Number,File,Page,Part,Line,Text,E.164,Valid,Type,Region,Location\r\n"
                                     "2125550147," +
-            pdf + ",1,2,Call 212-555-0147 today" + nyc + "\r\n" + "3125550199," + pdf +
-            ",2,3,Sales 312-555-0199 or 212-555-0147" + factsColumns(u"3125550199"_s, u',').toUtf8() + "\r\n" +
-            "2125550147," + pdf + ",2,3,Sales 312-555-0199 or 212-555-0147" + nyc + "\r\n" + "2125550147," + text +
-            ",1,1,Fax 212-555-0147" + nyc + "\r\n" + "4155550123," + text + ",2,2,and 415-555-0123" +
+            pdf + ",1,,2,Call 212-555-0147 today" + nyc + "\r\n" + "3125550199," + pdf +
+            ",2,,3,Sales 312-555-0199 or 212-555-0147" + factsColumns(u"3125550199"_s, u',').toUtf8() + "\r\n" +
+            "2125550147," + pdf + ",2,,3,Sales 312-555-0199 or 212-555-0147" + nyc + "\r\n" + "2125550147," + text +
+            ",1,,1,Fax 212-555-0147" + nyc + "\r\n" + "4155550123," + text + ",2,,2,and 415-555-0123" +
             factsColumns(u"4155550123"_s, u',').toUtf8() + "\r\n";
         QCOMPARE(readFile(saved), replaced ? expected : *existing);
         QVERIFY(warningTexts().isEmpty());

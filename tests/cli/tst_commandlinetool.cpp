@@ -188,6 +188,26 @@ private Q_SLOTS:
                      '\n');
     }
 
+    void filesOfOtherKindsAreCountedInFoldersAndNamedWhenListed()
+    {
+        ToolFixture f;
+        QVERIFY(writeFile(f.path(u"mixed/notes.md"_s), "Desk 855-2880\n"));
+        const QString program = f.path(u"mixed/tool"_s);
+        QVERIFY(writeFile(program,
+                          QByteArray("\x7f"
+                                     "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0",
+                                     18)));
+        QVERIFY(writeFile(f.path(u"mixed/deeper/song.ogg"_s), QByteArray("OggS\0\x02\0\0\0\0\0\0\0\0", 14)));
+
+        QCOMPARE(f.run({u"-l7"_s, f.path(u"mixed"_s)}), 0);
+        QCOMPARE(f.out.data(), "8552880\n");
+        QCOMPARE(f.err.data(), QByteArray("2 files of other kinds were skipped.\n"));
+
+        ToolFixture named;
+        QCOMPARE(named.run({u"-l7"_s, program}), 1);
+        QCOMPARE(named.err.data(), QFile::encodeName(program) + "  - not a kind of document Dialgleaner reads.\n");
+    }
+
     void formats_data()
     {
         QTest::addColumn<QStringList>("options");
@@ -228,26 +248,27 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("output"); // %A and %B stand for the two files' paths
 
         const QByteArray json1 =
-            "{\"number\":\"8552880\",\"file\":\"%A\",\"page\":1,\"line\":1,\"text\":\"Call 855-2880\"" +
+            "{\"number\":\"8552880\",\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":1,\"text\":\"Call 855-2880\"" +
             jsonFacts(u"8552880"_s) + "}\n";
-        const QByteArray json2 =
-            "{\"number\":\"3556505551\",\"file\":\"%A\",\"page\":2,\"line\":1,\"text\":\"Fax 355.650.5551\"" +
+        const QByteArray json2 = "{\"number\":\"3556505551\",\"file\":\"%A\",\"page\":2,\"part\":\"\",\"line\":1,"
+                                 "\"text\":\"Fax 355.650.5551\"" +
             jsonFacts(u"3556505551"_s) + "}\n";
         const QByteArray json3 =
-            "{\"number\":\"8552880\",\"file\":\"%A\",\"page\":2,\"line\":2,\"text\":\"again 855-2880\"" +
+            "{\"number\":\"8552880\",\"file\":\"%A\",\"page\":2,\"part\":\"\",\"line\":2,\"text\":\"again 855-2880\"" +
             jsonFacts(u"8552880"_s) + "}\n";
-        const QByteArray json4 =
-            "{\"number\":\"8552880\",\"file\":\"%B\",\"page\":1,\"line\":1,\"text\":\"Desk \\\"855-2880\\\"\\tnow\"" +
+        const QByteArray json4 = "{\"number\":\"8552880\",\"file\":\"%B\",\"page\":1,\"part\":\"\",\"line\":1,\"text\":"
+                                 "\"Desk \\\"855-2880\\\"\\tnow\"" +
             jsonFacts(u"8552880"_s) + "}\n";
-        const QByteArray json5 =
-            "{\"number\":\"2125550147\",\"file\":\"%B\",\"page\":2,\"line\":1,\"text\":\"Page two 2125550147\"" +
+        const QByteArray json5 = "{\"number\":\"2125550147\",\"file\":\"%B\",\"page\":2,\"part\":\"\",\"line\":1,"
+                                 "\"text\":\"Page two 2125550147\"" +
             jsonFacts(u"2125550147"_s) + "}\n";
-        const QByteArray tsvHeading = "number\tfile\tpage\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n";
-        const QByteArray tsv1 = "8552880\t%A\t1\t1\tCall 855-2880" + tabFacts(u"8552880"_s) + '\n';
-        const QByteArray tsv2 = "3556505551\t%A\t2\t1\tFax 355.650.5551" + tabFacts(u"3556505551"_s) + '\n';
-        const QByteArray tsv5 = "2125550147\t%B\t2\t1\tPage two 2125550147" + tabFacts(u"2125550147"_s) + '\n';
-        const QByteArray tsv = tsvHeading + tsv1 + tsv2 + "8552880\t%A\t2\t2\tagain 855-2880" + tabFacts(u"8552880"_s) +
-            '\n' + "8552880\t%B\t1\t1\tDesk \"855-2880\" now" + tabFacts(u"8552880"_s) + '\n' + tsv5;
+        const QByteArray tsvHeading = "number\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n";
+        const QByteArray tsv1 = "8552880\t%A\t1\t\t1\tCall 855-2880" + tabFacts(u"8552880"_s) + '\n';
+        const QByteArray tsv2 = "3556505551\t%A\t2\t\t1\tFax 355.650.5551" + tabFacts(u"3556505551"_s) + '\n';
+        const QByteArray tsv5 = "2125550147\t%B\t2\t\t1\tPage two 2125550147" + tabFacts(u"2125550147"_s) + '\n';
+        const QByteArray tsv = tsvHeading + tsv1 + tsv2 + "8552880\t%A\t2\t\t2\tagain 855-2880" +
+            tabFacts(u"8552880"_s) + '\n' + "8552880\t%B\t1\t\t1\tDesk \"855-2880\" now" + tabFacts(u"8552880"_s) +
+            '\n' + tsv5;
         const QByteArray countsHeading = "number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n";
         const QByteArray counts = countsHeading + "8552880\t3\t2\t%A\t1" + countFacts(u"8552880"_s) + '\n' +
             "3556505551\t1\t1\t%A\t2" + countFacts(u"3556505551"_s) + '\n' + "2125550147\t1\t1\t%B\t2" +
@@ -311,31 +332,31 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QByteArray>("output"); // %A stands for the file's path
 
-        QTest::newRow("jsonl") << QStringList{u"--format"_s, u"jsonl"_s}
-                               << QByteArray(
-                                      "{\"number\":\"2122345678\",\"file\":\"%A\",\"page\":1,\"line\":1,"
-                                      "\"text\":\"Call (212) 234-5678 or +1 212 234 5678\",\"e164\":\"+12122345678\","
-                                      "\"valid\":true,\"type\":\"fixed_line_or_mobile\",\"region\":\"US\","
-                                      "\"location\":\"New York, NY\"}\n"
-                                      "{\"number\":\"12122345678\",\"file\":\"%A\",\"page\":1,\"line\":1,"
-                                      "\"text\":\"Call (212) 234-5678 or +1 212 234 5678\",\"e164\":\"+12122345678\","
-                                      "\"valid\":true,\"type\":\"fixed_line_or_mobile\",\"region\":\"US\","
-                                      "\"location\":\"New York, NY\"}\n"
-                                      "{\"number\":\"442079460958\",\"file\":\"%A\",\"page\":1,\"line\":2,"
-                                      "\"text\":\"London +44 20 7946 0958\",\"e164\":\"+442079460958\","
-                                      "\"valid\":true,\"type\":\"fixed_line\",\"region\":\"GB\","
-                                      "\"location\":\"London\"}\n"
-                                      "{\"number\":\"8002345678\",\"file\":\"%A\",\"page\":1,\"line\":3,"
-                                      "\"text\":\"Toll free 800 234 5678, not 012 234 5678\",\"e164\":\"+18002345678\","
-                                      "\"valid\":true,\"type\":\"toll_free\",\"region\":\"US\","
-                                      "\"location\":\"United States\"}\n"
-                                      "{\"number\":\"0122345678\",\"file\":\"%A\",\"page\":1,\"line\":3,"
-                                      "\"text\":\"Toll free 800 234 5678, not 012 234 5678\",\"e164\":\"+10122345678\","
-                                      "\"valid\":false,\"type\":\"unknown\",\"region\":\"\",\"location\":\"\"}\n"
-                                      "{\"number\":\"2122345678\",\"file\":\"%A\",\"page\":1,\"line\":4,"
-                                      "\"text\":\"New York again: 212.234.5678\",\"e164\":\"+12122345678\","
-                                      "\"valid\":true,\"type\":\"fixed_line_or_mobile\",\"region\":\"US\","
-                                      "\"location\":\"New York, NY\"}\n");
+        QTest::newRow("jsonl")
+            << QStringList{u"--format"_s, u"jsonl"_s}
+            << QByteArray("{\"number\":\"2122345678\",\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":1,"
+                          "\"text\":\"Call (212) 234-5678 or +1 212 234 5678\",\"e164\":\"+12122345678\","
+                          "\"valid\":true,\"type\":\"fixed_line_or_mobile\",\"region\":\"US\","
+                          "\"location\":\"New York, NY\"}\n"
+                          "{\"number\":\"12122345678\",\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":1,"
+                          "\"text\":\"Call (212) 234-5678 or +1 212 234 5678\",\"e164\":\"+12122345678\","
+                          "\"valid\":true,\"type\":\"fixed_line_or_mobile\",\"region\":\"US\","
+                          "\"location\":\"New York, NY\"}\n"
+                          "{\"number\":\"442079460958\",\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":2,"
+                          "\"text\":\"London +44 20 7946 0958\",\"e164\":\"+442079460958\","
+                          "\"valid\":true,\"type\":\"fixed_line\",\"region\":\"GB\","
+                          "\"location\":\"London\"}\n"
+                          "{\"number\":\"8002345678\",\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":3,"
+                          "\"text\":\"Toll free 800 234 5678, not 012 234 5678\",\"e164\":\"+18002345678\","
+                          "\"valid\":true,\"type\":\"toll_free\",\"region\":\"US\","
+                          "\"location\":\"United States\"}\n"
+                          "{\"number\":\"0122345678\",\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":3,"
+                          "\"text\":\"Toll free 800 234 5678, not 012 234 5678\",\"e164\":\"+10122345678\","
+                          "\"valid\":false,\"type\":\"unknown\",\"region\":\"\",\"location\":\"\"}\n"
+                          "{\"number\":\"2122345678\",\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":4,"
+                          "\"text\":\"New York again: 212.234.5678\",\"e164\":\"+12122345678\","
+                          "\"valid\":true,\"type\":\"fixed_line_or_mobile\",\"region\":\"US\","
+                          "\"location\":\"New York, NY\"}\n");
         QTest::newRow("valid only") << QStringList{u"--valid-only"_s}
                                     << QByteArray("2122345678\n12122345678\n442079460958\n8002345678\n2122345678\n");
         QTest::newRow("valid only and unique by digits")
@@ -361,8 +382,8 @@ private Q_SLOTS:
         QTest::newRow("tsv, valid only")
             << QStringList{u"--format"_s, u"tsv"_s, u"--valid-only"_s, u"-l"_s, u"12"_s}
             << QByteArray(
-                   "number\tfile\tpage\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n"
-                   "442079460958\t%A\t1\t2\tLondon +44 20 7946 0958\t+442079460958\ttrue\tfixed_line\tGB\tLondon\n");
+                   "number\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n"
+                   "442079460958\t%A\t1\t\t2\tLondon +44 20 7946 0958\t+442079460958\ttrue\tfixed_line\tGB\tLondon\n");
     }
 
     void phoneFacts()
@@ -401,7 +422,8 @@ private Q_SLOTS:
         QCOMPARE(f.run({u"-l7"_s, u"--format"_s, u"jsonl"_s, f.path(u"old"_s)}), 0);
         QCOMPARE(f.out.data(),
                  "{\"number\":\"8552880\",\"file\":\"" + shown + "\",\"file_bytes\":\"" + nameBytes.toBase64() +
-                     "\",\"page\":1,\"line\":1,\"text\":\"Tel. 855-2880\"" + jsonFacts(u"8552880"_s) + "}\n");
+                     "\",\"page\":1,\"part\":\"\",\"line\":1,\"text\":\"Tel. 855-2880\"" + jsonFacts(u"8552880"_s) +
+                     "}\n");
     }
 
     void passwordFile_data()

@@ -86,7 +86,7 @@ private Q_SLOTS:
     void removeDuplicateItemsCountsWhatItRemoves()
     {
         const auto at = [](const char* file, int page) {
-            return NumberSource{QString::fromUtf8(file), page, 2, u"line"_s};
+            return NumberSource{QString::fromUtf8(file), page, {}, 2, u"line"_s};
         };
         ResultsModel list(u"Results"_s);
         QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);

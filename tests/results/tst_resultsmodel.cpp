@@ -18,8 +18,8 @@ private Q_SLOTS:
     {
         ResultsModel model(u"Results"_s);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        const NumberSource a{u"/docs/a.pdf"_s, 3, 12, u"Call (212) 555-0147 today"_s};
-        const NumberSource b{u"/docs/b.txt"_s, 1, 1, u"8552880"_s};
+        const NumberSource a{u"/docs/a.pdf"_s, 3, {}, 12, u"Call (212) 555-0147 today"_s};
+        const NumberSource b{u"/docs/b.txt"_s, 1, {}, 1, u"8552880"_s};
         model.appendRows({u"12345"_s});
         model.appendFound({{u"2125550147"_s, a}, {u"8552880"_s, b}});
 
@@ -40,7 +40,7 @@ private Q_SLOTS:
         QCOMPARE(model.count(), 0);
     }
 
-    // Numbers of one line share it, and every number keeps its own line, page and file, also where texts are long,
+    // Numbers of one line share it, and every number keeps its own line, page, part and file, also where texts are long,
     // not ASCII, or fill more than one block of the store.
     void everyRowKeepsItsOwnSourceAcrossManyRows()
     {
@@ -49,7 +49,9 @@ private Q_SLOTS:
         for (int file = 0; file < 3; ++file) {
             QList<FoundNumber> found;
             for (int line = 1; line <= 4000; ++line) {
-                const NumberSource source{u"/docs/Müller %1.pdf"_s.arg(file), 1 + line / 100, line,
+                // Some lines stand in named parts, a few names again and again.
+                const QString part = line % 7 == 0 ? u"sheet %1"_s.arg(line % 5) : QString();
+                const NumberSource source{u"/docs/Müller %1.pdf"_s.arg(file), 1 + line / 100, part, line,
                                           QString(line % 180 + 1, QChar(u'a' + line % 26)) + u" € 555-%1"_s.arg(line)};
                 found.append({QString::number(5550000 + line), source});
                 if (line % 3 == 0)
@@ -69,7 +71,7 @@ private Q_SLOTS:
     void aCopyIsUntouchedByLaterChanges()
     {
         ResultsModel model(u"Results"_s);
-        const NumberSource a{u"/a.pdf"_s, 1, 1, u"first line"_s};
+        const NumberSource a{u"/a.pdf"_s, 1, {}, 1, u"first line"_s};
         model.appendFound({{u"2125550147"_s, a}});
         const ResultRows copy = model.rows();
         for (int i = 0; i < 50000; ++i)
@@ -85,8 +87,8 @@ private Q_SLOTS:
     // change the merged rows are refused, as the list they came from is gone.
     void mergedRowsComeBackOnlyToTheListTheyCameFrom()
     {
-        const NumberSource a{u"/a.pdf"_s, 1, 1, u"line"_s};
-        const NumberSource b{u"/b.pdf"_s, 2, 5, u"line"_s};
+        const NumberSource a{u"/a.pdf"_s, 1, {}, 1, u"line"_s};
+        const NumberSource b{u"/b.pdf"_s, 2, {}, 5, u"line"_s};
         ResultsModel model(u"Results"_s);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.appendFound({{u"1"_s, a}, {u"2"_s, a}, {u"1"_s, b}});

@@ -11,9 +11,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-FoundNumber found(const QString& number, const QString& file, int page, int line, const QString& text)
+FoundNumber found(const QString& number, const QString& file, int page, int line, const QString& text,
+                  const QString& part = {})
 {
-    return FoundNumber{number, NumberSource{file, page, line, text}};
+    return FoundNumber{number, NumberSource{file, page, part, line, text}};
 }
 
 // A Latin-1 "café.pdf": the byte E9 alone is not UTF-8.
@@ -38,26 +39,37 @@ private Q_SLOTS:
 
         QTest::newRow("plain")
             << found(u"2125550147"_s, u"/docs/a.pdf"_s, 3, 12, u"Call (212) 555-0147 today"_s) << NewYork
-            << QByteArray("{\"number\":\"2125550147\",\"file\":\"/docs/a.pdf\",\"page\":3,\"line\":12,"
+            << QByteArray("{\"number\":\"2125550147\",\"file\":\"/docs/a.pdf\",\"page\":3,\"part\":\"\",\"line\":12,"
                           "\"text\":\"Call (212) 555-0147 today\",\"e164\":\"+12125550147\",\"valid\":true,"
                           "\"type\":\"fixed_line_or_mobile\",\"region\":\"US\",\"location\":\"New York, NY\"}"
                           "\n");
+        QTest::newRow("in a named part")
+            << found(u"2125550147"_s, u"/docs/book.xlsx"_s, 2, 12, u"Acme\t2125550147"_s, u"sheet \"Q3\" Invoices"_s)
+            << NewYork
+            << QByteArray(
+                   "{\"number\":\"2125550147\",\"file\":\"/docs/book.xlsx\",\"page\":2,"
+                   "\"part\":\"sheet \\\"Q3\\\" Invoices\",\"line\":12,\"text\":\"Acme\\t2125550147\","
+                   "\"e164\":\"+12125550147\",\"valid\":true,\"type\":\"fixed_line_or_mobile\",\"region\":\"US\","
+                   "\"location\":\"New York, NY\"}\n");
         QTest::newRow("quotes, backslashes and control characters escaped")
             << found(u"8552880"_s, u"/docs/\"odd\"\\\nname.txt"_s, 1, 2, u"say \"8552880\"\tnow\u0001"_s) << NotValid
-            << QByteArray("{\"number\":\"8552880\",\"file\":\"/docs/\\\"odd\\\"\\\\\\nname.txt\",\"page\":1,\"line\":2,"
+            << QByteArray("{\"number\":\"8552880\",\"file\":\"/docs/"
+                          "\\\"odd\\\"\\\\\\nname.txt\",\"page\":1,\"part\":\"\",\"line\":2,"
                           "\"text\":\"say \\\"8552880\\\"\\tnow \",\"e164\":\"+18552880\",\"valid\":false,"
                           "\"type\":\"unknown\",\"region\":\"\",\"location\":\"\"}"
                           "\n");
         QTest::newRow("other scripts written as UTF-8")
             << found(u"5551234"_s, u"/Dokumente/Müller.pdf"_s, 2, 1, u"Téléphone 555 1234"_s)
             << PhoneFacts{true, true, PhoneType::FixedLine, u"+4930555123"_s, u"DE"_s, u"Köln"_s}
-            << QByteArray("{\"number\":\"5551234\",\"file\":\"/Dokumente/M\xc3\xbcller.pdf\",\"page\":2,\"line\":1,"
+            << QByteArray("{\"number\":\"5551234\",\"file\":\"/Dokumente/"
+                          "M\xc3\xbcller.pdf\",\"page\":2,\"part\":\"\",\"line\":1,"
                           "\"text\":\"T\xc3\xa9l\xc3\xa9phone 555 1234\",\"e164\":\"+4930555123\",\"valid\":true,"
                           "\"type\":\"fixed_line\",\"region\":\"DE\",\"location\":\"K\xc3\xb6ln\"}\n");
         QTest::newRow("digits that are no number at all")
             << found(u"5551234"_s, u"/a.pdf"_s, 1, 1, u"x"_s) << Unparsed
-            << QByteArray("{\"number\":\"5551234\",\"file\":\"/a.pdf\",\"page\":1,\"line\":1,\"text\":\"x\","
-                          "\"e164\":\"\",\"valid\":false,\"type\":\"unknown\",\"region\":\"\",\"location\":\"\"}\n");
+            << QByteArray(
+                   "{\"number\":\"5551234\",\"file\":\"/a.pdf\",\"page\":1,\"part\":\"\",\"line\":1,\"text\":\"x\","
+                   "\"e164\":\"\",\"valid\":false,\"type\":\"unknown\",\"region\":\"\",\"location\":\"\"}\n");
     }
     void jsonLines()
     {
@@ -77,10 +89,10 @@ private Q_SLOTS:
             jsonLine(number, NotValid),
             QByteArray(
                 "{\"number\":\"8552880\",\"file\":\"/docs/caf\xef\xbf\xbd.pdf\","
-                "\"file_bytes\":\"L2RvY3MvY2Fm6S5wZGY=\",\"page\":1,\"line\":1,\"text\":\"8552880\","
+                "\"file_bytes\":\"L2RvY3MvY2Fm6S5wZGY=\",\"page\":1,\"part\":\"\",\"line\":1,\"text\":\"8552880\","
                 "\"e164\":\"+18552880\",\"valid\":false,\"type\":\"unknown\",\"region\":\"\",\"location\":\"\"}\n"));
         QCOMPARE(tabSeparatedLine(number, NotValid),
-                 QByteArray("8552880\t/docs/caf\xef\xbf\xbd.pdf\t1\t1\t8552880\t+18552880\tfalse\tunknown\t\t\n"));
+                 QByteArray("8552880\t/docs/caf\xef\xbf\xbd.pdf\t1\t\t1\t8552880\t+18552880\tfalse\tunknown\t\t\n"));
         PhoneFactsLookup facts(u"US"_s);
         QCOMPARE(countsText({number}, facts),
                  QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
@@ -141,30 +153,35 @@ private Q_SLOTS:
         }
         // The forms for programs keep the data as it is, but for the controls.
         QVERIFY(json.contains("\"text\":\"" + forPrograms.toUtf8().replace("\"", "\\\"") + "\","));
-        QVERIFY(tsv.contains("\t1\t2\t" + forPrograms.toUtf8() + '\t'));
+        QVERIFY(tsv.contains("\t1\t\t2\t" + forPrograms.toUtf8() + '\t'));
         QVERIFY(counts.contains('\t' + cellFile.mid(cellFile.startsWith(u'\'') ? 1 : 0).toUtf8() + '\t'));
 
         // The forms for spreadsheets show every cell as the text it is.
         ResultRows rows;
         rows.append({number});
-        QCOMPARE(sourcesClipboardText(rows, facts).split(u"\r\n"_s).at(1).split(u'\t').mid(0, 5),
-                 QStringList({number.number, cellFile, u"1"_s, u"2"_s, cellText}));
+        QCOMPARE(sourcesClipboardText(rows, facts).split(u"\r\n"_s).at(1).split(u'\t').mid(0, 6),
+                 QStringList({number.number, cellFile, u"1"_s, QString(), u"2"_s, cellText}));
         const auto quoted = [](QString cell) {
             return cell.contains(u'"') || cell.contains(u',') ? u'"' + cell.replace(u"\""_s, u"\"\""_s) + u'"' : cell;
         };
         const QString row = QString::fromUtf8(sourcesCommaDelimitedText(rows, facts)).split(u"\r\n"_s).at(1);
         const QString expected =
-            QStringList({number.number, quoted(cellFile), u"1"_s, u"2"_s, quoted(cellText)}).join(u',');
+            QStringList({number.number, quoted(cellFile), u"1"_s, QString(), u"2"_s, quoted(cellText)}).join(u',');
         QVERIFY2(row.startsWith(expected + u','), qPrintable(row));
     }
 
     void tabSeparatedFieldsStayOnOneLine()
     {
         QCOMPARE(tabSeparatedHeading(),
-                 QByteArray("number\tfile\tpage\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n"));
+                 QByteArray("number\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n"));
         QCOMPARE(tabSeparatedLine(found(u"2125550147"_s, u"/docs/a\tb\nc.pdf"_s, 3, 12, u"Call\t(212)\r\n555\r0147"_s),
                                   NewYork),
-                 QByteArray("2125550147\t/docs/a b c.pdf\t3\t12\tCall (212) 555 0147\t+12125550147\ttrue\t"
+                 QByteArray("2125550147\t/docs/a b c.pdf\t3\t\t12\tCall (212) 555 0147\t+12125550147\ttrue\t"
+                            "fixed_line_or_mobile\tUS\tNew York, NY\n"));
+        QCOMPARE(tabSeparatedLine(
+                     found(u"2125550147"_s, u"/docs/deck.pptx"_s, 3, 5, u"Call 2125550147"_s, u"notes of\tslide 3"_s),
+                     NewYork),
+                 QByteArray("2125550147\t/docs/deck.pptx\t3\tnotes of slide 3\t5\tCall 2125550147\t+12125550147\ttrue\t"
                             "fixed_line_or_mobile\tUS\tNew York, NY\n"));
     }
 
@@ -220,7 +237,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<RowSource>("source");
         QTest::addColumn<QString>("tip");
-        const NumberSource first{u"/docs/a.pdf"_s, 3, 12, u"Call (212) 555-0147 today"_s};
+        const NumberSource first{u"/docs/a.pdf"_s, 3, {}, 12, u"Call (212) 555-0147 today"_s};
         const QString where = u"Found in /docs/a.pdf, page 3, line 12:\nCall (212) 555-0147 today"_s;
         QTest::newRow("found once") << RowSource{first, 1, 1} << where;
         QTest::newRow("repeats in the same file")
@@ -228,6 +245,9 @@ private Q_SLOTS:
         QTest::newRow("repeats in other files")
             << RowSource{first, 5, 3} << where + u"\nAlso found 4 more times, in 3 files in all."_s;
         QTest::newRow("a row no run produced") << RowSource{} << QString();
+        QTest::newRow("in a named part, which says more than its page")
+            << RowSource{{u"/docs/book.xlsx"_s, 2, u"sheet Invoices"_s, 12, u"Acme\t2125550147"_s}, 1, 1}
+            << u"Found in /docs/book.xlsx, sheet Invoices, line 12:\nAcme\t2125550147"_s;
     }
     void toolTipsSayWhereAndHowOften()
     {
@@ -239,28 +259,30 @@ private Q_SLOTS:
     void windowFormsWithSources()
     {
         ResultRows rows;
-        rows.append({{u"2122345678"_s, {u"/docs/a, b.pdf"_s, 3, 12, u"Call \"Sam\", (212) 234-5678"_s}},
-                     {u"8552880"_s, {u"/docs/Müller.txt"_s, 1, 2, u"Tel.\t855-2880"_s}},
-                     {u"8552880"_s, {u"/docs/x.pdf"_s, 1, 1, u"855-2880"_s}}});
+        rows.append({{u"2122345678"_s, {u"/docs/a, b.pdf"_s, 3, {}, 12, u"Call \"Sam\", (212) 234-5678"_s}},
+                     {u"8552880"_s, {u"/docs/Müller.xlsx"_s, 1, u"sheet Staff, 2026"_s, 2, u"Tel.\t855-2880"_s}},
+                     {u"8552880"_s, {u"/docs/x.pdf"_s, 1, {}, 1, u"855-2880"_s}}});
         rows.removeAt(2);
         rows.appendTexts({u"442079460958"_s});
         PhoneFactsLookup facts(u"US"_s);
         QCOMPARE(sourcesClipboardText(rows, facts),
-                 u"Number\tFile\tPage\tLine\tText\tE.164\tValid\tType\tRegion\tLocation\r\n"
-                 "2122345678\t/docs/a, b.pdf\t3\t12\tCall \"Sam\", (212) 234-5678\t+12122345678\tYes\t"
+                 u"Number\tFile\tPage\tPart\tLine\tText\tE.164\tValid\tType\tRegion\tLocation\r\n"
+                 "2122345678\t/docs/a, b.pdf\t3\t\t12\tCall \"Sam\", (212) 234-5678\t+12122345678\tYes\t"
                  "fixed line or mobile\tUS\tNew York, NY\r\n"
-                 "8552880\t/docs/Müller.txt\t1\t2\tTel. 855-2880\t+18552880\tNo\tunknown\t\t\r\n"
-                 "442079460958\t\t\t\t\t+442079460958\tYes\tfixed line\tGB\tLondon\r\n"_s);
-        QCOMPARE(sourcesCommaDelimitedText(rows, facts),
-                 QByteArray("Number,File,Page,Line,Text,E.164,Valid,Type,Region,Location\r\n"
-                            "2122345678,\"/docs/a, b.pdf\",3,12,\"Call \"\"Sam\"\", (212) 234-5678\",+12122345678,Yes,"
-                            "fixed line or mobile,US,\"New York, NY\"\r\n"
-                            "8552880,/docs/M\xc3\xbcller.txt,1,2,Tel.\t855-2880,+18552880,No,unknown,,\r\n"
-                            "442079460958,,,,,+442079460958,Yes,fixed line,GB,London\r\n"));
+                 "8552880\t/docs/Müller.xlsx\t1\tsheet Staff, 2026\t2\tTel. 855-2880\t+18552880\tNo\tunknown\t\t\r\n"
+                 "442079460958\t\t\t\t\t\t+442079460958\tYes\tfixed line\tGB\tLondon\r\n"_s);
+        QCOMPARE(
+            sourcesCommaDelimitedText(rows, facts),
+            QByteArray(
+                "Number,File,Page,Part,Line,Text,E.164,Valid,Type,Region,Location\r\n"
+                "2122345678,\"/docs/a, b.pdf\",3,,12,\"Call \"\"Sam\"\", (212) 234-5678\",+12122345678,Yes,"
+                "fixed line or mobile,US,\"New York, NY\"\r\n"
+                "8552880,/docs/M\xc3\xbcller.xlsx,1,\"sheet Staff, 2026\",2,Tel.\t855-2880,+18552880,No,unknown,,\r\n"
+                "442079460958,,,,,,+442079460958,Yes,fixed line,GB,London\r\n"));
         QCOMPARE(sourcesClipboardText(ResultRows(), facts),
-                 u"Number\tFile\tPage\tLine\tText\tE.164\tValid\tType\tRegion\tLocation\r\n"_s);
+                 u"Number\tFile\tPage\tPart\tLine\tText\tE.164\tValid\tType\tRegion\tLocation\r\n"_s);
         QCOMPARE(sourcesCommaDelimitedText(ResultRows(), facts),
-                 QByteArray("Number,File,Page,Line,Text,E.164,Valid,Type,Region,Location\r\n"));
+                 QByteArray("Number,File,Page,Part,Line,Text,E.164,Valid,Type,Region,Location\r\n"));
     }
 };
 
