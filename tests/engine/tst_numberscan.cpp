@@ -110,11 +110,12 @@ private Q_SLOTS:
         const std::atomic<bool> cancelled{false};
         QStringList shown;
         for (const FoundNumber& number : numbersInLines(u"f.pptx"_s, lines, parts, lengths({7}), cancelled))
-            shown.append(u"%1 %2:%3 %4"_s.arg(number.number, number.source.part)
+            shown.append(u"%1 %2 %3:%4"_s.arg(number.number, number.source.part)
                              .arg(number.source.page)
                              .arg(number.source.line));
-        QCOMPARE(shown, (QStringList{u"5550001 slide 1 1:2"_s, u"5550002 notes of slide 1 1:3"_s,
-                                     u"5550003 slide 2 2:2"_s, u"5550004  3:1"_s}));
+        QCOMPARE(shown,
+                 (QStringList{u"5550001 slide 1 1:2"_s, u"5550002 notes of slide 1 1:3"_s, u"5550003 slide 2 2:2"_s,
+                              u"5550004  3:1"_s}));
     }
 
     void linesOfPage_data()

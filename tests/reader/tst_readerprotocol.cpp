@@ -127,8 +127,10 @@ private Q_SLOTS:
         QTest::newRow("a sheet") << PageAnswer{{{1, "sheet Invoices"}}, "Acme\t2125550147\n\f"};
         QTest::newRow("a slide and its notes")
             << PageAnswer{{{1, "slide 3"}, {4, "notes of slide 3"}}, "Title\n\nBody\nCall 855-2880\n\f"};
-        QTest::newRow("a label in another script, an empty text")
-            << PageAnswer{{{2, "Blatt \xc3\x9c" "bersicht"}}, std::string()};
+        QTest::newRow("a label in another script, an empty text") << PageAnswer{{{2,
+                                                                                  "Blatt \xc3\x9c"
+                                                                                  "bersicht"}},
+                                                                                std::string()};
     }
     void pagesCarryTheirTextAndPartsThroughTheCodec()
     {
