@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev libpoppler-cpp-dev libarchive-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libpoppler-cpp-dev libxml2-dev libleptonica-dev libarchive-dev
     poppler-utils fonts-liberation
     libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd
     libgmime-3.0-dev libarchive-dev
@@ -15,7 +15,7 @@ packages=(
 package_tools=(dpkg-dev file lintian)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(qpdf clang-format xvfb xauth clang desktop-file-utils ccache parallel python3 p7zip-full
-        tesseract-ocr-deu)
+        tesseract-ocr-deu pandoc python3-openpyxl python3-odf imagemagick)
     # The checks of what the package installs beside the programs: man pages, completion, AppStream metadata.
     packages+=(groff-base man-db zsh fish appstream "${package_tools[@]}")
 fi

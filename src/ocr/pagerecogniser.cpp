@@ -220,8 +220,16 @@ PageRecogniser::Result PageRecogniser::recognise(const poppler::page& page, cons
     const poppler::image image = renderer.render_page(&page, dpi, dpi);
     if (!image.is_valid() || image.width() <= 0 || image.height() <= 0)
         return {Outcome::RenderFailed, {}};
-    const Picture fed(reinterpret_cast<const unsigned char*>(image.const_data()), image.width(), image.height(),
-                      image.bytes_per_row());
+    return recognisePicture(reinterpret_cast<const unsigned char*>(image.const_data()), image.width(), image.height(),
+                            image.bytes_per_row(), dpi, shouldStop);
+}
+
+PageRecogniser::Result PageRecogniser::recognisePicture(const unsigned char* pixels, int width, int height, int stride,
+                                                        double dpi, const std::function<bool()>& shouldStop)
+{
+    if (!m_ready)
+        return {Outcome::NotReady, {}};
+    const Picture fed(pixels, width, height, stride);
 
     bool stopped = false;
     const std::function<bool()> stopCheck = [&] {

@@ -63,6 +63,10 @@ public:
     // Recognises page. shouldStop is asked now and then while tesseract works; when it returns true the page ends
     // soon with Outcome::Cancelled.
     Result recognise(const poppler::page& page, const std::function<bool()>& shouldStop = {});
+    // Recognises a picture of an image file as recognise() does a drawn page: grey, one byte a pixel, rows stride
+    // bytes apart, drawn at dpi.
+    Result recognisePicture(const unsigned char* pixels, int width, int height, int stride, double dpi,
+                            const std::function<bool()>& shouldStop = {});
 
     // Makes every later recognition in this process use one thread, so one reader process per core keeps each core
     // to one page. Call before the first recognition; a process started with OMP_THREAD_LIMIT=1 needs no call.

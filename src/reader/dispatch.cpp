@@ -18,14 +18,20 @@ ReadOutcome readDocument(Source& source, const Request& request, PageSink& sink)
             return readText(source, request, sink);
         case DocumentKind::EncryptedOffice:
             return {DocumentState::Locked};
-        case DocumentKind::Html:
         case DocumentKind::WordDocument:
+            return readWordDocument(source, request, sink);
         case DocumentKind::Workbook:
+            return readWorkbook(source, request, sink);
         case DocumentKind::Presentation:
+            return readPresentation(source, request, sink);
         case DocumentKind::OpenDocumentText:
         case DocumentKind::OpenDocumentSpreadsheet:
         case DocumentKind::OpenDocumentPresentation:
+            return readOpenDocument(source, request, sink);
+        case DocumentKind::Html:
+            return readHtml(source, request, sink);
         case DocumentKind::Image:
+            return readImage(source, request, sink);
         case DocumentKind::Zip:
         case DocumentKind::Archive:
         case DocumentKind::Mail:

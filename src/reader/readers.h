@@ -23,3 +23,9 @@ ReadOutcome readDocument(Source& source, const ReaderProtocol::Request& request,
 
 ReadOutcome readPdf(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
 ReadOutcome readText(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
+ReadOutcome readWordDocument(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
+ReadOutcome readWorkbook(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
+ReadOutcome readPresentation(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
+ReadOutcome readOpenDocument(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
+ReadOutcome readHtml(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
+ReadOutcome readImage(Source& source, const ReaderProtocol::Request& request, PageSink& sink);

@@ -34,3 +34,11 @@ RecognitionModule::RecognisePage recognisePageEntry()
         : nullptr;
     return entry;
 }
+
+RecognitionModule::RecognisePicture recognisePictureEntry()
+{
+    static const RecognitionModule::RecognisePicture entry = module()
+        ? reinterpret_cast<RecognitionModule::RecognisePicture>(::dlsym(module(), RecognitionModule::PictureEntryName))
+        : nullptr;
+    return entry;
+}

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "zipentries.h"
 
+#include "documentkind.h"
 #include "source.h"
 
 #include <algorithm>
@@ -37,8 +38,24 @@ ArchivePointer openZip(Source& source)
 DocumentKind zipKind(Source& source)
 {
     ZipEntries entries(source);
-    if (!entries.isReadable())
+    if (!entries.isReadable()) {
+        // A zip cut short has lost the list of its entries: its name says what it was meant to be, and its reader
+        // then calls it damaged.
+        const std::string extension = extensionOf(source.fileName());
+        if (extension == "docx" || extension == "docm" || extension == "dotx")
+            return DocumentKind::WordDocument;
+        if (extension == "xlsx" || extension == "xlsm")
+            return DocumentKind::Workbook;
+        if (extension == "pptx")
+            return DocumentKind::Presentation;
+        if (extension == "odt")
+            return DocumentKind::OpenDocumentText;
+        if (extension == "ods")
+            return DocumentKind::OpenDocumentSpreadsheet;
+        if (extension == "odp")
+            return DocumentKind::OpenDocumentPresentation;
         return DocumentKind::Zip;
+    }
     if (entries.contains("[Content_Types].xml")) {
         const auto holds = [&](const std::string& folder) {
             return std::any_of(entries.names().begin(), entries.names().end(),

@@ -3,6 +3,9 @@
 #include "testfiles.h"
 #include "testpdfs.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -17,6 +20,16 @@ QByteArray encoded(const QString& text, QStringEncoder::Encoding encoding, bool 
 {
     QStringEncoder encoder(encoding, withMark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
     return encoder.encode(text);
+}
+
+// Writes the documents of kinds into folder with the real writers; returns what went wrong, "" when nothing did.
+QString makeDocuments(const QString& folder, const QStringList& kinds)
+{
+    QProcess writer;
+    writer.start(u"/usr/bin/python3"_s, QStringList{QStringLiteral(DLG_MAKEDOCUMENTS), folder} + kinds);
+    if (!writer.waitForFinished(120000) || writer.exitStatus() != QProcess::NormalExit || writer.exitCode() != 0)
+        return QString::fromUtf8(writer.readAllStandardError()) + writer.errorString();
+    return {};
 }
 
 // Where a number is expected, as "number page part line text".
@@ -117,6 +130,75 @@ private Q_SLOTS:
         QCOMPARE(r.summary.message, u"Done."_s);
     }
 
+    void everyKindGivesItsNumbersWithWhereTheyStood_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("Word: paragraphs, a table row, a stored page break, footnotes")
+            << u"docx"_s << u"letter.docx"_s
+            << QStringList{u"2125550147 1  2 Call the desk on (212) 555-0147 today."_s,
+                           u"6175550123 1  4 Boston\t617-555-0123"_s,
+                           u"4155550199 2  2 Second page: fax 415.555.0199"_s,
+                           u"3035550111 2 footnotes 3 Night line 303 555 0111"_s};
+        QTest::newRow("Excel: sheets by position and name, a number cell, merged cells")
+            << u"xlsx"_s << u"book.xlsx"_s
+            << QStringList{u"2125550147 1 sheet Invoices 2 Acme\t2125550147"_s,
+                           u"4155550123 1 sheet Invoices 4 Globex\t(415) 555-0123"_s,
+                           u"3035550111 2 sheet Staff 1 Merged desk 303-555-0111"_s,
+                           u"13035550112 2 sheet Staff 3 13035550112"_s};
+        QTest::newRow("PowerPoint: slides and their notes")
+            << u"pptx"_s << u"deck.pptx"_s
+            << QStringList{u"2125550147 1 slide 1 2 Sales 212-555-0147"_s,
+                           u"4155550123 1 notes of slide 1 3 Remember 415 555 0123"_s,
+                           u"3035550111 2 slide 2 2 Support 303.555.0111"_s};
+        QTest::newRow("OpenDocument text")
+            << u"odt"_s << u"memo.odt"_s
+            << QStringList{u"2125550147 1  2 Reception: 212 555 0147"_s, u"4155550123 1  4 x\t415-555-0123"_s};
+        QTest::newRow("OpenDocument sheet: the value typed, not the one shown")
+            << u"ods"_s << u"contacts.ods"_s
+            << QStringList{u"2125550147 1 sheet Contacts 3 Acme\t2125550147"_s,
+                           u"4155550123 1 sheet Contacts 4 Globex\t415-555-0123"_s};
+        QTest::newRow("web page: entities, tel: links; scripts, styles and comments are no text")
+            << u"html"_s << u"page.html"_s
+            << QStringList{u"2125550147 1  2 Call 212 555 0147 & ask"_s, u"13035550111 1  4 +1-303-555-0111"_s,
+                           u"4155550123 1  6 Fax\t415-555-0123"_s};
+    }
+    void everyKindGivesItsNumbersWithWhereTheyStood()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QStringList, expected);
+
+        KindsRun r;
+        const QString problem = makeDocuments(r.inputs.path(), {kind});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(r.runOver({r.input(name)}));
+        QCOMPARE(r.sources(), expected);
+        QCOMPARE(r.summary.message, u"Done."_s);
+    }
+
+    void scansAreRecognisedPageByPage()
+    {
+        KindsRun r;
+        r.run.setRecogniseImagePages(true);
+        const QString problem = makeDocuments(r.inputs.path(), {u"png"_s, u"tiff"_s});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(r.runOver({r.input(u"scan.png"_s), r.input(u"fax.tif"_s)}));
+        QStringList numbers;
+        for (const FoundNumber& number : std::as_const(r.found))
+            numbers << u"%1 %2"_s.arg(number.number).arg(number.source.page);
+        QCOMPARE(numbers, (QStringList{u"2125550147 1"_s, u"2125550147 1"_s, u"4155550123 2"_s}));
+
+        // Without recognition an image has nothing to give, and says why.
+        KindsRun off;
+        QVERIFY(off.runOver({r.input(u"scan.png"_s)}));
+        QCOMPARE(off.summary.message,
+                 u"Done.\r\nThe following files could not be read:\r\n"_s + r.input(u"scan.png"_s) +
+                     u"  - an image: text recognition is turned off."_s);
+    }
+
     void theContentDecidesTheKindNotTheName()
     {
         KindsRun r;
@@ -124,6 +206,42 @@ private Q_SLOTS:
         QVERIFY(writeTextPdf(pdfNamedTxt, {{u"cover"_s}, {u"Call 212-555-0147"_s}}));
         QVERIFY(r.runOver({pdfNamedTxt}));
         QCOMPARE(r.sources(), QStringList{u"2125550147 2  1 Call 212-555-0147"_s});
+
+        KindsRun word;
+        QVERIFY(makeDocuments(word.inputs.path(), {u"docx"_s}).isEmpty());
+        const QString docxNamedPdf = word.input(u"scan.pdf"_s);
+        QVERIFY(QFile::rename(word.input(u"letter.docx"_s), docxNamedPdf));
+        QVERIFY(word.runOver({docxNamedPdf}));
+        QCOMPARE(word.found.size(), 4);
+        QCOMPARE(word.found.first().number, u"2125550147"_s);
+    }
+
+    void damagedAndHostileDocumentsCostOneReport_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a truncated Word document") << u"cut.docx"_s << u"  - damaged or not a Word document."_s;
+        QTest::newRow("an entity bomb inside a workbook")
+            << u"laughs.xlsx"_s << u"  - damaged or not an Excel workbook."_s;
+        QTest::newRow("XML nested too deep") << u"deep.docx"_s << u"  - damaged or not a Word document."_s;
+        QTest::newRow("a zip bomb") << u"bomb.xlsx"_s << u"  - refused: it would unpack to more than 1 GiB."_s;
+    }
+    void damagedAndHostileDocumentsCostOneReport()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        if (m_hostile.path().isEmpty() || !QFile::exists(m_hostile.filePath(name))) {
+            const QString problem = makeDocuments(m_hostile.path(), {u"hostile"_s});
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+        KindsRun r;
+        QElapsedTimer clock;
+        clock.start();
+        const QString path = m_hostile.filePath(name);
+        QVERIFY(r.runOver({path}));
+        QVERIFY(r.found.isEmpty());
+        QCOMPARE(r.summary.message, u"Done.\r\nThe following files could not be read:\r\n"_s + path + reason);
+        QVERIFY2(clock.elapsed() < 20000, "a hostile document must be refused quickly");
     }
 
     void otherKindsAreCountedInWalkedFoldersAndNamedOneByOne()
@@ -152,6 +270,9 @@ private Q_SLOTS:
                      u"  - damaged or not a PDF file.\r\n2 files of other kinds were skipped."_s);
         QCOMPARE(r.summary.otherKindsSkipped, 2);
     }
+
+private:
+    QTemporaryDir m_hostile; // made once: writing a bomb takes a while
 };
 
 QTEST_GUILESS_MAIN(TestDocumentKinds)

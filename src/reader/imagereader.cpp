@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "readers.h"
+#include "recogniserloader.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include <leptonica/allheaders.h>
+
+using namespace ReaderProtocol;
+
+namespace {
+
+// Pictures above this many pixels are drawn smaller before they are read, as large PDF pages are.
+constexpr double MaximumPixels = 100e6;
+// Recognition reads at most this many pixels, A3 at 300 dpi.
+constexpr double RecognisedPixels = 25e6;
+// A picture larger than this that cannot be decoded smaller would not fit the reader's memory once decoded.
+constexpr double DecodablePixels = 100e6;
+// What a picture without a resolution of its own is taken to be drawn at: a scanner's usual.
+constexpr int UsualDpi = 300;
+
+struct PixFree
+{
+    void operator()(PIX* pix) const { pixDestroy(&pix); }
+};
+using PixPointer = std::unique_ptr<PIX, PixFree>;
+
+// Returns a grey copy of pix, one byte a pixel, no larger than recognition reads.
+PixPointer greyForRecognition(PIX* pix, int& dpi)
+{
+    PixPointer grey(pixConvertTo8(pix, 0));
+    if (!grey)
+        return nullptr;
+    const double pixels = double(pixGetWidth(grey.get())) * double(pixGetHeight(grey.get()));
+    if (pixels > RecognisedPixels) {
+        const float scale = float(std::sqrt(RecognisedPixels / pixels));
+        grey.reset(pixScale(grey.get(), scale, scale));
+        dpi = std::max(1, int(std::lround(dpi * scale)));
+    }
+    return grey;
+}
+
+// Recognises one picture in languages and gives it to the sink as the page begun.
+bool recognisePicture(PIX* pix, const std::string& languages, PageSink& sink)
+{
+    std::string text = "\f";
+    int dpi = pixGetXRes(pix) > 0 ? pixGetXRes(pix) : UsualDpi;
+    if (!sink.recognising())
+        return false;
+    const RecognitionModule::RecognisePicture recognise = recognisePictureEntry();
+    PixPointer grey = recognise ? greyForRecognition(pix, dpi) : nullptr;
+    if (grey) {
+        const int width = pixGetWidth(grey.get());
+        const int height = pixGetHeight(grey.get());
+        // Leptonica keeps pixels in 32-bit words of its own byte order; recognition takes plain rows of bytes.
+        std::vector<unsigned char> bytes(std::size_t(width) * std::size_t(height));
+        const int wordsPerLine = pixGetWpl(grey.get());
+        l_uint32* data = pixGetData(grey.get());
+        for (int y = 0; y < height; ++y) {
+            const l_uint32* line = data + std::size_t(y) * std::size_t(wordsPerLine);
+            for (int x = 0; x < width; ++x)
+                bytes[std::size_t(y) * std::size_t(width) + std::size_t(x)] = GET_DATA_BYTE(line, x);
+        }
+        PageRecogniser::Result recognised;
+        recognise(bytes.data(), width, height, width, dpi, languages.c_str(), &recognised);
+        if (recognised.outcome == PageRecogniser::Outcome::Recognised)
+            text = std::move(recognised.text);
+    }
+    return sink.endPage({{}, std::move(text)});
+}
+
+// Returns how many pages a TIFF holds; 1 for every other kind of picture.
+int pageCount(std::string_view bytes, l_int32 format)
+{
+    if (format != IFF_TIFF && format != IFF_TIFF_G3 && format != IFF_TIFF_G4 && format != IFF_TIFF_LZW &&
+        format != IFF_TIFF_ZIP && format != IFF_TIFF_PACKBITS && format != IFF_TIFF_RLE && format != IFF_TIFF_JPEG)
+        return 1;
+    FILE* stream = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+    if (!stream)
+        return 1;
+    l_int32 count = 1;
+    if (tiffGetCount(stream, &count) != 0)
+        count = 1;
+    fclose(stream);
+    return std::max(1, count);
+}
+
+} // namespace
+
+ReadOutcome readImage(Source& source, const Request& request, PageSink& sink)
+{
+    if ((request.flags & RecogniseImagePages) == 0)
+        return {DocumentState::ImageNotRecognised};
+    const std::optional<std::string_view> bytes = source.bytes();
+    if (!bytes)
+        return {DocumentState::CannotOpen, ENOMEM};
+    const auto* data = reinterpret_cast<const l_uint8*>(bytes->data());
+    // Its size is known before a pixel is decoded, so a hostile header costs nothing.
+    l_int32 format = 0, width = 0, height = 0, bitsPerSample = 0, samples = 0, colourMap = 0;
+    if (pixReadHeaderMem(data, bytes->size(), &format, &width, &height, &bitsPerSample, &samples, &colourMap) != 0 ||
+        width <= 0 || height <= 0)
+        return {DocumentState::Damaged};
+    const double pixels = double(width) * double(height);
+    // A JPEG decodes straight to a smaller size; another picture that large cannot be decoded within memory.
+    int reduction = 1;
+    while (format == IFF_JFIF_JPEG && pixels / (reduction * reduction) > MaximumPixels && reduction < 8)
+        reduction *= 2;
+    if (pixels / (reduction * reduction) > DecodablePixels)
+        return {DocumentState::UnpackRefused};
+
+    const int pages = pageCount(*bytes, format);
+    if (!sink.open(static_cast<std::uint32_t>(pages)))
+        return {};
+    size_t offset = 0;
+    for (int page = 0; page < pages; ++page) {
+        if (!sink.beginPage())
+            return {};
+        PixPointer pix;
+        if (pages > 1)
+            pix.reset(pixReadMemFromMultipageTiff(data, bytes->size(), &offset));
+        else if (reduction > 1)
+            pix.reset(pixReadMemJpeg(data, bytes->size(), 0, reduction, nullptr, 0));
+        else
+            pix.reset(pixReadMem(data, bytes->size()));
+        if (!pix)
+            return {DocumentState::Damaged};
+        if (!sink.pageWanted()) {
+            sink.endPage({{}, "\f"});
+            continue;
+        }
+        if (!recognisePicture(pix.get(), request.languages, sink))
+            return {};
+    }
+    return {};
+}

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "xmlstream.h"
+
+#include <climits>
+#include <cstring>
+
+#include <libxml/xmlreader.h>
+
+namespace {
+
+// Errors are the reader's to judge; libxml2 would otherwise print them on standard error.
+void ignoreError(void*, xmlErrorPtr) { }
+
+std::string_view view(const xmlChar* text)
+{
+    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+}
+
+} // namespace
+
+XmlStream::XmlStream(std::string_view xml)
+{
+    // Without XML_PARSE_NOENT, XML_PARSE_DTDLOAD and XML_PARSE_HUGE: entities stay references, no outside file or
+    // address is ever fetched, and libxml2's own caps on depth and sizes hold.
+    if (xml.size() <= static_cast<std::size_t>(INT_MAX)) {
+        m_reader = xmlReaderForMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA);
+    }
+    if (m_reader)
+        xmlTextReaderSetStructuredErrorHandler(m_reader, ignoreError, nullptr);
+}
+
+XmlStream::~XmlStream()
+{
+    if (m_reader)
+        xmlFreeTextReader(m_reader);
+}
+
+XmlStream::Node XmlStream::next()
+{
+    if (!m_reader)
+        return Node::Broken;
+    for (;;) {
+        const int status = xmlTextReaderRead(m_reader);
+        if (status == 0)
+            return Node::Done;
+        if (status < 0)
+            return Node::Broken;
+        if (xmlTextReaderDepth(m_reader) > MaximumDepth)
+            return Node::Broken;
+        switch (xmlTextReaderNodeType(m_reader)) {
+            case XML_READER_TYPE_ELEMENT:
+                return Node::Start;
+            case XML_READER_TYPE_END_ELEMENT:
+                return Node::End;
+            case XML_READER_TYPE_TEXT:
+            case XML_READER_TYPE_CDATA:
+            case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
+            case XML_READER_TYPE_WHITESPACE:
+                return Node::Text;
+            case XML_READER_TYPE_DOCUMENT_TYPE:
+            case XML_READER_TYPE_ENTITY_REFERENCE:
+                // An office part declares no entities; one that does is built to attack whatever reads it.
+                return Node::Broken;
+            default:
+                break;
+        }
+    }
+}
+
+std::string_view XmlStream::name() const
+{
+    return view(xmlTextReaderConstName(m_reader));
+}
+
+std::string_view XmlStream::localName() const
+{
+    return view(xmlTextReaderConstLocalName(m_reader));
+}
+
+bool XmlStream::isEmptyElement() const
+{
+    return xmlTextReaderIsEmptyElement(m_reader) == 1;
+}
+
+std::string XmlStream::attribute(const char* qualifiedName) const
+{
+    xmlChar* value = xmlTextReaderGetAttribute(m_reader, reinterpret_cast<const xmlChar*>(qualifiedName));
+    if (!value)
+        return {};
+    std::string copy(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return copy;
+}
+
+std::string_view XmlStream::text() const
+{
+    return view(xmlTextReaderConstValue(m_reader));
+}
+
+int XmlStream::depth() const
+{
+    return xmlTextReaderDepth(m_reader);
+}

@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Writes the documents the kinds test reads, each with numbers of its own, using the real writers: pandoc for Word,
+PowerPoint, OpenDocument text and web pages, openpyxl for Excel, odfpy for OpenDocument sheets and slides,
+ImageMagick for scans. Usage: makedocuments.py FOLDER KIND..."""
+
+import os
+import subprocess
+import sys
+
+
+def pandoc(folder, name, markdown, *options):
+    subprocess.run(["pandoc", "-f", "markdown", "-o", os.path.join(folder, name), *options],
+                   input=markdown.encode(), check=True)
+
+
+def word(folder):
+    pandoc(folder, "letter.docx",
+           "# Offices\n\nCall the desk on (212) 555-0147 today.\n\n"
+           "| City | Phone |\n|---|---|\n| Boston | 617-555-0123 |\n\n"
+           "```{=openxml}\n<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>\n```\n\n"
+           "Second page: fax 415.555.0199[^1]\n\n[^1]: Night line 303 555 0111\n")
+
+
+def workbook(folder):
+    import openpyxl
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.title = "Invoices"
+    sheet.append(["Customer", "Phone"])
+    sheet.append(["Acme", 2125550147])  # stored as a number
+    sheet.append([])
+    sheet.append(["Globex", "(415) 555-0123"])
+    sheet["D2"] = "=B2"
+    staff = book.create_sheet("Staff")
+    staff["A1"] = "Merged desk 303-555-0111"
+    staff.merge_cells("A1:C2")
+    staff["A3"] = 13035550112
+    book.save(os.path.join(folder, "book.xlsx"))
+
+
+def presentation(folder):
+    pandoc(folder, "deck.pptx",
+           "# First slide\n\nSales 212-555-0147\n\n::: notes\nRemember 415 555 0123\n:::\n\n"
+           "# Second slide\n\nSupport 303.555.0111\n")
+
+
+def opendocument_text(folder):
+    pandoc(folder, "memo.odt", "# Memo\n\nReception: 212 555 0147\n\n| A | B |\n|---|---|\n| x | 415-555-0123 |\n")
+
+
+def opendocument_sheet(folder):
+    from odf.opendocument import OpenDocumentSpreadsheet
+    from odf.table import Table, TableRow, TableCell
+    from odf.text import P
+    document = OpenDocumentSpreadsheet()
+    table = Table(name="Contacts")
+    for cells in (["Name", "Phone"], [], ["Acme", 2125550147], ["Globex", "415-555-0123"]):
+        row = TableRow()
+        for value in cells:
+            if isinstance(value, int):
+                cell = TableCell(valuetype="float", value=value)
+                cell.addElement(P(text="2.13E+09"))
+            else:
+                cell = TableCell(valuetype="string")
+                cell.addElement(P(text=value))
+            row.addElement(cell)
+        table.addElement(row)
+    document.spreadsheet.addElement(table)
+    document.save(os.path.join(folder, "contacts.ods"))
+
+
+def web_page(folder):
+    with open(os.path.join(folder, "page.html"), "w", encoding="utf-8") as page:
+        page.write("<!DOCTYPE html>\n<html><head><title>Contact</title>"
+                   "<style>p { content: '2125550100'; }</style>"
+                   "<script>var phone = '4155550100';</script></head>\n"
+                   "<body><p>Call&nbsp;212&nbsp;555&nbsp;0147 &amp; ask<br>for Sam</p>\n"
+                   "<!-- 3035550100 -->\n"
+                   "<p><a href=\"tel:+1-303-555-0111\">Ring us</a></p>\n"
+                   "<table><tr><td>Fax</td><td>415-555-0123</td></tr></table></body></html>\n")
+
+
+def scan(folder):
+    subprocess.run(["convert", "-size", "1400x400", "xc:white", "-font", "Liberation-Sans", "-pointsize", "48",
+                    "-fill", "black", "-annotate", "+60+150", "Call 212-555-0147 today",
+                    os.path.join(folder, "scan.png")], check=True)
+
+
+def tiff(folder):
+    pages = []
+    for index, line in enumerate(["Page one 212-555-0147", "Page two 415-555-0123"]):
+        page = os.path.join(folder, "page%d.png" % index)
+        subprocess.run(["convert", "-size", "1400x400", "xc:white", "-font", "Liberation-Sans", "-pointsize", "48",
+                        "-fill", "black", "-annotate", "+60+150", line, page], check=True)
+        pages.append(page)
+    subprocess.run(["convert", *pages, "-compress", "lzw", os.path.join(folder, "fax.tif")], check=True)
+    for page in pages:
+        os.remove(page)
+
+
+def hostile(folder):
+    """Documents built to hurt their reader, made from real ones with Python's zipfile."""
+    import zipfile
+    word(folder)
+    workbook(folder)
+    letter = os.path.join(folder, "letter.docx")
+    with open(letter, "rb") as whole:
+        data = whole.read()
+    with open(os.path.join(folder, "cut.docx"), "wb") as cut:
+        cut.write(data[: len(data) * 2 // 3])
+
+    def rewrite(source, target, replace):
+        with zipfile.ZipFile(source) as original, zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as copy:
+            for item in original.infolist():
+                copy.writestr(item, replace.get(item.filename, original.read(item.filename)))
+
+    laughs = ('<?xml version="1.0"?><!DOCTYPE lolz [<!ENTITY lol "lol">'
+              + "".join('<!ENTITY lol%d "%s">' % (i, ("&lol%d;" % (i - 1) if i else "&lol;") * 10) for i in range(10))
+              + ']><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+              '<row r="1"><c r="A1" t="inlineStr"><is><t>&lol9;</t></is></c></row></sheetData></worksheet>')
+    rewrite(os.path.join(folder, "book.xlsx"), os.path.join(folder, "laughs.xlsx"),
+            {"xl/worksheets/sheet1.xml": laughs.encode()})
+    deep = ('<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>'
+            + "<w:p>" * 300 + "<w:r><w:t>212 555 0147</w:t></w:r>" + "</w:p>" * 300 + "</w:body></w:document>")
+    rewrite(letter, os.path.join(folder, "deep.docx"), {"word/document.xml": deep.encode()})
+    # 150 MiB of blanks pack into about 150 KiB: far more than a hundred times the file's size.
+    with zipfile.ZipFile(os.path.join(folder, "book.xlsx")) as original, \
+            zipfile.ZipFile(os.path.join(folder, "bomb.xlsx"), "w", zipfile.ZIP_DEFLATED) as bomb:
+        for item in original.infolist():
+            if item.filename != "xl/worksheets/sheet1.xml":
+                bomb.writestr(item, original.read(item.filename))
+        with bomb.open("xl/worksheets/sheet1.xml", "w", force_zip64=True) as sheet:
+            sheet.write(b'<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">')
+            block = b" " * (1 << 20)
+            for _ in range(150):
+                sheet.write(block)
+            sheet.write(b"</worksheet>")
+    for name in ("letter.docx", "book.xlsx"):
+        os.remove(os.path.join(folder, name))
+
+
+WRITERS = {"docx": word, "xlsx": workbook, "pptx": presentation, "odt": opendocument_text,
+           "ods": opendocument_sheet, "html": web_page, "png": scan, "tiff": tiff,
+           "hostile": hostile}
+
+if __name__ == "__main__":
+    for kind in sys.argv[2:]:
+        WRITERS[kind](sys.argv[1])
