@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev libpoppler-cpp-dev libxml2-dev libleptonica-dev libarchive-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libpoppler-cpp-dev libxml2-dev libleptonica-dev
     poppler-utils fonts-liberation
     libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd
     libgmime-3.0-dev libarchive-dev

@@ -3,11 +3,13 @@
 #include "recogniserloader.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <vector>
 
 #include <leptonica/allheaders.h>
+#include <unistd.h>
 
 using namespace ReaderProtocol;
 
@@ -72,20 +74,30 @@ bool recognisePicture(PIX* pix, const std::string& languages, PageSink& sink)
     return sink.endPage({{}, std::move(text)});
 }
 
-// Returns how many pages a TIFF holds; 1 for every other kind of picture.
-int pageCount(std::string_view bytes, l_int32 format)
+bool isTiff(l_int32 format)
 {
-    if (format != IFF_TIFF && format != IFF_TIFF_G3 && format != IFF_TIFF_G4 && format != IFF_TIFF_LZW &&
-        format != IFF_TIFF_ZIP && format != IFF_TIFF_PACKBITS && format != IFF_TIFF_RLE && format != IFF_TIFF_JPEG)
-        return 1;
-    FILE* stream = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-    if (!stream)
-        return 1;
-    l_int32 count = 1;
-    if (tiffGetCount(stream, &count) != 0)
-        count = 1;
+    return format == IFF_TIFF || format == IFF_TIFF_G3 || format == IFF_TIFF_G4 || format == IFF_TIFF_LZW ||
+           format == IFF_TIFF_ZIP || format == IFF_TIFF_PACKBITS || format == IFF_TIFF_RLE || format == IFF_TIFF_JPEG;
+}
+
+// Returns how many pages the TIFF in source holds, 0 when it cannot be told before they are read: leptonica counts
+// only through a real descriptor, which bytes in memory have not.
+std::uint32_t tiffPageCount(const Source& source)
+{
+    if (source.fd() < 0)
+        return 0;
+    const int copy = dup(source.fd());
+    FILE* stream = copy >= 0 ? fdopen(copy, "rb") : nullptr;
+    if (!stream) {
+        if (copy >= 0)
+            close(copy);
+        return 0;
+    }
+    l_int32 count = 0;
+    if (fseek(stream, 0, SEEK_SET) != 0 || tiffGetCount(stream, &count) != 0)
+        count = 0;
     fclose(stream);
-    return std::max(1, count);
+    return static_cast<std::uint32_t>(std::max(0, count));
 }
 
 } // namespace
@@ -111,20 +123,27 @@ ReadOutcome readImage(Source& source, const Request& request, PageSink& sink)
     if (pixels / (reduction * reduction) > DecodablePixels)
         return {DocumentState::UnpackRefused};
 
-    const int pages = pageCount(*bytes, format);
-    if (!sink.open(static_cast<std::uint32_t>(pages)))
+    if (!isTiff(format)) {
+        if (!sink.open(1) || !sink.beginPage())
+            return {};
+        PixPointer pix(reduction > 1 ? pixReadMemJpeg(data, bytes->size(), 0, reduction, nullptr, 0)
+                                     : pixReadMem(data, bytes->size()));
+        if (!pix)
+            return {DocumentState::Damaged};
+        if (!sink.pageWanted())
+            sink.endPage({{}, "\f"});
+        else if (!recognisePicture(pix.get(), request.languages, sink))
+            return {};
+        return {};
+    }
+    // Every page of a TIFF, one after the other: leptonica sets the offset back to 0 after the last.
+    if (!sink.open(tiffPageCount(source)))
         return {};
     size_t offset = 0;
-    for (int page = 0; page < pages; ++page) {
+    do {
         if (!sink.beginPage())
             return {};
-        PixPointer pix;
-        if (pages > 1)
-            pix.reset(pixReadMemFromMultipageTiff(data, bytes->size(), &offset));
-        else if (reduction > 1)
-            pix.reset(pixReadMemJpeg(data, bytes->size(), 0, reduction, nullptr, 0));
-        else
-            pix.reset(pixReadMem(data, bytes->size()));
+        PixPointer pix(pixReadMemFromMultipageTiff(data, bytes->size(), &offset));
         if (!pix)
             return {DocumentState::Damaged};
         if (!sink.pageWanted()) {
@@ -133,6 +152,6 @@ ReadOutcome readImage(Source& source, const Request& request, PageSink& sink)
         }
         if (!recognisePicture(pix.get(), request.languages, sink))
             return {};
-    }
+    } while (offset != 0);
     return {};
 }

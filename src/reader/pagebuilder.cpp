@@ -26,6 +26,10 @@ void PageBuilder::append(std::string_view text)
 
 void PageBuilder::endLine()
 {
+    // The program reads a page that begins with a line break as beginning on the line after it (pdftotext ends a
+    // page's last line before its form feed), so an empty first line holds a blank to stay a line.
+    if (m_page.text.empty())
+        m_page.text.push_back(' ');
     m_page.text.push_back('\n');
     ++m_line;
     m_lineOpen = false;

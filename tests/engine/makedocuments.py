@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the documents the kinds test reads, each with numbers of its own, using the real writers: pandoc for Word,
 PowerPoint, OpenDocument text and web pages, openpyxl for Excel, odfpy for OpenDocument sheets and slides,
@@ -94,7 +94,9 @@ def tiff(folder):
         subprocess.run(["convert", "-size", "1400x400", "xc:white", "-font", "Liberation-Sans", "-pointsize", "48",
                         "-fill", "black", "-annotate", "+60+150", line, page], check=True)
         pages.append(page)
-    subprocess.run(["convert", *pages, "-compress", "lzw", os.path.join(folder, "fax.tif")], check=True)
+    # One plain grey picture a page, as a fax or scanner writes: no alpha channel, eight bits a pixel.
+    subprocess.run(["convert", *pages, "-alpha", "off", "-type", "Grayscale", "-depth", "8", "-compress", "lzw",
+                    os.path.join(folder, "fax.tif")], check=True)
     for page in pages:
         os.remove(page)
 
