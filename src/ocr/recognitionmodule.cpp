@@ -33,9 +33,10 @@ dialgleaner_recognise_page(const poppler::page* page, const char* languages, Pag
     *result = recogniser(languages).recognise(*page);
 }
 
-extern "C" __attribute__((visibility("default"))) void
-dialgleaner_recognise_picture(const unsigned char* pixels, int width, int height, int stride, int dpi,
-                              const char* languages, PageRecogniser::Result* result)
+extern "C" __attribute__((visibility("default"))) void dialgleaner_recognise_picture(const unsigned char* pixels,
+                                                                                     int width, int height, int stride,
+                                                                                     int dpi, const char* languages,
+                                                                                     PageRecogniser::Result* result)
 {
     *result = recogniser(languages).recognisePicture(pixels, width, height, stride, dpi);
 }

@@ -77,7 +77,7 @@ bool recognisePicture(PIX* pix, const std::string& languages, PageSink& sink)
 bool isTiff(l_int32 format)
 {
     return format == IFF_TIFF || format == IFF_TIFF_G3 || format == IFF_TIFF_G4 || format == IFF_TIFF_LZW ||
-           format == IFF_TIFF_ZIP || format == IFF_TIFF_PACKBITS || format == IFF_TIFF_RLE || format == IFF_TIFF_JPEG;
+        format == IFF_TIFF_ZIP || format == IFF_TIFF_PACKBITS || format == IFF_TIFF_RLE || format == IFF_TIFF_JPEG;
 }
 
 // Returns how many pages the TIFF in source holds, 0 when it cannot be told before they are read: leptonica counts
