@@ -355,7 +355,8 @@ void ReadJob::workerAnswered(const WorkerAnswer& answer)
         case DocumentState::ImageNotRecognised:
             return failed(UnreadableReason::ImageNotRecognised);
         case DocumentState::UnpackRefused:
-            return failed(UnreadableReason::UnpackRefused);
+            return failed(answer.documentKind == ReaderProtocol::DocumentKind::Image ? UnreadableReason::PictureTooLarge
+                                                                                     : UnreadableReason::UnpackRefused);
         case DocumentState::NestedTooDeep:
             return failed(UnreadableReason::NestedTooDeep);
     }

@@ -59,6 +59,8 @@ QString reasonText(UnreadableReason reason, const QString& detail)
             return u"  - an image: text recognition is turned off."_s;
         case UnreadableReason::UnpackRefused:
             return u"  - refused: it would unpack to more than 1 GiB."_s;
+        case UnreadableReason::PictureTooLarge:
+            return u"  - refused: the picture is too large to read."_s;
         case UnreadableReason::NestedTooDeep:
             return u"  - not read: nested more than 5 deep."_s;
     }

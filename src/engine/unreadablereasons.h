@@ -24,6 +24,7 @@ enum class UnreadableReason {
     OtherKind, // not a kind of document the program reads
     ImageNotRecognised, // an image, read only by text recognition, which is turned off
     UnpackRefused, // its parts would unpack to more than the reader allows
+    PictureTooLarge, // an image that would not fit the reader's memory once decoded
     NestedTooDeep, // containers inside containers past the depth allowed
 };
 

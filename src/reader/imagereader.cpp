@@ -2,6 +2,7 @@
 #include "readers.h"
 #include "recogniserloader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -15,12 +16,14 @@ using namespace ReaderProtocol;
 
 namespace {
 
-// Pictures above this many pixels are drawn smaller before they are read, as large PDF pages are.
+// A JPEG above this many pixels is decoded at a half, a quarter or an eighth of its size.
 constexpr double MaximumPixels = 100e6;
-// Recognition reads at most this many pixels, A3 at 300 dpi.
+// Recognition reads at most this many pixels, A3 at 300 dpi; a larger picture is drawn smaller, as large PDF pages
+// are.
 constexpr double RecognisedPixels = 25e6;
-// A picture larger than this that cannot be decoded smaller would not fit the reader's memory once decoded.
-constexpr double DecodablePixels = 100e6;
+// A picture that would take more than this once decoded is refused: with its grey copy, recognition and the reader
+// itself it would not fit the reader's memory.
+constexpr double DecodableBytes = 400e6;
 // What a picture without a resolution of its own is taken to be drawn at: a scanner's usual.
 constexpr int UsualDpi = 300;
 
@@ -30,19 +33,20 @@ struct PixFree
 };
 using PixPointer = std::unique_ptr<PIX, PixFree>;
 
-// Returns a grey copy of pix, one byte a pixel, no larger than recognition reads.
+// Returns a grey copy of pix, one byte a pixel, no larger than recognition reads; drawn smaller first, so a large
+// picture of one bit a pixel is never held at eight.
 PixPointer greyForRecognition(PIX* pix, int& dpi)
 {
-    PixPointer grey(pixConvertTo8(pix, 0));
-    if (!grey)
-        return nullptr;
-    const double pixels = double(pixGetWidth(grey.get())) * double(pixGetHeight(grey.get()));
+    const double pixels = double(pixGetWidth(pix)) * double(pixGetHeight(pix));
+    PixPointer smaller;
     if (pixels > RecognisedPixels) {
         const float scale = float(std::sqrt(RecognisedPixels / pixels));
-        grey.reset(pixScale(grey.get(), scale, scale));
+        smaller.reset(pixScale(pix, scale, scale));
+        if (!smaller)
+            return nullptr;
         dpi = std::max(1, int(std::lround(dpi * scale)));
     }
-    return grey;
+    return PixPointer(pixConvertTo8(smaller ? smaller.get() : pix, 0));
 }
 
 // Recognises one picture in languages and gives it to the sink as the page begun.
@@ -116,11 +120,13 @@ ReadOutcome readImage(Source& source, const Request& request, PageSink& sink)
         width <= 0 || height <= 0)
         return {DocumentState::Damaged};
     const double pixels = double(width) * double(height);
-    // A JPEG decodes straight to a smaller size; another picture that large cannot be decoded within memory.
+    // A JPEG decodes straight to a smaller size; another picture is decoded whole, colour and alpha at four bytes a
+    // pixel, grey at one or less.
     int reduction = 1;
     while (format == IFF_JFIF_JPEG && pixels / (reduction * reduction) > MaximumPixels && reduction < 8)
         reduction *= 2;
-    if (pixels / (reduction * reduction) > DecodablePixels)
+    const double bitsPerPixel = samples >= 2 ? 32 : std::min(bitsPerSample, 8);
+    if (pixels / (reduction * reduction) * bitsPerPixel / 8 > DecodableBytes)
         return {DocumentState::UnpackRefused};
 
     if (!isTiff(format)) {

@@ -37,22 +37,9 @@ bool layOutSlide(const std::string& xml, TextLayout& layout, bool fields)
                 skipBelow = stream.depth();
             continue;
         }
-        if (name == "a:p") {
-            if (start)
-                layout.beginParagraph();
-            if (ends)
-                layout.endParagraph();
-        } else if (name == "a:tr") {
-            if (start)
-                layout.beginRow();
-            if (ends)
-                layout.endRow();
-        } else if (name == "a:tc") {
-            if (start)
-                layout.beginCell();
-            if (ends)
-                layout.endCell();
-        } else if (name == "a:t") {
+        if (layout.follow(name, "a:", start, ends))
+            continue;
+        if (name == "a:t") {
             inText = start && !ends;
         } else if (start && name == "a:br") {
             layout.lineBreak();

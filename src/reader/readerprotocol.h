@@ -77,7 +77,7 @@ enum class DocumentState : std::uint8_t {
     Locked, // a password is needed, or the one given is wrong
     OtherKind, // not a kind of document the reader reads
     ImageNotRecognised, // an image, and the request does not ask for text recognition
-    UnpackRefused, // its parts would unpack to more than the budget allows
+    UnpackRefused, // its parts, or an image's pixels, would unpack to more than the reader allows
     NestedTooDeep, // containers inside containers past the depth allowed
 };
 

@@ -113,3 +113,29 @@ void TextLayout::breakPage()
     if (!m_open.empty() && m_open.back().kind == Kind::Paragraph && !insideCell() && !m_open.back().text.empty())
         m_out(std::exchange(m_open.back().text, {}));
 }
+
+bool TextLayout::follow(std::string_view name, std::string_view prefix, bool start, bool ends)
+{
+    if (!name.starts_with(prefix))
+        return false;
+    const std::string_view local = name.substr(prefix.size());
+    void (TextLayout::*begin)() = nullptr;
+    void (TextLayout::*end)() = nullptr;
+    if (local == "p") {
+        begin = &TextLayout::beginParagraph;
+        end = &TextLayout::endParagraph;
+    } else if (local == "tr") {
+        begin = &TextLayout::beginRow;
+        end = &TextLayout::endRow;
+    } else if (local == "tc") {
+        begin = &TextLayout::beginCell;
+        end = &TextLayout::endCell;
+    } else {
+        return false;
+    }
+    if (start)
+        (this->*begin)();
+    if (ends)
+        (this->*end)();
+    return true;
+}

@@ -27,6 +27,9 @@ public:
     void endCell();
     // Gives what the paragraph being written holds so far as a line, for a page that ends inside it.
     void breakPage();
+    // Follows an element of an office format whose paragraphs, table rows and cells are named prefix + "p", "tr" and
+    // "tc" (WordprocessingML's "w:", DrawingML's "a:"); returns false for any other element.
+    bool follow(std::string_view name, std::string_view prefix, bool start, bool ends);
 
 private:
     enum class Kind {

@@ -42,22 +42,9 @@ bool layOutWordPart(const std::string& xml, TextLayout& layout, const std::funct
                 skipBelow = stream.depth();
             continue;
         }
-        if (name == "w:p") {
-            if (start)
-                layout.beginParagraph();
-            if (ends)
-                layout.endParagraph();
-        } else if (name == "w:tr") {
-            if (start)
-                layout.beginRow();
-            if (ends)
-                layout.endRow();
-        } else if (name == "w:tc") {
-            if (start)
-                layout.beginCell();
-            if (ends)
-                layout.endCell();
-        } else if (name == "w:r") {
+        if (layout.follow(name, "w:", start, ends))
+            continue;
+        if (name == "w:r") {
             runDepth += start ? 1 : 0;
             runDepth -= ends ? 1 : 0;
         } else if (name == "w:t") {

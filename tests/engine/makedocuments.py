@@ -138,6 +138,15 @@ def hostile(folder):
             for _ in range(150):
                 sheet.write(block)
             sheet.write(b"</worksheet>")
+    # A picture whose header claims 30,000 by 30,000 colour pixels (3.6 GB decoded) over a few bytes of data.
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    with open(os.path.join(folder, "huge.png"), "wb") as huge:
+        huge.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 30000, 30000, 8, 2, 0, 0, 0))
+                   + chunk(b"IDAT", zlib.compress(b"\0" * 90001)) + chunk(b"IEND", b""))
     for name in ("letter.docx", "book.xlsx"):
         os.remove(os.path.join(folder, name))
 

@@ -225,6 +225,8 @@ private Q_SLOTS:
             << u"laughs.xlsx"_s << u"  - damaged or not an Excel workbook."_s;
         QTest::newRow("XML nested too deep") << u"deep.docx"_s << u"  - damaged or not a Word document."_s;
         QTest::newRow("a zip bomb") << u"bomb.xlsx"_s << u"  - refused: it would unpack to more than 1 GiB."_s;
+        QTest::newRow("a picture too large to decode")
+            << u"huge.png"_s << u"  - refused: the picture is too large to read."_s;
     }
     void damagedAndHostileDocumentsCostOneReport()
     {
@@ -235,6 +237,7 @@ private Q_SLOTS:
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
         KindsRun r;
+        r.run.setRecogniseImagePages(true);
         QElapsedTimer clock;
         clock.start();
         const QString path = m_hostile.filePath(name);
