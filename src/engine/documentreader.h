@@ -2,8 +2,8 @@
 #pragma once
 
 #include "converter.h"
-#include "readlimits.h"
 #include "pageparts.h"
+#include "readlimits.h"
 #include "unreadablereasons.h"
 
 #include <QByteArray>

@@ -77,3 +77,11 @@ ReadOutcome OoxmlPackage::failure() const
     }
     return {DocumentState::Damaged};
 }
+
+std::string OoxmlPackage::mainPart()
+{
+    std::string main;
+    for (const Relationship& relationship : relationships(""))
+        main = relationship.type == "officeDocument" ? relationship.part : main;
+    return main;
+}

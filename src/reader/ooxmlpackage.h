@@ -26,6 +26,9 @@ public:
     std::optional<std::string> read(const std::string& name);
     // Returns the relationships of the part called name ("xl/workbook.xml"), in their order; none when it has none.
     std::vector<Relationship> relationships(const std::string& name);
+    // Returns the name of the document's main part ("word/document.xml"), the one the package's officeDocument
+    // relationship names; "" when none does.
+    std::string mainPart();
     const std::vector<std::string>& entryNames() const { return m_entries.names(); }
 
     // Returns the state that reading stopped with: a problem of the zip (damaged, locked, too large to unpack)

@@ -53,9 +53,7 @@ bool layOutSlide(const std::string& xml, TextLayout& layout, bool fields)
 ReadOutcome readPresentation(Source& source, const Request&, PageSink& sink)
 {
     OoxmlPackage package(source);
-    std::string presentationPart;
-    for (const OoxmlPackage::Relationship& relationship : package.relationships(""))
-        presentationPart = relationship.type == "officeDocument" ? relationship.part : presentationPart;
+    const std::string presentationPart = package.mainPart();
     const std::optional<std::string> presentation =
         presentationPart.empty() ? std::nullopt : package.read(presentationPart);
     if (!presentation)

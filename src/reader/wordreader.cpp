@@ -85,9 +85,7 @@ constexpr SidePart SideParts[] = {
 ReadOutcome readWordDocument(Source& source, const Request&, PageSink& sink)
 {
     OoxmlPackage package(source);
-    std::string mainPart;
-    for (const OoxmlPackage::Relationship& relationship : package.relationships(""))
-        mainPart = relationship.type == "officeDocument" ? relationship.part : mainPart;
+    const std::string mainPart = package.mainPart();
     const std::optional<std::string> body = mainPart.empty() ? std::nullopt : package.read(mainPart);
     if (!body)
         return package.failure();

@@ -128,9 +128,7 @@ bool layOutSheet(const std::string& xml, const std::vector<std::string>& strings
 ReadOutcome readWorkbook(Source& source, const Request&, PageSink& sink)
 {
     OoxmlPackage package(source);
-    std::string workbookPart;
-    for (const OoxmlPackage::Relationship& relationship : package.relationships(""))
-        workbookPart = relationship.type == "officeDocument" ? relationship.part : workbookPart;
+    const std::string workbookPart = package.mainPart();
     const std::optional<std::string> workbook = workbookPart.empty() ? std::nullopt : package.read(workbookPart);
     if (!workbook)
         return package.failure();

@@ -17,9 +17,9 @@ RowSource ResultRows::source(qsizetype row) const
     if (entry.line == NoLine)
         return RowSource{{}, entry.occurrences, entry.otherFileCount};
     const Line& line = m_lines.at(entry.line);
-    return RowSource{NumberSource{m_files.at(line.file), line.page, m_parts.at(line.part), line.line,
-                                  m_text.text(line.text)},
-                     entry.occurrences, 1 + qsizetype(entry.otherFileCount)};
+    return RowSource{
+        NumberSource{m_files.at(line.file), line.page, m_parts.at(line.part), line.line, m_text.text(line.text)},
+        entry.occurrences, 1 + qsizetype(entry.otherFileCount)};
 }
 
 QStringList ResultRows::numbers() const

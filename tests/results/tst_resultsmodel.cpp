@@ -40,8 +40,8 @@ private Q_SLOTS:
         QCOMPARE(model.count(), 0);
     }
 
-    // Numbers of one line share it, and every number keeps its own line, page, part and file, also where texts are long,
-    // not ASCII, or fill more than one block of the store.
+    // Numbers of one line share it, and every number keeps its own line, page, part and file, also where texts are
+    // long, not ASCII, or fill more than one block of the store.
     void everyRowKeepsItsOwnSourceAcrossManyRows()
     {
         ResultsModel model(u"Results"_s);
