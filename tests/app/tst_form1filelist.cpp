@@ -407,6 +407,28 @@ private Q_SLOTS:
         QCOMPARE(requestsOf(Dialogs::Kind::Message).last().text, u"Done."_s);
     }
 
+    // A folder walked with "*" holds files of kinds no reader takes: they are counted in the closing message, not
+    // listed one by one, while the documents beside them give their numbers.
+    void walkedFolderCountsFilesOfOtherKinds()
+    {
+        QTemporaryDir folder;
+        QVERIFY(writeTextPdf(folder.filePath(u"a.pdf"_s), {{u"Call 212-555-0147"_s}}));
+        QVERIFY(writeFile(folder.filePath(u"notes.md"_s), "# Desk\n\nNight line 303-555-0111\n"));
+        QVERIFY(writeFile(folder.filePath(u"song.ogg"_s), QByteArray("OggS\0\x02\0\0\0\0\0\0\0\0\x01\0\0\0", 18)));
+        QVERIFY(writeFile(folder.filePath(u"tool"_s),
+                          QByteArray("\x7f"
+                                     "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0",
+                                     18)));
+        QVERIFY(scanFolder(u"*"_s, folder.path()));
+        QCOMPARE(files().rows().size(), 4);
+
+        QSignalSpy finished(&m_window->run(), &ExtractionRun::finished);
+        m_window->click(u"PushButton7"_s);
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(m_window->results().numbers(), (QStringList{u"2125550147"_s, u"3035550111"_s}));
+        QCOMPARE(requestsOf(Dialogs::Kind::Message).last().text, u"Done.\r\n2 files of other kinds were skipped."_s);
+    }
+
     void vanishedPathIsReportedAndTheDropGoesOn()
     {
         const QString gone = m_tree->path() + u"/gone.pdf"_s;
