@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Writes the sample documents in samples/ with the project's own PDF writer (dlg_makepdf) and qpdf.
+# Writes the sample documents in samples/ with the project's own PDF writer (dlg_makepdf) and qpdf, and the office
+# document, sheet and photo of the other kinds with the writers people make them with: pandoc, openpyxl and ImageMagick
+# (scripts/install-deps.sh --test installs them).
 # Usage: scripts/make-samples.sh [build-dir]   (default: build; dlg_makepdf is built there when missing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,5 +52,38 @@ printf '%s\n' "Private line: 646-555-0123" "sample data 855-2880 sample data" >"
 "$makepdf" text "$work/private.pdf" "$work/private.txt"
 rm -f "$out/Password protected (password 1234).pdf"
 qpdf --encrypt 1234 1234 256 -- "$work/private.pdf" "$out/Password protected (password 1234).pdf"
+
+# A Word document: a paragraph and a table, as an office writes its contact sheet.
+pandoc -f markdown -o "$out/Office contacts.docx" <<'TEXT'
+# Office contacts
+
+Reception: (212) 555-0162
+
+| Team    | Phone           |
+|---------|-----------------|
+| Sales   | 646-555-0137    |
+| Support | +1 718 555 0149 |
+TEXT
+
+# An Excel workbook of two sheets, one number typed as a number, as a spreadsheet keeps a phone book.
+/usr/bin/python3 - "$out/Branch phone book.xlsx" <<'PYTHON'
+import sys
+import openpyxl
+book = openpyxl.Workbook()
+branches = book.active
+branches.title = "Branches"
+branches.append(["Branch", "Phone"])
+branches.append(["Denver", "303-555-0127"])
+branches.append(["Austin", 5125550183])
+after_hours = book.create_sheet("After hours")
+after_hours.append(["Night desk", "(415) 555-0116"])
+book.save(sys.argv[1])
+PYTHON
+
+# A photo of a notice: a picture only, which text recognition reads.
+convert -size 1600x500 xc:white -font Liberation-Sans -pointsize 56 -fill black \
+    -annotate +80+180 "Lost keys? Call the caretaker" -annotate +80+300 "971-555-0142" \
+    -colorspace Gray -depth 8 -units PixelsPerInch -density 300 \
+    "$out/Photo of a notice.png"
 
 ls -l "$out"

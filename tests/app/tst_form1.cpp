@@ -43,6 +43,11 @@ const QString SampleReport = u"Multi-page report.pdf"_s;
 const QString SampleScan = u"Scanned page (image only).pdf"_s;
 const QString SampleProtected = u"Password protected (password 1234).pdf"_s;
 const QString SampleBlank = u"Blank scanned page (unreadable).pdf"_s;
+const QString SampleWord = u"Office contacts.docx"_s;
+const QString SampleBook = u"Branch phone book.xlsx"_s;
+const QString SamplePhoto = u"Photo of a notice.png"_s;
+const QStringList AllSamples{SampleList,  SampleReport, SampleScan, SampleProtected,
+                             SampleBlank, SampleWord,   SampleBook, SamplePhoto};
 const QString R1 = u"  - text unreadable. Please view the file yourself to see if it is really a scanned image of text "
                    "and not proper PDF text."_s;
 const QString R2 = u"  - password protected or text is protected."_s;
@@ -59,6 +64,12 @@ QStringList numbersOf(const QString& sample)
         return {u"6465550123"_s};
     if (sample == SampleScan)
         return {u"5035550178"_s, u"5035550179"_s, u"18885550105"_s};
+    if (sample == SampleWord)
+        return {u"2125550162"_s, u"6465550137"_s, u"17185550149"_s};
+    if (sample == SampleBook)
+        return {u"3035550127"_s, u"5125550183"_s, u"4155550116"_s};
+    if (sample == SamplePhoto)
+        return {u"9715550142"_s};
     return {};
 }
 
@@ -119,7 +130,7 @@ private Q_SLOTS:
     {
         m_window.emplace();
         QVERIFY(QDir(m_window->dataFolder()).mkdir(u"Samples"_s));
-        for (const QString& name : {SampleList, SampleReport, SampleScan, SampleProtected, SampleBlank})
+        for (const QString& name : AllSamples)
             QVERIFY(QFile::copy(QStringLiteral(DIALGLEANER_SAMPLES_DIR) + u'/' + name, samplePath(name)));
     }
 
@@ -558,7 +569,8 @@ private Q_SLOTS:
         Form1& form = m_window->start();
         m_window->click(u"PushButton11"_s);
         const QStringList files = m_window->fileList().rows();
-        QCOMPARE(files.size(), 5);
+        const auto count = AllSamples.size();
+        QCOMPARE(files.size(), count);
         const FolderSnapshot before = FolderSnapshot::take(m_window->dataFolder());
         m_window->results().appendRows({u"12345"_s});
 
@@ -579,7 +591,7 @@ private Q_SLOTS:
         QVERIFY(started.wait());
         const int index = started.constLast().at(0).toInt();
         QCOMPARE(m_window->control<QLabel>(u"progressLabel"_s)->text(),
-                 u"Extracting %1 of 5: %2"_s.arg(index + 1).arg(QFileInfo(files[index]).fileName()));
+                 u"Extracting %1 of %2: %3"_s.arg(index + 1).arg(count).arg(QFileInfo(files[index]).fileName()));
 
         QTRY_VERIFY_WITH_TIMEOUT(!requestsOf(Dialogs::Kind::Message).isEmpty(), 60000);
         const Dialogs::Request closing = requestsOf(Dialogs::Kind::Message).constLast();
@@ -597,23 +609,25 @@ private Q_SLOTS:
         QCOMPARE(closing.text, expected);
         QCOMPARE(closing.title, u"Dialgleaner"_s);
         QCOMPARE(requestsOf(Dialogs::Kind::Message).size(), 1);
-        // Both scanned samples were recognised, and the status bar said so while it happened.
-        QCOMPARE(recognisingLines.size(), 2);
-        for (const QString& name : {SampleScan, SampleBlank}) {
+        // The scanned samples and the photo were recognised, and the status bar said so while it happened.
+        QCOMPARE(recognisingLines.size(), 3);
+        for (const QString& name : {SampleScan, SampleBlank, SamplePhoto}) {
             const qsizetype position = files.indexOf(samplePath(name));
-            const QString line = u"Extracting %1 of 5: %2 (recognising page 1 of 1)"_s.arg(position + 1).arg(name);
+            const QString line =
+                u"Extracting %1 of %2: %3 (recognising page 1 of 1)"_s.arg(position + 1).arg(count).arg(name);
             QVERIFY(recognisingLines.contains(line));
             // The status line fits its room: the file's name gives way in the middle, never the state at the end.
             const QString shown = shownLines.at(recognisingLines.indexOf(line));
-            QVERIFY2(shown.startsWith(u"Extracting %1 of 5: "_s.arg(position + 1) + name.left(3)), qPrintable(shown));
-            QVERIFY2(shown.endsWith(u".pdf (recognising page 1 of 1)"_s), qPrintable(shown));
+            QVERIFY2(shown.startsWith(u"Extracting %1 of %2: "_s.arg(position + 1).arg(count) + name.left(3)),
+                     qPrintable(shown));
+            QVERIFY2(shown.endsWith(name.right(4) + u" (recognising page 1 of 1)"_s), qPrintable(shown));
         }
         QCOMPARE(m_window->results().numbers(), numbers);
         QVERIFY(!m_window->isExtracting());
         QVERIFY(!m_window->isBusy());
         QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
         QVERIFY(!m_window->control<QWidget>(u"stopButton"_s)->isVisible());
-        QCOMPARE(m_window->control<QProgressBar>(u"progressBar"_s)->value(), 5);
+        QCOMPARE(m_window->control<QProgressBar>(u"progressBar"_s)->value(), count);
         QVERIFY2(FolderSnapshot::take(m_window->dataFolder()) == before,
                  qPrintable(FolderSnapshot::take(m_window->dataFolder()).differencesFrom(before)));
         QVERIFY(warningTexts().isEmpty());
@@ -912,15 +926,16 @@ private Q_SLOTS:
                                  "stored (so that you can view them before working with them)?"_s;
         m_window->click(u"PushButton11"_s);
         QStringList loaded = m_window->fileList().rows();
-        QStringList expected{samplePath(SampleList), samplePath(SampleReport), samplePath(SampleScan),
-                             samplePath(SampleProtected), samplePath(SampleBlank)};
+        QStringList expected;
+        for (const QString& name : AllSamples)
+            expected << samplePath(name);
         std::sort(loaded.begin(), loaded.end());
         std::sort(expected.begin(), expected.end());
         QCOMPARE(loaded, expected);
 
         Dialogs::queueQuestionAnswer(true);
         m_window->click(u"PushButton11"_s);
-        QCOMPARE(m_window->fileList().count(), 5);
+        QCOMPARE(m_window->fileList().count(), AllSamples.size());
         const QList<Dialogs::Request> asked = requestsOf(Dialogs::Kind::Question);
         QCOMPARE(asked.size(), 2);
         for (const Dialogs::Request& request : asked) {
@@ -946,7 +961,7 @@ private Q_SLOTS:
         m_window->fileList().appendRow(samplePath(SampleList));
         m_window->click(u"PushButton11"_s);
         const QStringList rows = m_window->fileList().rows();
-        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.size(), AllSamples.size() - 1);
         QCOMPARE(rows.count(samplePath(SampleList)), 1);
         QVERIFY(rows.contains(samplePath(SampleReport)));
         QVERIFY(rows.contains(samplePath(SampleProtected)));
