@@ -147,6 +147,11 @@ def hostile(folder):
     with open(os.path.join(folder, "huge.png"), "wb") as huge:
         huge.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 30000, 30000, 8, 2, 0, 0, 0))
                    + chunk(b"IDAT", zlib.compress(b"\0" * 90001)) + chunk(b"IEND", b""))
+    # How Office stores a document locked with a password: an OLE compound file whose directory names the encrypted
+    # package. Made by hand, as no writer in Debian encrypts one; its kind is all the reader looks at.
+    with open(os.path.join(folder, "locked.docx"), "wb") as locked:
+        locked.write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + bytes(504) + "EncryptedPackage".encode("utf-16-le")
+                     + bytes(480))
     for name in ("letter.docx", "book.xlsx"):
         os.remove(os.path.join(folder, name))
 
