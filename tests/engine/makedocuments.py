@@ -70,6 +70,55 @@ def opendocument_sheet(folder):
     document.save(os.path.join(folder, "contacts.ods"))
 
 
+def opendocument_slides(folder):
+    from odf.opendocument import OpenDocumentPresentation
+    from odf.draw import Page, Frame, TextBox
+    from odf.presentation import Notes
+    from odf.style import MasterPage, PageLayout
+    from odf.text import P
+
+    def text_frame(*lines):
+        frame = Frame(width="20cm", height="3cm", x="1cm", y="1cm")
+        box = TextBox()
+        for line in lines:
+            box.addElement(P(text=line))
+        frame.addElement(box)
+        return frame
+
+    document = OpenDocumentPresentation()
+    layout = PageLayout(name="Layout")
+    document.automaticstyles.addElement(layout)
+    master = MasterPage(name="Default", pagelayoutname=layout)
+    document.masterstyles.addElement(master)
+    for index, (shown, notes) in enumerate([("Sales 212-555-0147", "Remember 415 555 0123"),
+                                           ("Support 303.555.0111", None)]):
+        page = Page(name="page%d" % (index + 1), masterpagename=master)
+        page.addElement(text_frame("Slide %d" % (index + 1), shown))
+        if notes:
+            held = Notes()
+            held.addElement(text_frame(notes))
+            page.addElement(held)
+        document.presentation.addElement(page)
+    document.save(os.path.join(folder, "deck.odp"))
+
+
+def flat_opendocument_text(folder):
+    """A flat OpenDocument text, one XML file, with the spaces, tabs and line breaks OpenDocument writes as elements."""
+    from odf.opendocument import OpenDocumentText
+    from odf.text import P, S, Tab, LineBreak
+    document = OpenDocumentText()
+    document.text.addElement(P(text="Memo"))
+    spaced = P(text="Desk")
+    spaced.addElement(Tab())
+    spaced.addElement(S(c=2))
+    spaced.addText("212 555 0147")
+    spaced.addElement(LineBreak())
+    spaced.addText("Fax 415-555-0123")
+    document.text.addElement(spaced)
+    with open(os.path.join(folder, "memo.fodt"), "wb") as flat:
+        flat.write(document.xml())
+
+
 def web_page(folder):
     with open(os.path.join(folder, "page.html"), "w", encoding="utf-8") as page:
         page.write("<!DOCTYPE html>\n<html><head><title>Contact</title>"
@@ -157,7 +206,8 @@ def hostile(folder):
 
 
 WRITERS = {"docx": word, "xlsx": workbook, "pptx": presentation, "odt": opendocument_text,
-           "ods": opendocument_sheet, "html": web_page, "png": scan, "tiff": tiff,
+           "ods": opendocument_sheet, "odp": opendocument_slides,
+           "fodt": flat_opendocument_text, "html": web_page, "png": scan, "tiff": tiff,
            "hostile": hostile}
 
 if __name__ == "__main__":

@@ -160,6 +160,14 @@ private Q_SLOTS:
             << u"ods"_s << u"contacts.ods"_s
             << QStringList{u"2125550147 1 sheet Contacts 3 Acme\t2125550147"_s,
                            u"4155550123 1 sheet Contacts 4 Globex\t415-555-0123"_s};
+        QTest::newRow("OpenDocument slides and their notes")
+            << u"odp"_s << u"deck.odp"_s
+            << QStringList{u"2125550147 1 slide 1 2 Sales 212-555-0147"_s,
+                           u"4155550123 1 notes of slide 1 3 Remember 415 555 0123"_s,
+                           u"3035550111 2 slide 2 2 Support 303.555.0111"_s};
+        QTest::newRow("flat OpenDocument text: spaces, tabs and line breaks written as elements")
+            << u"fodt"_s << u"memo.fodt"_s
+            << QStringList{u"2125550147 1  2 Desk\t  212 555 0147"_s, u"4155550123 1  3 Fax 415-555-0123"_s};
         QTest::newRow("web page: entities, tel: links; scripts, styles and comments are no text")
             << u"html"_s << u"page.html"_s
             << QStringList{u"2125550147 1  2 Call 212 555 0147 & ask"_s, u"13035550111 1  4 +1-303-555-0111"_s,
