@@ -22,7 +22,7 @@ struct WorkerAnswer;
 // Which program turns documents into text.
 enum class ReaderChoice {
     Workers, // the program's own reader workers
-    Pdftotext, // pdftotext for every document, except one opened with a password (never put on its command line)
+    Pdftotext, // pdftotext for every PDF, except one opened with a password (never put on its command line)
 };
 
 // Everything a DocumentReader needs to know.

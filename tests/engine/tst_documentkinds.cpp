@@ -43,9 +43,9 @@ QString sourceOf(const FoundNumber& found)
 class KindsRun final
 {
 public:
-    KindsRun()
+    explicit KindsRun(ReaderChoice choice = ReaderChoice::Workers)
         : converter(Converter::locate(), work.path())
-        , reader(ReaderSetup{DocumentReader::locateWorker(), converter})
+        , reader(ReaderSetup{DocumentReader::locateWorker(), converter, choice})
         , run(reader, lengths)
     {
         lengths.set({7, 10, 11});
@@ -222,6 +222,12 @@ private Q_SLOTS:
         QVERIFY(word.runOver({docxNamedPdf}));
         QCOMPARE(word.found.size(), 4);
         QCOMPARE(word.found.first().number, u"2125550147"_s);
+
+        // pdftotext, when it is the chosen reader, reads PDFs only: the same file is read as what it is all the same.
+        KindsRun chosen(ReaderChoice::Pdftotext);
+        QVERIFY(chosen.runOver({docxNamedPdf}));
+        QCOMPARE(chosen.sources(), word.sources());
+        QCOMPARE(chosen.summary.message, u"Done."_s);
     }
 
     void damagedAndHostileDocumentsCostOneReport_data()
