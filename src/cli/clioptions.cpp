@@ -197,7 +197,8 @@ CliOptions CliOptions::parse(const QStringList& arguments)
 QString CliOptions::usage()
 {
     return uR"(Usage: dialgleaner-cli [options] PATH...
-Finds phone numbers in documents (PDF files above all) and prints them in the order they were found.
+Finds phone numbers in documents (PDF, Word, Excel, PowerPoint, OpenDocument, web pages, text and
+image scans) and prints them in the order they were found.
 A PATH that is a folder stands for every file in it and in all folders below it, except dot-files,
 dot-folders and the output itself; a lone "-" is a document read from standard input.
 
@@ -230,7 +231,7 @@ Options:
       --max-depth N      Take files at most N folders deep below a named folder (1: its own files).
   -j, --jobs N           Documents read at once. Default: one per processor core.
       --converter NAME   reader (default): Dialgleaner's own reader;
-                         pdftotext: every document through pdftotext.
+                         pdftotext: every PDF through pdftotext.
       --page-timeout SECONDS
                          Give up on a document when no page is read within SECONDS. Default: %6.
                          A scanned page being recognised may take at least %7.

@@ -39,7 +39,7 @@ struct CliOptions
     QString outputFile; // empty: standard output
     QString passwordFile; // empty: no password
     int jobs = 0; // 0: one per core
-    bool usePdftotext = false; // --converter pdftotext: every document through pdftotext
+    bool usePdftotext = false; // --converter pdftotext: every PDF through pdftotext
     int pageTimeoutSeconds = DefaultPageTimeoutSeconds;
     bool recogniseImagePages = true; // --no-ocr turns text recognition of scanned pages off
     QString recognitionLanguages; // --ocr-lang: tesseract's codes joined by "+"; empty: English

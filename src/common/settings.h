@@ -43,7 +43,7 @@ public:
     void setLoads(const QString& loads);
     QString snapshot() const;
     void setSnapshot(const QString& snapshot);
-    // "Converter": "pdftotext" sends every document through pdftotext; anything else, or nothing, means the
+    // "Converter": "pdftotext" sends every PDF through pdftotext; anything else, or nothing, means the
     // program's own reader.
     QString converter() const;
     bool usePdftotext() const;
