@@ -271,3 +271,15 @@ for mode in orientation trial; do
 done
 echo "goals: recall and precision at least 0.98 over all hard scans and 0.90 in every case; a page read upright as fed"
 echo "       at most 1.15x its time before orientation detection (it is read once, as before)"
+
+echo "== one scanned document of 24 pages: its page ranges on every core against one worker (goal: at most 0.6x)"
+long_scan="$corpus/long-scan"
+if [[ ! -f "$long_scan.pdf" ]]; then
+    pages_per_document=24 write_document 9100 "$long_scan.txt" "$long_scan.truth"
+    "$makepdf" scan "$long_scan.pdf" "$long_scan.txt" --dpi 300 --seed 91 2>/dev/null
+fi
+read -r w_one _ < <(best_time "$work/one.found" "$cli" -j1 -l "$lengths" "$long_scan.pdf")
+read -r w_all _ < <(best_time "$work/all.found" "$cli" -l "$lengths" "$long_scan.pdf")
+cmp -s "$work/one.found" "$work/all.found" || echo "the two reads found different numbers" >&2
+printf '%-34s %8s s\n' "one worker (-j1)" "$w_one" "page ranges on $(nproc) cores" "$w_all"
+printf '%-34s %8sx\n' "ratio" "$(awk -v a="$w_all" -v b="$w_one" 'BEGIN { printf "%.2f", a / b }')"

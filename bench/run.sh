@@ -191,3 +191,20 @@ own_peak_mb() { # path
 }
 printf '20,000 pages (%s MB of PDF): %s MB\n' "$(($(stat -c %s "$out/long/report.pdf") / 1048576))" \
     "$(own_peak_mb "$out/long/report.pdf")"
+
+echo "== one text document of 1,700 pages: its page ranges on every core (goal: at most 0.6x the probe on one core)"
+if [[ ! -f "$out/one/.complete" ]]; then
+    mkdir -p "$out/one"
+    write_lines 1700 1700 "$out/one/lines.txt"
+    "$makepdf" text "$out/one/report.pdf" "$out/one/lines.txt"
+    rm "$out/one/lines.txt"
+    touch "$out/one/.complete"
+fi
+read -r w_probe1 _ < <(best_time taskset -c 0 "$probe" "$out/one")
+read -r w_j1 _ < <(best_time "$cli" -j1 -l "$lengths" "$out/one")
+read -r w_jn _ < <(best_time "$cli" -l "$lengths" "$out/one")
+printf '%-44s %8s %10s\n' command wall "/probe 1"
+for row in "poppler probe (one core):$w_probe1" "dialgleaner-cli -j1:$w_j1" "dialgleaner-cli (page ranges):$w_jn"; do
+    IFS=: read -r name wall <<<"$row"
+    printf '%-44s %8s %10s\n' "$name" "$wall" "$(ratio "$wall" "$w_probe1")"
+done

@@ -75,6 +75,7 @@ RunController::RunController(QWidget* parent, QStatusBar* statusBar, const Conve
     connect(m_startButton, &QPushButton::clicked, this, &RunController::PushButton7_Click);
     connect(m_run, &ExtractionRun::fileStarted, this, &RunController::onFileStarted);
     connect(m_run, &ExtractionRun::pageRecognising, this, &RunController::onPageRecognising);
+    connect(m_run, &ExtractionRun::pagesReading, this, &RunController::onPagesReading);
     connect(m_run, &ExtractionRun::numbersFoundWithSources, this, &RunController::onNumbersFound);
     connect(m_run, &ExtractionRun::fileDone, this, &RunController::onFileDone);
     connect(m_run, &ExtractionRun::finished, this, &RunController::onRunFinished);
@@ -165,6 +166,15 @@ void RunController::onPageRecognising(int index, int page, int pageCount)
     showState(extractingCount(index, static_cast<int>(m_runFiles.size())),
               displayFileName(FileNameOf(m_runFiles.at(index))),
               u" (recognising page %1 of %2)"_s.arg(page).arg(pageCount));
+}
+
+void RunController::onPagesReading(int index, int first, int last, int pageCount)
+{
+    if (index < 0 || index >= m_runFiles.size())
+        return;
+    showState(extractingCount(index, static_cast<int>(m_runFiles.size())),
+              displayFileName(FileNameOf(m_runFiles.at(index))),
+              u" (pages %1-%2 of %3)"_s.arg(first).arg(last).arg(pageCount));
 }
 
 void RunController::showState(const QString& before, const QString& fileName, const QString& after)

@@ -72,6 +72,7 @@ public:
 private:
     void onFileStarted(int index, int total, const QString& path);
     void onPageRecognising(int index, int page, int pageCount);
+    void onPagesReading(int index, int first, int last, int pageCount);
     void onNumbersFound(const QList<FoundNumber>& found);
     void onFileDone(int done, int total);
     void onRunFinished(const RunSummary& summary);

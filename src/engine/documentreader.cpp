@@ -83,7 +83,41 @@ bool namedAsPdf(const QString& path)
     return path.endsWith(u".pdf"_s, Qt::CaseInsensitive);
 }
 
+// A PDF this large may be worth reading in ranges: counting its pages first costs a worker one more opening of it,
+// which a small document would feel.
+constexpr qint64 RangedReadBytes = 1 << 20;
+// Ranges are small enough for four per worker, so the workers end close together, and never longer than this.
+constexpr int LongestRange = 256;
+// How many ranges beyond the one being handed on may be read ahead; their pages wait in memory.
+constexpr int RangesAheadPerWorker = 2;
+
+qint64 fileSize(const QByteArray& path)
+{
+    struct stat info
+    { };
+    return ::stat(path.constData(), &info) == 0 ? static_cast<qint64>(info.st_size) : 0;
+}
+
 } // namespace
+
+// One page range of a document read in ranges.
+struct PageRangeRead
+{
+    enum class State {
+        Waiting,
+        Reading,
+        Done,
+        Failed,
+    };
+    int first = 1;
+    int last = 1;
+    State state = State::Waiting;
+    ReaderWorker* worker = nullptr;
+    QList<std::pair<QByteArray, PageParts>> pages; // read and not yet handed on, in order
+    int delivered = 0; // pages handed on
+    int pagesOfThisTry = 0; // a second try reads the range from its start again
+    WorkerAnswer failure; // for Failed
+};
 
 QStringList ReadResult::lines(ErrorReporter& reporter) const
 {
@@ -200,6 +234,7 @@ ReadJob::~ReadJob()
         m_reader.discard(m_worker);
         m_worker = nullptr;
     }
+    endRanges();
     // Stops pdftotext and removes its output.
     delete m_conversion.data();
 }
@@ -230,13 +265,23 @@ void ReadJob::begin()
             return readWithConverter(1);
         return readWithWorker(true);
     }
+    if (worthRanges(check.startsAsPdf)) {
+        m_planningRanges = true;
+        return readWithWorker(true);
+    }
     readWithWorker();
 }
 
-void ReadJob::readWithWorker(bool countPagesOnly)
+bool ReadJob::worthRanges(bool startsAsPdf) const
 {
-    if (m_reader.m_setup.workerProgram.isEmpty())
-        return failed(UnreadableReason::ReaderNotStarted, systemErrorText(ENOENT));
+    // Only a whole PDF whose pages go on one by one, and only while a worker beside this one's may start.
+    return startsAsPdf && m_request.streamPages && m_request.pages == PageRange::WholeDocument &&
+        m_reader.m_setup.choice == ReaderChoice::Workers && !m_reader.m_setup.workerProgram.isEmpty() &&
+        m_reader.busyWorkers() + 2 <= m_reader.m_workerLimit && fileSize(m_pathBytes) >= RangedReadBytes;
+}
+
+ReaderProtocol::Request ReadJob::workerRequest() const
+{
     ReaderProtocol::Request request;
     request.path = std::string(m_pathBytes.constData(), static_cast<size_t>(m_pathBytes.size()));
     // The password's bytes as given: a password file's bytes ride in the text as a file name's do.
@@ -245,6 +290,14 @@ void ReadJob::readWithWorker(bool countPagesOnly)
     request.lastPage = m_request.pages == PageRange::FirstHundredPages ? FirstHundredPagesCount : 0;
     request.flags = m_request.recogniseImagePages ? ReaderProtocol::RecogniseImagePages : 0;
     request.languages = m_request.recognitionLanguages.toStdString();
+    return request;
+}
+
+void ReadJob::readWithWorker(bool countPagesOnly)
+{
+    if (m_reader.m_setup.workerProgram.isEmpty())
+        return failed(UnreadableReason::ReaderNotStarted, systemErrorText(ENOENT));
+    ReaderProtocol::Request request = workerRequest();
     if (countPagesOnly)
         request.flags |= ReaderProtocol::CountPagesOnly;
     m_countingPages = countPagesOnly;
@@ -279,6 +332,14 @@ void ReadJob::workerAnswered(const WorkerAnswer& answer)
     m_reader.giveBack(worker);
     if (m_cancelled)
         return;
+    if (std::exchange(m_planningRanges, false)) {
+        m_countingPages = false;
+        // Whatever else the count met, the document is read as one, which reports it as it always is.
+        if (answer.kind == WorkerAnswer::Kind::Answered && answer.state == DocumentState::Readable &&
+            answer.pageCount >= 2 && m_reader.busyWorkers() + 2 <= m_reader.m_workerLimit)
+            return readInRanges(answer.pageCount);
+        return readWithWorker();
+    }
     if (answer.kind == WorkerAnswer::Kind::Crashed && answer.killedBySignal && !m_triedAgain && !m_countingPages) {
         // A signal nobody here sent (the system short of memory, a user's kill) may have nothing to do with the
         // document: it gets one more worker before it is blamed.
@@ -311,7 +372,11 @@ void ReadJob::workerAnswered(const WorkerAnswer& answer)
             return readWithConverter(1);
         }
     }
+    finishWith(answer, counted);
+}
 
+void ReadJob::finishWith(const WorkerAnswer& answer, bool counted)
+{
     switch (answer.kind) {
         case WorkerAnswer::Kind::TimedOut:
             return failed(UnreadableReason::TimedOut, QString::number(answer.timeoutSeconds));
@@ -360,6 +425,158 @@ void ReadJob::workerAnswered(const WorkerAnswer& answer)
         case DocumentState::NestedTooDeep:
             return failed(UnreadableReason::NestedTooDeep);
     }
+}
+
+void ReadJob::readInRanges(int pageCount)
+{
+    m_documentPages = pageCount;
+    const int workers = m_reader.m_workerLimit - m_reader.busyWorkers();
+    const int length = std::clamp((pageCount + workers * 4 - 1) / (workers * 4), 1, LongestRange);
+    for (int first = 1; first <= pageCount; first += length) {
+        PageRangeRead range;
+        range.first = first;
+        range.last = std::min(pageCount, first + length - 1);
+        m_ranges.push_back(std::move(range));
+    }
+    m_rangeWorkers = std::min(workers, static_cast<int>(m_ranges.size()));
+    keepWorkersBusy();
+}
+
+void ReadJob::keepWorkersBusy()
+{
+    const auto reading = [this] {
+        return std::count_if(m_ranges.cbegin(), m_ranges.cend(),
+                             [](const PageRangeRead& range) { return range.state == PageRangeRead::State::Reading; });
+    };
+    // Beyond the first, a worker starts only while the reader's limit allows, as other documents may need them.
+    while (reading() < m_rangeWorkers && (reading() == 0 || m_reader.busyWorkers() < m_reader.m_workerLimit) &&
+           startRange()) { }
+    tellPagesReading();
+}
+
+bool ReadJob::startRange()
+{
+    const size_t ahead = static_cast<size_t>(m_rangeWorkers * RangesAheadPerWorker);
+    size_t index = m_frontRange;
+    while (index < m_ranges.size() && m_ranges[index].state != PageRangeRead::State::Waiting)
+        ++index;
+    if (index >= m_ranges.size() || index > m_frontRange + ahead)
+        return false;
+
+    PageRangeRead& range = m_ranges[index];
+    range.state = PageRangeRead::State::Reading;
+    range.pagesOfThisTry = 0;
+    range.worker = m_reader.takeWorker();
+    ReaderProtocol::Request request = workerRequest();
+    request.firstPage = static_cast<std::uint32_t>(range.first);
+    request.lastPage = static_cast<std::uint32_t>(range.last);
+    // The workers count pages within their range; the receiver hears of the document's pages.
+    connect(range.worker, &ReaderWorker::pageStarted, this, [this, index](int page, int) {
+        if (index == m_frontRange)
+            Q_EMIT pageStarted(m_ranges[index].first + page - 1, m_documentPages);
+    });
+    connect(range.worker, &ReaderWorker::pageRecognising, this, [this, index](int page, int) {
+        Q_EMIT pageRecognising(m_ranges[index].first + page - 1, m_documentPages);
+    });
+    connect(range.worker, &ReaderWorker::pageRead, this, [this, index](const QByteArray& text, const PageParts& parts) {
+        PageRangeRead& read = m_ranges[index];
+        if (++read.pagesOfThisTry <= read.delivered + read.pages.size())
+            return;
+        read.pages.append({text, parts});
+        if (index == m_frontRange)
+            handOnPages();
+    });
+    connect(range.worker, &ReaderWorker::answered, this,
+            [this, index](const WorkerAnswer& answer) { rangeAnswered(index, answer); });
+    range.worker->read(request, m_reader.m_setup.pageTimeoutSeconds, m_reader.m_setup.recognitionTimeoutSeconds, false);
+    return true;
+}
+
+void ReadJob::rangeAnswered(size_t index, const WorkerAnswer& answer)
+{
+    PageRangeRead& range = m_ranges[index];
+    ReaderWorker* worker = std::exchange(range.worker, nullptr);
+    if (answer.kind == WorkerAnswer::Kind::NotStarted) {
+        // The system allows no more processes now: another worker of this document takes the range later.
+        m_reader.discard(worker);
+        range.state = PageRangeRead::State::Waiting;
+        const bool othersRead = std::any_of(m_ranges.cbegin(), m_ranges.cend(), [](const PageRangeRead& other) {
+            return other.state == PageRangeRead::State::Reading;
+        });
+        if (!othersRead && !m_cancelled && !m_done) {
+            endRanges();
+            finishWith(answer);
+        }
+        return;
+    }
+    m_reader.giveBack(worker);
+    if (m_cancelled || m_done)
+        return;
+    if (answer.kind == WorkerAnswer::Kind::Crashed && answer.killedBySignal && !m_triedAgain) {
+        // As for a document read whole: one more worker before the document is blamed.
+        m_triedAgain = true;
+        range.state = PageRangeRead::State::Waiting;
+    } else if (answer.kind == WorkerAnswer::Kind::Answered && answer.state == DocumentState::Readable) {
+        range.state = PageRangeRead::State::Done;
+    } else {
+        range.state = PageRangeRead::State::Failed;
+        range.failure = answer;
+    }
+    handOnPages();
+}
+
+void ReadJob::handOnPages()
+{
+    const QPointer<ReadJob> self(this);
+    while (m_frontRange < m_ranges.size()) {
+        PageRangeRead& range = m_ranges[m_frontRange];
+        const QList<std::pair<QByteArray, PageParts>> pages = std::exchange(range.pages, {});
+        for (const auto& [text, parts] : pages) {
+            ++range.delivered;
+            Q_EMIT pageRead(text, parts);
+            if (!self || m_cancelled || m_done)
+                return;
+        }
+        if (range.state == PageRangeRead::State::Done) {
+            ++m_frontRange;
+            continue;
+        }
+        if (range.state == PageRangeRead::State::Failed) {
+            // Every page before the failing one has been handed on, as a single worker would have.
+            const WorkerAnswer failure = range.failure;
+            endRanges();
+            return finishWith(failure);
+        }
+        break;
+    }
+    if (m_frontRange == m_ranges.size()) {
+        endRanges();
+        ReadResult result;
+        result.status = ReadResult::Status::Text;
+        result.streamed = true;
+        return complete(std::move(result));
+    }
+    keepWorkersBusy();
+}
+
+void ReadJob::endRanges()
+{
+    for (PageRangeRead& range : m_ranges) {
+        if (range.worker)
+            m_reader.discard(std::exchange(range.worker, nullptr));
+        range.pages.clear();
+    }
+}
+
+void ReadJob::tellPagesReading()
+{
+    int last = 0;
+    for (const PageRangeRead& range : m_ranges) {
+        if (range.state == PageRangeRead::State::Reading)
+            last = std::max(last, range.last);
+    }
+    if (m_frontRange < m_ranges.size() && last > 0)
+        Q_EMIT pagesReading(m_ranges[m_frontRange].first, last, m_documentPages);
 }
 
 void ReadJob::readWithConverter(int pageCount)
@@ -416,6 +633,7 @@ void ReadJob::cancel()
         m_reader.discard(m_worker);
         m_worker = nullptr;
     }
+    endRanges();
     // At once, so no pdftotext outlives a stop.
     delete m_conversion.data();
     ReadResult result;

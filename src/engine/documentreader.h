@@ -3,6 +3,7 @@
 
 #include "converter.h"
 #include "pageparts.h"
+#include "readerprotocol.h"
 #include "readlimits.h"
 #include "unreadablereasons.h"
 
@@ -14,9 +15,11 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class ErrorReporter;
 class ReaderWorker;
+struct PageRangeRead;
 struct WorkerAnswer;
 
 // Which program turns documents into text.
@@ -100,12 +103,17 @@ public:
     // Returns how many documents were asked for since this reader was made.
     qint64 requestCount() const { return m_requestCount; }
 
+    // How many workers may read at once (1 unless set). Below it, a long PDF is read in page ranges by several
+    // workers side by side, so one document alone uses every core the caller allows.
+    void setWorkerLimit(int workers) { m_workerLimit = qMax(1, workers); }
+
 private:
     friend class ReadJob;
     ReaderWorker* takeWorker();
     void giveBack(ReaderWorker* worker);
     void discard(ReaderWorker* worker);
     int liveWorkers() const;
+    int busyWorkers() const { return liveWorkers() - static_cast<int>(m_idle.size()); }
     void serveWaiting();
 
     ReaderSetup m_setup;
@@ -115,6 +123,7 @@ private:
     QList<QPointer<ReadJob>> m_waiting;
     QList<QPointer<ReadJob>> m_jobs;
     qint64 m_requestCount = 0;
+    int m_workerLimit = 1;
 };
 
 // One document being read.
@@ -134,6 +143,8 @@ Q_SIGNALS:
     void pageStarted(int page, int pageCount);
     // The page that began holds no text of its own and is being recognised.
     void pageRecognising(int page, int pageCount);
+    // A document read in page ranges: the pages from first to last (of pageCount) are being read now.
+    void pagesReading(int first, int last, int pageCount);
     // A page's text, in order, once each, when the request streams its pages.
     void pageRead(const QByteArray& text, const PageParts& parts);
     // Emitted exactly once, from the event loop (never from inside start()).
@@ -144,9 +155,20 @@ private:
     ReadJob(DocumentReader& reader, ReadRequest request, QObject* parent);
 
     void begin();
+    bool worthRanges(bool startsAsPdf) const;
+    ReaderProtocol::Request workerRequest() const;
     void readWithWorker(bool countPagesOnly = false);
     void readWithConverter(int pageCount);
     void workerAnswered(const WorkerAnswer& answer);
+    // counted: the answer is to a request that only counted pages, and holds the text when it read another kind.
+    void finishWith(const WorkerAnswer& answer, bool counted = false);
+    void readInRanges(int pageCount);
+    void keepWorkersBusy();
+    bool startRange();
+    void rangeAnswered(size_t index, const WorkerAnswer& answer);
+    void handOnPages();
+    void endRanges();
+    void tellPagesReading();
     void converterFinished(const ConversionResult& conversion, int timeoutSeconds);
     void failed(UnreadableReason reason, const QString& detail = QString());
     void complete(ReadResult result);
@@ -159,6 +181,11 @@ private:
     QPointer<ConversionJob> m_conversion;
     ReadResult m_result;
     bool m_countingPages = false; // the worker counts the pages that pdftotext's time limit is made of
+    bool m_planningRanges = false; // the worker counts the pages to split into ranges
+    std::vector<PageRangeRead> m_ranges; // empty unless the document is read in ranges, in page order
+    size_t m_frontRange = 0; // the first range whose pages are not all handed on
+    int m_rangeWorkers = 0; // how many workers this document may keep reading at once
+    int m_documentPages = 0;
     bool m_triedAgain = false; // after a worker died of a signal nobody sent it
     int m_pagesDelivered = 0; // pages handed on through pageRead(); a second try skips them
     int m_pagesOfThisTry = 0;

@@ -183,6 +183,9 @@ void ExtractionRun::Impl::startFiles()
         QObject::connect(entry.job, &ReadJob::pageRecognising, q, [run = q, index](int page, int pageCount) {
             Q_EMIT run->pageRecognising(index, page, pageCount);
         });
+        QObject::connect(entry.job, &ReadJob::pagesReading, q, [run = q, index](int first, int last, int pageCount) {
+            Q_EMIT run->pagesReading(index, first, last, pageCount);
+        });
         QObject::connect(entry.job, &ReadJob::pageRead, q,
                          [self = shared_from_this(), index](const QByteArray& text, const PageParts& parts) {
                              self->onPage(index, text, parts);
@@ -435,6 +438,8 @@ bool ExtractionRun::start(const QStringList& files, const QSet<QString>& walkedF
     m_impl->walkedFiles = walkedFiles;
     m_impl->entries.resize(static_cast<size_t>(files.size()));
     m_impl->jobLimit = m_jobs > 0 ? m_jobs : qMax(1, QThread::idealThreadCount());
+    // The run's last long document gets the workers the others leave free.
+    m_reader.setWorkerLimit(m_impl->jobLimit);
     m_running = true;
     // Starting from the event loop lets the caller connect and return before the first prompt or signal.
     QMetaObject::invokeMethod(

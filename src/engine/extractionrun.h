@@ -79,6 +79,8 @@ Q_SIGNALS:
     void pageStarted(int index, int page, int pageCount);
     // The page that began holds no text of its own and is being recognised.
     void pageRecognising(int index, int page, int pageCount);
+    // The file at index is read in page ranges by several workers: its pages first to last are being read now.
+    void pagesReading(int index, int first, int last, int pageCount);
     // Numbers of one file, in order; emitted in file order.
     void numbersFound(const QStringList& numbers);
     // The same numbers with where each was found; emitted right after numbersFound().

@@ -25,10 +25,12 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 
@@ -631,6 +633,31 @@ private Q_SLOTS:
         QVERIFY2(FolderSnapshot::take(m_window->dataFolder()) == before,
                  qPrintable(FolderSnapshot::take(m_window->dataFolder()).differencesFrom(before)));
         QVERIFY(warningTexts().isEmpty());
+    }
+
+    void aLongDocumentAloneIsReadOnEveryCoreAndSaysWhichPages()
+    {
+        if (QThread::idealThreadCount() < 2)
+            QSKIP("one core: a document is read by one worker");
+        Form1& form = m_window->start();
+        QTemporaryDir folder;
+        const QString ledger = folder.filePath(u"ledger.pdf"_s);
+        QVERIFY(writeWideLedger(ledger));
+        m_window->fileList().setRows({ledger});
+
+        QStringList lines; // the whole line, in the status bar's tooltip
+        connect(&m_window->run(), &ExtractionRun::pagesReading, this, [&] { lines << form.statusBar()->toolTip(); });
+        m_window->click(u"PushButton7"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsOf(Dialogs::Kind::Message).isEmpty(), 60000);
+        QCOMPARE(requestsOf(Dialogs::Kind::Message).constLast().text, u"Done."_s);
+        QVERIFY(!lines.isEmpty());
+        const QRegularExpression shape(u"^Extracting 1 of 1: ledger\\.pdf \\(pages (\\d+)-(\\d+) of 200\\)$"_s);
+        for (const QString& line : std::as_const(lines)) {
+            const QRegularExpressionMatch match = shape.match(line);
+            QVERIFY2(match.hasMatch(), qPrintable(line));
+            // Several ranges at once: the span is longer than one range.
+            QVERIFY2(match.captured(2).toInt() - match.captured(1).toInt() >= 1, qPrintable(line));
+        }
     }
 
     void recognitionBoxIsTickedAtFirstAndRemembered()

@@ -389,6 +389,78 @@ private Q_SLOTS:
         QCOMPARE(finished.first().first().value<ReadResult>().text.count('\f'), 100);
     }
 
+    void aLongDocumentIsReadInRangesAndPutBackInOrder_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("open") << QString();
+        QTest::newRow("every range gets the password") << u"ranges-\u00e9t\u00e9"_s;
+    }
+    void aLongDocumentIsReadInRangesAndPutBackInOrder()
+    {
+        QFETCH(QString, password);
+        ReaderFixture workers(ReaderChoice::Workers);
+        QString path = workers.input(u"ledger.pdf"_s);
+        QVERIFY(writeWideLedger(path));
+        if (!password.isEmpty()) {
+            const QString locked = workers.input(u"locked.pdf"_s);
+            // Left uncompressed, so the locked copy is as large as the open one.
+            QCOMPARE(runQpdf({u"--compress-streams=n"_s, u"--object-streams=disable"_s, u"--encrypt"_s, password,
+                              u"owner"_s, u"256"_s, u"--"_s, path, locked}),
+                     QString());
+            path = locked;
+        }
+        QVERIFY(QFileInfo(path).size() > 1 << 20);
+
+        const auto readStreaming = [&](int workerLimit, QList<QList<int>>* spans) {
+            workers.reader.setWorkerLimit(workerLimit);
+            ReadRequest request{path, password};
+            request.streamPages = true;
+            ReadJob* job = workers.reader.start(request);
+            QByteArrayList texts;
+            connect(job, &ReadJob::pageRead, this, [&](const QByteArray& text) { texts << text; });
+            connect(job, &ReadJob::pagesReading, this,
+                    [&](int first, int last, int count) { spans->append({first, last, count}); });
+            QSignalSpy finished(job, &ReadJob::finished);
+            if (!finished.wait(120000))
+                return QByteArrayList();
+            const auto result = finished.first().first().value<ReadResult>();
+            return result.status == ReadResult::Status::Text && result.streamed ? texts : QByteArrayList();
+        };
+        QList<QList<int>> wholeSpans;
+        const QByteArrayList whole = readStreaming(1, &wholeSpans);
+        QCOMPARE(whole.size(), 200);
+        QVERIFY(whole.at(199).contains("Page 200 line 60 ledger 555-20060"));
+        QVERIFY(wholeSpans.isEmpty());
+
+        workers.reader.stopAll();
+        QList<QList<int>> spans;
+        const QByteArrayList ranged = readStreaming(3, &spans);
+        QCOMPARE(ranged, whole);
+        // Three workers, four ranges each: 17 pages a range; the span runs from the first page not yet handed on.
+        QVERIFY(!spans.isEmpty());
+        QCOMPARE(spans.first(), (QList<int>{1, 51, 200}));
+        QCOMPARE(readerWorkersOfThisProcess().size(), 3);
+    }
+
+    void stoppingARangedReadEndsEveryWorker()
+    {
+        ReaderFixture workers(ReaderChoice::Workers);
+        const QString path = workers.input(u"ledger.pdf"_s);
+        QVERIFY(writeWideLedger(path));
+        workers.reader.setWorkerLimit(2);
+        ReadRequest request{path, QString()};
+        request.streamPages = true;
+        ReadJob* job = workers.reader.start(request);
+        QSignalSpy reading(job, &ReadJob::pagesReading);
+        QSignalSpy finished(job, &ReadJob::finished);
+        QVERIFY(reading.wait(60000));
+        QCOMPARE(readerWorkersOfThisProcess().size(), 2);
+        job->cancel();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.first().first().value<ReadResult>().status, ReadResult::Status::Cancelled);
+        QCOMPARE(readerWorkersOfThisProcess().size(), 0);
+    }
+
     void workersAreKeptForTheNextDocumentAndEndedByStopAll()
     {
         ReaderFixture workers(ReaderChoice::Workers);

@@ -275,6 +275,18 @@ QStringList writeLongDocuments(const QString& folder, int count)
     return paths;
 }
 
+bool writeWideLedger(const QString& path)
+{
+    QList<QStringList> pages;
+    for (int p = 1; p <= 200; ++p) {
+        QStringList lines;
+        for (int l = 1; l <= 60; ++l)
+            lines << u"Page %1 line %2 ledger 555-%3 "_s.arg(p).arg(l).arg(p * 100 + l, 4, 10, QChar(u'0')).repeated(4);
+        pages << lines;
+    }
+    return writeTextPdf(path, pages);
+}
+
 QStringList writeLockedLedgers(const QString& folder, const QString& userPassword, int count, int pageCount)
 {
     const QDir dir(folder);

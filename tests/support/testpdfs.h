@@ -50,6 +50,10 @@ bool writePdf(const QString& path, const QList<TestPdfPage>& pages, const QByteA
 // big1.pdf and so on: long enough to stop a run in. Returns their paths, or none when one cannot be written.
 QStringList writeLongDocuments(const QString& folder, int count);
 
+// Writes a ledger of 200 pages, 60 long lines a page, past the size (1 MB) from which a document is worth reading in
+// page ranges; line l of page p holds 555-(p * 100 + l), four times.
+bool writeWideLedger(const QString& path);
+
 // Writes into folder, all opened with userPassword: count (at least 1) copies of a ledger of pageCount pages, 40 lines
 // a page, each line holding 855-2880, then one document whose crop box hides part of its page ("Cropped 855-2881"),
 // which a password-less read would hand to pdftotext. Returns their paths in that order, or none when one cannot be
