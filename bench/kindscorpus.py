@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the office corpus bench/kinds.sh reads, with the writers people make such files with: pandoc for Word,
 OpenDocument text and web pages, openpyxl for Excel. Every document holds phone numbers of its own, written the ways
-offices write them; FOLDER.truth (beside the folder, so it is no document of the corpus) gets every number's digits, one a line, and the other figures in the documents
-(amounts, dates, order numbers) are too short to count. One workbook has 100,000 rows.
+offices write them; FOLDER.truth (beside the folder, so it is no document of the corpus) gets every number's digits,
+one a line, and the other figures in the documents (amounts, dates, order numbers) are too short to count. One
+workbook has 100,000 rows.
 
 Usage: kindscorpus.py FOLDER [DOCX XLSX ODT HTML BIG_ROWS]"""
 

@@ -150,6 +150,45 @@ def tiff(folder):
         os.remove(page)
 
 
+def poster(folder):
+    """A picture of 104 megapixels, one bit a pixel: a line of print set four times its size in the top left corner
+    of a sheet 10,400 by 10,000 pixels. ImageMagick draws the line; a picture this large is beyond what Debian's
+    ImageMagick policy lets it write, so the rows are written here, through zlib, from the line as a PBM."""
+    import struct
+    import zlib
+    line = subprocess.run(["convert", "-size", "1400x400", "xc:white", "-font", "Liberation-Sans", "-pointsize", "48",
+                           "-fill", "black", "-annotate", "+60+150", "Call 212-555-0147 today", "-monochrome",
+                           "pbm:-"], check=True, capture_output=True).stdout
+    pbm = line.split(b"\n", 2)  # "P4", "1400 400", then the rows, a set bit black
+    width, height = (int(value) for value in pbm[1].split())
+    rows = pbm[2]
+    stride = (width + 7) // 8
+    scale, sheet_width, sheet_height = 4, 10400, 10000
+    sheet_stride = (sheet_width + 7) // 8
+    # A byte of the line becomes four: each bit four times. PNG's grey of one bit is black at 0, PBM's at 1.
+    widen = [int("".join(bit * scale for bit in format(value, "08b")), 2).to_bytes(scale, "big")
+             for value in range(256)]
+    blank = b"\0" + b"\xff" * sheet_stride
+    packer = zlib.compressobj(9)
+    data = []
+    for y in range(sheet_height):
+        source_row = y // scale
+        if source_row < height:
+            row = b"".join(widen[value] for value in rows[source_row * stride:(source_row + 1) * stride])
+            row = bytes(255 - value for value in row) + b"\xff" * (sheet_stride - len(row))
+            data.append(packer.compress(b"\0" + row))
+        else:
+            data.append(packer.compress(blank))
+    data.append(packer.flush())
+
+    def chunk(kind, payload):
+        return struct.pack(">I", len(payload)) + kind + payload + struct.pack(">I", zlib.crc32(kind + payload))
+    with open(os.path.join(folder, "poster.png"), "wb") as out:
+        header = struct.pack(">IIBBBBB", sheet_width, sheet_height, 1, 0, 0, 0, 0)
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", b"".join(data))
+                  + chunk(b"IEND", b""))
+
+
 def hostile(folder):
     """Documents built to hurt their reader, made from real ones with Python's zipfile."""
     import zipfile
@@ -207,7 +246,7 @@ def hostile(folder):
 
 WRITERS = {"docx": word, "xlsx": workbook, "pptx": presentation, "odt": opendocument_text,
            "ods": opendocument_sheet, "odp": opendocument_slides,
-           "fodt": flat_opendocument_text, "html": web_page, "png": scan, "tiff": tiff,
+           "fodt": flat_opendocument_text, "html": web_page, "png": scan, "tiff": tiff, "poster": poster,
            "hostile": hostile}
 
 if __name__ == "__main__":

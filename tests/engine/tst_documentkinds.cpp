@@ -207,6 +207,18 @@ private Q_SLOTS:
                      u"  - an image: text recognition is turned off."_s);
     }
 
+    // A picture above 100 megapixels is drawn smaller before recognition, as a large PDF page is, and still read.
+    void aPictureAbove100MegapixelsIsDrawnSmallerAndRead()
+    {
+        KindsRun r;
+        r.run.setRecogniseImagePages(true);
+        const QString problem = makeDocuments(r.inputs.path(), {u"poster"_s});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(r.runOver({r.input(u"poster.png"_s)}));
+        QCOMPARE(r.sources(), QStringList{u"2125550147 1  1 Call 212-555-0147 today"_s});
+        QCOMPARE(r.summary.message, u"Done."_s);
+    }
+
     void theContentDecidesTheKindNotTheName()
     {
         KindsRun r;
