@@ -15,6 +15,7 @@
 #include "textlistmodel.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -25,7 +26,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeView>
 
 #include <malloc.h>
 
@@ -158,7 +158,7 @@ int main(int argc, char** argv)
     auto* results = form.findChild<QAbstractItemModel*>(u"resultsModel"_s);
     auto* busy = form.findChild<BusyState*>(u"busyState"_s);
     auto* run = form.findChild<ExtractionRun*>(u"extractionRun"_s);
-    auto* view = form.findChild<QTreeView*>(u"ListView2"_s);
+    auto* view = form.findChild<QAbstractItemView*>(u"ListView2"_s);
     if (!fileList || !results || !busy || !run || !view)
         qFatal("the window's objects were not found");
     fileList->appendRows(files);

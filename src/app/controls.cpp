@@ -3,6 +3,8 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
+#include <QTableView>
 #include <QTreeView>
 
 #include <cmath>
@@ -53,13 +55,50 @@ QTreeView* createList(QWidget* parent, const QString& name, const QString& tip)
     return list;
 }
 
+QTableView* createLongList(QWidget* parent, const QString& name, const QString& tip)
+{
+    auto* list = new QTableView(parent);
+    list->setObjectName(name);
+    list->setToolTip(tip);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setShowGrid(false);
+    list->setWordWrap(false);
+    // Tab leaves the list, as it leaves a tree view, in place of walking its cells.
+    list->setTabKeyNavigation(false);
+    QHeaderView* rows = list->verticalHeader();
+    rows->hide();
+    // Rows as high as a tree view's, fixed, so that no row is ever measured.
+    rows->setMinimumSectionSize(1);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, list) + 1;
+    rows->setDefaultSectionSize(list->fontMetrics().height() + 2 * margin);
+    QHeaderView* columns = list->horizontalHeader();
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setHighlightSections(false);
+    columns->setSectionsClickable(false);
+    columns->setStretchLastSection(false);
+    columns->setSectionsMovable(false);
+    return list;
+}
+
+QHeaderView* columnHeader(QAbstractItemView* list)
+{
+    if (auto* table = qobject_cast<QTableView*>(list))
+        return table->horizontalHeader();
+    auto* tree = qobject_cast<QTreeView*>(list);
+    return tree ? tree->header() : nullptr;
+}
+
 QString fileListTip()
 {
     return u"Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to "
            "reveal full names."_s;
 }
 
-void selectRow(QTreeView* list, int row)
+void selectRow(QAbstractItemView* list, int row)
 {
     QItemSelectionModel* selection = list->selectionModel();
     const QModelIndex index = list->model() ? list->model()->index(row, 0) : QModelIndex();
@@ -73,7 +112,7 @@ void selectRow(QTreeView* list, int row)
     list->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
-void removeSelectedRow(QTreeView* list, bool busy, const std::function<void(int row)>& removeRow)
+void removeSelectedRow(QAbstractItemView* list, bool busy, const std::function<void(int row)>& removeRow)
 {
     if (busy || !list->model() || list->model()->rowCount() == 0 || !list->selectionModel())
         return;

@@ -6,7 +6,10 @@
 
 #include <functional>
 
+class QAbstractItemView;
+class QHeaderView;
 class QPushButton;
+class QTableView;
 class QTreeView;
 class QWidget;
 
@@ -28,12 +31,17 @@ QPushButton* createButton(QWidget* parent, const QString& name, const QString& c
 // Returns a new one-column list: a header with the column title, no root decoration, one row selected at a time,
 // no editing, and a horizontal scroll bar when the column is widened past the view.
 QTreeView* createList(QWidget* parent, const QString& name, const QString& tip);
+// Returns the same list, looking the same, for millions of rows: a table of one column, which keeps no record per
+// row, where a tree view lays out every row again at each change.
+QTableView* createLongList(QWidget* parent, const QString& name, const QString& tip);
+// Returns the header that shows a list's column title.
+QHeaderView* columnHeader(QAbstractItemView* list);
 
 // The tooltip of the file list and of the preview below it.
 QString fileListTip();
 
 // Makes row the current and only selected row of list, scrolled into the middle of the view; -1 selects none.
-void selectRow(QTreeView* list, int row);
+void selectRow(QAbstractItemView* list, int row);
 
 // Hands the row selected in list to removeRow, unless the window is busy or nothing is selected.
-void removeSelectedRow(QTreeView* list, bool busy, const std::function<void(int row)>& removeRow);
+void removeSelectedRow(QAbstractItemView* list, bool busy, const std::function<void(int row)>& removeRow);

@@ -30,6 +30,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -348,15 +349,15 @@ void Form1::Form_Load()
         setWindowIcon(QIcon(u":/icons/dialgleaner.png"_s));
         SetApplicationTitle();
     });
-    const std::array<std::pair<QTreeView*, QAbstractItemModel*>, 3> lists{
+    const std::array<std::pair<QAbstractItemView*, QAbstractItemModel*>, 3> lists{
         {{m_fileListPanel->controls().ListView1, m_fileList},
          {m_resultsPanel->controls().ListView2, m_results},
          {m_previewPanel->ListView3(), m_preview}}};
     int line = 128;
     for (const auto& entry : lists) {
-        QTreeView* view = entry.first;
+        QAbstractItemView* view = entry.first;
         trap.step(line, [&] { view->setModel(entry.second); });
-        trap.step(line + 2, [&] { view->header()->resizeSection(0, px(ColumnWidthTwips)); });
+        trap.step(line + 2, [&] { columnHeader(view)->resizeSection(0, px(ColumnWidthTwips)); });
         line += 4;
     }
     LoadPhoneLengths(trap);

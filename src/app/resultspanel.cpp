@@ -24,8 +24,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableView>
 #include <QToolTip>
-#include <QTreeView>
 #include <QUrl>
 #include <QtConcurrentRun>
 
@@ -71,9 +71,9 @@ ResultsPanel::ResultsPanel(QWidget* parent, QStatusBar* statusBar, ResultsModel&
     , m_reporter(reporter)
     , m_guidance(std::move(guidance))
 {
-    m_ui.ListView2 =
-        createList(parent, u"ListView2"_s,
-                   u"Double-click item to remove it. Move | line to right and out of window to reveal full names."_s);
+    m_ui.ListView2 = createLongList(
+        parent, u"ListView2"_s,
+        u"Double-click item to remove it. Move | line to right and out of window to reveal full names."_s);
     m_ui.PushButton6 = createButton(parent, u"PushButton6"_s, u"Save Results As Text File"_s);
     m_ui.PushButton2 = createButton(parent, u"PushButton2"_s, u"Save As Comma Delimited"_s);
     m_ui.PushButton8 = createButton(parent, u"PushButton8"_s, u"Copy Results To Clipboard"_s);

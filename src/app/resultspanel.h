@@ -19,7 +19,7 @@ class QMenu;
 class QPoint;
 class QPushButton;
 class QStatusBar;
-class QTreeView;
+class QTableView;
 class QWidget;
 class ResultRows;
 class ResultsModel;
@@ -40,7 +40,7 @@ public:
     // The panel's controls, named as the window's controls are; the window places them.
     struct Controls
     {
-        QTreeView* ListView2 = nullptr;
+        QTableView* ListView2 = nullptr;
         QPushButton* PushButton6 = nullptr; // "Save Results As Text File"
         QPushButton* PushButton2 = nullptr; // "Save As Comma Delimited"
         QPushButton* PushButton8 = nullptr; // "Copy Results To Clipboard"

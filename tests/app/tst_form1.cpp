@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -203,6 +204,16 @@ private Q_SLOTS:
             QCOMPARE(chooser->parentWidget()->objectName(), u"Frame2"_s);
         } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
             QCOMPARE(frame->title(), caption);
+        } else if (auto* table = qobject_cast<QTableView*>(widget)) {
+            // The results list looks as the others do, as a table that holds millions of rows.
+            QCOMPARE(table->model()->columnCount(), 1);
+            QCOMPARE(table->model()->headerData(0, Qt::Horizontal).toString(), caption);
+            QVERIFY(!table->horizontalHeader()->isHidden());
+            QVERIFY(table->verticalHeader()->isHidden());
+            QCOMPARE(table->horizontalHeader()->sectionSize(0), px(7000));
+            QVERIFY(!table->showGrid());
+            QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
+            QCOMPARE(table->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         } else {
             auto* list = qobject_cast<QTreeView*>(widget);
             QVERIFY(list);

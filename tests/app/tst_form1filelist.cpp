@@ -12,6 +12,7 @@
 #include "windowarguments.h"
 #include "windowfixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -83,28 +84,31 @@ class TestForm1FileList : public QObject
 private:
     Form1& form() { return m_window->form(); }
     TextListModel& files() { return m_window->fileList(); }
-    QTreeView* list(const QString& name) { return m_window->control<QTreeView>(name); }
+    QAbstractItemView* list(const QString& name) { return m_window->control<QAbstractItemView>(name); }
 
-    QPoint rowCentre(QTreeView* view, int row) { return view->visualRect(view->model()->index(row, 0)).center(); }
+    QPoint rowCentre(QAbstractItemView* view, int row)
+    {
+        return view->visualRect(view->model()->index(row, 0)).center();
+    }
     // A click on a file-list row also shows its preview, which keeps the window busy until the text is in.
     void waitUntilIdle()
     {
         if (!QTest::qWaitFor([&] { return !m_window->isBusy(); }))
             qWarning("the window stayed busy");
     }
-    void selectRow(QTreeView* view, int row)
+    void selectRow(QAbstractItemView* view, int row)
     {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(view, row));
         waitUntilIdle();
     }
     // The second click of a double-click on the row selected last.
-    void doubleClickAgain(QTreeView* view, int row)
+    void doubleClickAgain(QAbstractItemView* view, int row)
     {
         const QPoint at = rowCentre(view, row);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
     }
-    void doubleClickRow(QTreeView* view, int row)
+    void doubleClickRow(QAbstractItemView* view, int row)
     {
         selectRow(view, row);
         doubleClickAgain(view, row);
@@ -463,7 +467,7 @@ private Q_SLOTS:
         QFETCH(bool, removes);
         const QStringList rows{u"/a"_s, u"/b"_s, u"/c"_s, u"/d"_s, u"/e"_s};
         files().setRows(rows);
-        QTreeView* view = list(u"ListView1"_s);
+        auto* view = m_window->control<QTreeView>(u"ListView1"_s);
         selectRow(view, 2);
 
         QTest::keyClick(view, Qt::Key(key), modifiers);
@@ -503,7 +507,7 @@ private Q_SLOTS:
         QFETCH(QStringList, after);
         const QStringList rows{u"/a"_s, u"/b"_s, u"/c"_s};
         files().setRows(rows);
-        QTreeView* view = list(u"ListView1"_s);
+        auto* view = m_window->control<QTreeView>(u"ListView1"_s);
         selectRow(view, 1);
         const auto remove = [&] {
             if (way == u"key"_s)
@@ -525,7 +529,7 @@ private Q_SLOTS:
 
     void emptyListIgnoresDeleteAndDoubleClick()
     {
-        QTreeView* view = list(u"ListView1"_s);
+        auto* view = m_window->control<QTreeView>(u"ListView1"_s);
         QTest::keyClick(view, Qt::Key_Delete);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton);
         QTest::mouseRelease(view->viewport(), Qt::LeftButton);

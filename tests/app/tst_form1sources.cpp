@@ -9,6 +9,7 @@
 #include "textlistmodel.h"
 #include "windowfixture.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -94,7 +95,7 @@ class TestForm1Sources : public QObject
 
 private:
     Form1& window() { return m_window->form(); }
-    QTreeView* resultsList() { return m_window->control<QTreeView>(u"ListView2"_s); }
+    QAbstractItemView* resultsList() { return m_window->control<QAbstractItemView>(u"ListView2"_s); }
     QAction* action(const QString& name) { return m_window->control<QAction>(name); }
 
     QString pdfPath() const { return m_window->dataFile(PdfName); }

@@ -2,9 +2,9 @@
 #include "form1.h"
 #include "windowfixture.h"
 
+#include <QAbstractItemView>
 #include <QFile>
 #include <QTest>
-#include <QTreeView>
 
 #include <optional>
 
@@ -29,7 +29,7 @@ private:
     void moveOnto(const QString& name)
     {
         QWidget* widget = m_window->control<QWidget>(name);
-        if (auto* list = qobject_cast<QTreeView*>(widget))
+        if (auto* list = qobject_cast<QAbstractItemView*>(widget))
             widget = list->viewport();
         QTest::mouseMove(widget, widget->rect().center());
     }
