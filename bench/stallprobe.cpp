@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the real window (offscreen) through a run that finds ROWS numbers in four text files and then through every
 // action on the results list, while a 10 ms timer on the GUI thread records how late each of its ticks comes. Prints,
-// per action, the longest time the GUI thread did not answer, and the heap in use per results row after the run,
-// after duplicate removal and after clearing the list.
+// per action, the longest time the GUI thread did not answer and, of that kind of wait, the longest in which it was
+// at work itself (processor time of the thread): on a machine busy with other work the first also counts the time
+// the thread waited for a processor. Then the heap in use per results row after the run, before and after duplicate
+// removal and after clearing the list.
 //
 //   dlg_bench_stall [ROWS] [FOLDER]      ROWS defaults to 1000000; FOLDER (for the text files and the saves) to a
 //                                       temporary folder
@@ -25,9 +27,11 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,7 +51,10 @@ public:
         m_clock.start();
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_ticks.push_back(m_clock.nsecsElapsed()); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_ticks.push_back(m_clock.nsecsElapsed());
+            m_work.push_back(threadCpuNs());
+        });
         m_timer.start();
     }
 
@@ -55,21 +62,33 @@ public:
 
     // Returns the longest wait, in ms, between two ticks that lie in [from, to], counting the wait from the last tick
     // before from and to the first tick after to.
-    double longestGapMs(qint64 from, qint64 to) const
+    double longestGapMs(qint64 from, qint64 to) const { return longest(m_ticks, from, to); }
+    // The same over the thread's processor time between two ticks.
+    double longestWorkMs(qint64 from, qint64 to) const { return longest(m_work, from, to); }
+
+private:
+    static qint64 threadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<qint64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
+    double longest(const std::vector<qint64>& times, qint64 from, qint64 to) const
     {
         qint64 longest = 0;
         for (size_t i = 1; i < m_ticks.size(); ++i) {
             if (m_ticks[i] < from || m_ticks[i - 1] > to)
                 continue;
-            longest = std::max(longest, m_ticks[i] - m_ticks[i - 1]);
+            longest = std::max(longest, times[i] - times[i - 1]);
         }
         return static_cast<double>(longest) / 1e6;
     }
 
-private:
     QElapsedTimer m_clock;
     QTimer m_timer;
     std::vector<qint64> m_ticks;
+    std::vector<qint64> m_work; // the GUI thread's processor time at each tick
 };
 
 qint64 heapInUse()
@@ -168,10 +187,10 @@ int main(int argc, char** argv)
     const qint64 heapBefore = heapInUse();
     const qint64 residentBefore = residentBytes();
     std::printf("rows %lld (four text files, one number a line)\n", static_cast<long long>(rows));
-    std::printf("%-36s %12s %10s\n", "action", "longest ms", "took ms");
+    std::printf("%-36s %12s %12s %10s\n", "action", "longest ms", "at work ms", "took ms");
 
     const auto report = [&](const char* action, qint64 from, qint64 to) {
-        std::printf("%-36s %12.1f %10.0f\n", action, pulse.longestGapMs(from, to),
+        std::printf("%-36s %12.1f %12.1f %10.0f\n", action, pulse.longestGapMs(from, to), pulse.longestWorkMs(from, to),
                     static_cast<double>(to - from) / 1e6);
     };
     const auto idle = [busy] { return !busy->isBusy(); };
@@ -226,11 +245,14 @@ int main(int argc, char** argv)
         }
         bar->setValue(bar->minimum());
     });
+    const qint64 heapBeforeDedup = heapInUse();
     act("Remove Duplicates From Results", [&] { click("PushButton12"); });
     const qint64 kept = results->rowCount();
     const qint64 heapAfterDedup = heapInUse();
     const qint64 residentAfterDedup = residentBytes();
     act("Clear List", [&] { click("PushButton9"); });
+    // The rows cleared are freed on a pool thread.
+    QThreadPool::globalInstance()->waitForDone();
     const qint64 heapAfterClear = heapInUse();
     const qint64 residentAfterClear = residentBytes();
 
@@ -238,11 +260,12 @@ int main(int argc, char** argv)
     std::printf("rows found %lld, kept by duplicate removal %lld\n", static_cast<long long>(found),
                 static_cast<long long>(kept));
     std::printf(
-        "heap in use: before %.0f MB, after the run %.0f MB (%.0f bytes a row), after duplicate removal %.0f MB,"
-        " after Clear List %.0f MB\n",
+        "heap in use: before %.0f MB, after the run %.0f MB (%.0f bytes a row), just before duplicate removal %.0f MB"
+        " (the saves and copies with sources have looked every number up), after it %.0f MB, after Clear List"
+        " %.0f MB\n",
         mb(heapBefore), mb(heapAfterRun),
         static_cast<double>(heapAfterRun - heapBefore) / static_cast<double>(std::max<qint64>(found, 1)),
-        mb(heapAfterDedup), mb(heapAfterClear));
+        mb(heapBeforeDedup), mb(heapAfterDedup), mb(heapAfterClear));
     std::printf("resident: before %.0f MB, after the run %.0f MB (%.0f bytes a row), after duplicate removal %.0f MB,"
                 " after Clear List %.0f MB\n",
                 mb(residentBefore), mb(residentAfterRun),

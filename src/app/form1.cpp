@@ -288,8 +288,11 @@ void Form1::restorePhoneFactsChoice()
     keepValidCheckBox->setToolTip(u"Numbers that are not valid phone numbers in the region chosen beside (nor as "
                                   "international numbers) are left out of the results as they are found"_s);
     connect(keepValidCheckBox, &QCheckBox::clicked, this, [this](bool ticked) { m_settings.setKeepOnlyValid(ticked); });
-    m_runController->setResultFilter(
-        [this](const QString& number) { return !keepValidCheckBox->isChecked() || m_phoneFacts.facts(number).valid; });
+    m_runController->setResultFilter([this]() -> ResultsIntake::NumberFilter {
+        if (!keepValidCheckBox->isChecked())
+            return {};
+        return [&facts = m_phoneFacts](const QString& number) { return facts.facts(number).valid; };
+    });
 
     for (const QString& code : supportedPhoneRegions())
         regionComboBox->addItem(code + u" - "_s + phoneRegionName(code), code);

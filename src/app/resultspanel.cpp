@@ -137,15 +137,14 @@ void ResultsPanel::PushButton6_Click()
 
     trap.at(120);
     trap.step(122, [&] {
-        inBackground<QByteArray>(
+        inBackground<SaveResult>(
             SavingNote,
-            [heading = m_results.heading()](const ResultRows& rows) {
-                return properlySpacedText(heading, rows.numbers());
+            [heading = m_results.heading(), name](const ResultRows& rows) {
+                return SaveListviewProperlySpaced(heading, rows.numbers(), name);
             },
-            [this, name](const QByteArray& bytes) {
+            [this, name](const SaveResult& saved) {
                 ErrorTrap writerTrap(Location::SaveListviewProperlySpaced, m_reporter);
                 writerTrap.at(156);
-                const SaveResult saved = saveBytesAtomically(bytes, name);
                 // The new content replaces the old file only once all of it is on disk, so a failure leaves nothing
                 // to clean up and nothing further to try.
                 if (!saved.ok)
@@ -173,12 +172,11 @@ void ResultsPanel::PushButton2_Click()
         if (!overwrite)
             return;
         writerTrap.at(120);
-        inBackground<QByteArray>(
-            SavingNote, [](const ResultRows& rows) { return commaDelimitedText(rows.numbers()); },
-            [this, name](const QByteArray& bytes) {
+        inBackground<SaveResult>(
+            SavingNote, [name](const ResultRows& rows) { return SaveListviewAsCommaDelimToFile(rows.numbers(), name); },
+            [this, name](const SaveResult& saved) {
                 ErrorTrap doneTrap(Location::SaveListviewAsCommaDelimToFile, m_reporter);
                 doneTrap.at(120);
-                const SaveResult saved = saveBytesAtomically(bytes, name);
                 if (!saved.ok)
                     doneTrap.report(saveFailure(name, saved));
             });
@@ -311,10 +309,12 @@ void ResultsPanel::saveWithSources()
     const QString name = Dialogs::saveFileName(m_parent, SourcesSaveTitle, QString(), SourcesSaveFilter);
     if (name.isEmpty() || (FileExists(name) && !Dialogs::question(m_parent, overwriteQuestion(name))))
         return;
-    inBackground<QByteArray>(
-        SavingNote, [&facts = m_facts](const ResultRows& rows) { return sourcesCommaDelimitedText(rows, facts); },
-        [this, name](const QByteArray& bytes) {
-            const SaveResult saved = saveBytesAtomically(bytes, name);
+    inBackground<SaveResult>(
+        SavingNote,
+        [&facts = m_facts, name](const ResultRows& rows) {
+            return saveBytesAtomically(sourcesCommaDelimitedText(rows, facts), name);
+        },
+        [this, name](const SaveResult& saved) {
             if (!saved.ok)
                 Dialogs::warning(m_parent, SourcesSaveTitle,
                                  u"The results could not be saved. "_s + saveFailure(name, saved));

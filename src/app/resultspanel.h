@@ -27,10 +27,10 @@ class ResultsModel;
 // The results list and the six buttons under it: saving the results as a padded text file or comma-delimited,
 // copying them to the clipboard, clearing them, removing repeated numbers, and the page on formatting them; a
 // double-click removes one row. A row's tooltip says where its number was found and what kind of number it is, and
-// the list's context menu shows that place or hands the results on with their sources and phone facts. The text of a
-// save or a copy is made, and repeats are removed, on a worker thread over a copy of the rows, with the window busy
-// and a note in the status bar, so a million rows never stall the window; the file is written and the clipboard set
-// back on this thread.
+// the list's context menu shows that place or hands the results on with their sources and phone facts. A save is
+// made and written, a copy's text made, and repeats removed, on a worker thread over a copy of the rows, with the
+// window busy and a note in the status bar, so a million rows never stall the window; a failure is shown and the
+// clipboard set back on this thread.
 class ResultsPanel final : public QObject
 {
     Q_OBJECT

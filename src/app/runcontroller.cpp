@@ -43,6 +43,7 @@ RunController::RunController(QWidget* parent, QStatusBar* statusBar, const Conve
     , m_statusBar(statusBar)
     , m_files(files)
     , m_results(results)
+    , m_intake(new ResultsIntake(results, this))
     , m_busy(busy)
     , m_reporter(reporter)
     , m_run(new ExtractionRun(reader, lengths, this))
@@ -188,17 +189,7 @@ void RunController::showState(const QString& before, const QString& fileName, co
 
 void RunController::onNumbersFound(const QList<FoundNumber>& found)
 {
-    if (!m_keep) {
-        m_results.appendFound(found);
-        return;
-    }
-    QList<FoundNumber> kept;
-    for (const FoundNumber& number : found) {
-        if (m_keep(number.number))
-            kept.append(number);
-    }
-    if (!kept.isEmpty())
-        m_results.appendFound(kept);
+    m_intake->add(found, m_filter ? m_filter() : ResultsIntake::NumberFilter());
 }
 
 void RunController::onFileDone(int done, int total)
@@ -209,6 +200,17 @@ void RunController::onFileDone(int done, int total)
 
 void RunController::onRunFinished(const RunSummary& summary)
 {
+    if (m_intake->isIdle()) {
+        closeRun(summary);
+        return;
+    }
+    connect(
+        m_intake, &ResultsIntake::idle, this, [this, summary] { closeRun(summary); }, Qt::SingleShotConnection);
+}
+
+void RunController::closeRun(const RunSummary& summary)
+{
+    m_results.squeeze();
     ErrorTrap trap(Location::PushButton7_Click, m_reporter);
     trap.step(202, [&] {
         showProgress(false);

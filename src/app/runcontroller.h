@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "resultsintake.h"
 #include "textcache.h"
 
 #include <QObject>
@@ -61,8 +62,9 @@ public:
 
     // Asked as each run starts: whether pages without text of their own are read by text recognition.
     void setRecognitionChoice(std::function<bool()> wanted) { m_recognitionWanted = std::move(wanted); }
-    // Asked of every number as it arrives: whether it goes into the results. Unset, every number does.
-    void setResultFilter(std::function<bool(const QString& number)> keep) { m_keep = std::move(keep); }
+    // Asked as each file's numbers arrive: which of them go into the results (see ResultsIntake). Unset, every
+    // number does.
+    void setResultFilter(std::function<ResultsIntake::NumberFilter()> filterNow) { m_filter = std::move(filterNow); }
     // The languages scanned pages are read in, tesseract's codes joined by "+"; a run does not start while one of
     // them is not installed, and says which package to install.
     void setRecognitionLanguages(const QString& languages) { m_recognitionLanguages = languages; }
@@ -76,13 +78,15 @@ private:
     void onNumbersFound(const QList<FoundNumber>& found);
     void onFileDone(int done, int total);
     void onRunFinished(const RunSummary& summary);
+    // The end of a run, once its last numbers are in the results.
+    void closeRun(const RunSummary& summary);
     void showProgress(bool visible);
     // Shows before, fileName and after in the status line, the name shortened to fit; the whole in its tooltip.
     void showState(const QString& before, const QString& fileName, const QString& after);
 
     QWidget* m_parent;
     std::function<bool()> m_recognitionWanted;
-    std::function<bool(const QString&)> m_keep;
+    std::function<ResultsIntake::NumberFilter()> m_filter;
     QString m_recognitionLanguages;
     std::function<QSet<QString>()> m_walkedFiles;
     QStringList m_runFiles; // the files of the run going on, for its status line
@@ -91,6 +95,7 @@ private:
     QStatusBar* m_statusBar;
     const TextListModel& m_files;
     ResultsModel& m_results;
+    ResultsIntake* m_intake;
     BusyState& m_busy;
     ErrorReporter& m_reporter;
     // Texts of this window's runs, so a second run over unchanged files reads none of them again.

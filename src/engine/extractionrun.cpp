@@ -108,8 +108,8 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
     void startFiles();
     void onPage(int index, const QByteArray& text, const PageParts& parts);
     void onRead(int index, const ReadResult& result);
-    void onScanned(int index, const ScanOutcome& outcome);
-    void takeScan(int index, const ScanOutcome& outcome);
+    void onScanned(int index, ScanOutcome outcome);
+    void takeScan(int index, ScanOutcome outcome);
     void reportReadyFiles();
     void finishIfDone();
     void stop();
@@ -283,7 +283,8 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
             auto* watcher = new QFutureWatcher<ScanOutcome>(q);
             QObject::connect(watcher, &QFutureWatcherBase::finished, q, [self = shared_from_this(), watcher, index] {
                 watcher->deleteLater();
-                self->onScanned(index, watcher->result());
+                // Taken, not copied, so that the numbers are freed by whoever holds them last, not by the watcher.
+                self->onScanned(index, watcher->future().takeResult());
             });
             watcher->setFuture(QtConcurrent::run(scanExtractedText, files.at(index), result, wanted,
                                                  entry.cacheKey.has_value(),
@@ -300,15 +301,15 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
     finishIfDone();
 }
 
-void ExtractionRun::Impl::onScanned(int index, const ScanOutcome& outcome)
+void ExtractionRun::Impl::onScanned(int index, ScanOutcome outcome)
 {
     --scanning;
-    takeScan(index, outcome);
+    takeScan(index, std::move(outcome));
     reportReadyFiles();
     finishIfDone();
 }
 
-void ExtractionRun::Impl::takeScan(int index, const ScanOutcome& outcome)
+void ExtractionRun::Impl::takeScan(int index, ScanOutcome outcome)
 {
     Entry& entry = entries[static_cast<size_t>(index)];
     entry.state = State::Ready;
@@ -317,7 +318,7 @@ void ExtractionRun::Impl::takeScan(int index, const ScanOutcome& outcome)
         ErrorReporter& reporter = q->m_reporter ? *q->m_reporter : standardErrorReporter();
         for (const QString& report : outcome.reports)
             reporter.showErrorReport(report);
-        entry.found = outcome.found;
+        entry.found = std::move(outcome.found);
         if (entry.cacheKey && !outcome.text.isEmpty())
             q->m_cache->insert(*entry.cacheKey, outcome.text);
         if (outcome.noText)

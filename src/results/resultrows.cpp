@@ -6,6 +6,20 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+// Makes room for extra more items, at least doubling the room: reserving the exact size at every call would copy the
+// whole list each time, over and over for a run of many small files.
+template <typename List>
+void makeRoom(List& list, qsizetype extra)
+{
+    const qsizetype needed = list.size() + extra;
+    if (needed > list.capacity())
+        list.reserve(std::max(needed, list.capacity() * 2));
+}
+
+} // namespace
+
 QString ResultRows::number(qsizetype row) const
 {
     return m_text.text(m_rows.at(row).number);
@@ -44,7 +58,7 @@ qint32 ResultRows::indexIn(QStringList& names, QHash<QString, qint32>& indexOf, 
 
 void ResultRows::append(const QList<FoundNumber>& found)
 {
-    m_rows.reserve(m_rows.size() + found.size());
+    makeRoom(m_rows, found.size());
     // The numbers of one line come one after another, so a line is only compared with the one before. Lines of an
     // earlier call are never shared: the same place may hold another text by now.
     const qsizetype firstNewLine = m_lines.size();
@@ -73,12 +87,54 @@ void ResultRows::append(const QList<FoundNumber>& found)
 
 void ResultRows::appendTexts(const QStringList& texts)
 {
-    m_rows.reserve(m_rows.size() + texts.size());
+    makeRoom(m_rows, texts.size());
     for (const QString& text : texts) {
         Row row;
         row.number = m_text.add(text);
         m_rows.append(row);
     }
+}
+
+void ResultRows::append(const ResultRows& more)
+{
+    const TextStore::Ref shift = m_text.append(more.m_text);
+    std::vector<qint32> fileOf;
+    fileOf.reserve(static_cast<size_t>(more.m_files.size()));
+    for (const QString& file : more.m_files)
+        fileOf.push_back(indexIn(m_files, m_fileIndexOf, file));
+    std::vector<qint32> partOf;
+    partOf.reserve(static_cast<size_t>(more.m_parts.size()));
+    for (const QString& part : more.m_parts)
+        partOf.push_back(indexIn(m_parts, m_partIndexOf, part));
+    const auto firstLine = static_cast<quint32>(m_lines.size());
+    const auto firstOtherFile = static_cast<quint32>(m_otherFiles.size());
+    makeRoom(m_lines, more.m_lines.size());
+    for (Line line : more.m_lines) {
+        line.text += shift;
+        line.file = fileOf[static_cast<size_t>(line.file)];
+        line.part = partOf[static_cast<size_t>(line.part)];
+        m_lines.append(line);
+    }
+    makeRoom(m_rows, more.m_rows.size());
+    for (Row row : more.m_rows) {
+        row.number += shift;
+        if (row.line != NoLine)
+            row.line += firstLine;
+        row.otherFilesAt += firstOtherFile;
+        m_rows.append(row);
+    }
+    for (const qint32 file : more.m_otherFiles)
+        m_otherFiles.append(fileOf[static_cast<size_t>(file)]);
+}
+
+void ResultRows::squeeze()
+{
+    m_text.squeeze();
+    m_files.squeeze();
+    m_parts.squeeze();
+    m_lines.squeeze();
+    m_rows.squeeze();
+    m_otherFiles.squeeze();
 }
 
 void ResultRows::removeAt(qsizetype row)

@@ -28,6 +28,10 @@ public:
     void append(const QList<FoundNumber>& found);
     // Appends rows that no run produced: they have no source.
     void appendTexts(const QStringList& texts);
+    // Appends the rows of more, which keeps them too: their texts are shared, not copied.
+    void append(const ResultRows& more);
+    // Gives back the room kept for rows still to come.
+    void squeeze();
     void removeAt(qsizetype row);
 
     // Returns the rows with every repeat of an earlier number left out (exact, case-sensitive; first occurrence kept,

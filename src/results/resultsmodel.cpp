@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "resultsmodel.h"
 
+#include <QThreadPool>
+
 ResultsModel::ResultsModel(QString heading, QObject* parent)
     : QAbstractListModel(parent)
     , m_heading(std::move(heading))
@@ -8,21 +10,26 @@ ResultsModel::ResultsModel(QString heading, QObject* parent)
 
 void ResultsModel::appendFound(const QList<FoundNumber>& found)
 {
-    if (found.isEmpty())
-        return;
-    const int first = count();
-    beginInsertRows({}, first, first + static_cast<int>(found.size()) - 1);
-    m_rows.append(found);
-    endInsertRows();
+    appendWith(found.size(), [&] { m_rows.append(found); });
 }
 
 void ResultsModel::appendRows(const QStringList& texts)
 {
-    if (texts.isEmpty())
+    appendWith(texts.size(), [&] { m_rows.appendTexts(texts); });
+}
+
+void ResultsModel::appendRows(const ResultRows& rows)
+{
+    appendWith(rows.size(), [&] { m_rows.append(rows); });
+}
+
+void ResultsModel::appendWith(qsizetype added, const std::function<void()>& append)
+{
+    if (added == 0)
         return;
     const int first = count();
-    beginInsertRows({}, first, first + static_cast<int>(texts.size()) - 1);
-    m_rows.appendTexts(texts);
+    beginInsertRows({}, first, first + static_cast<int>(added) - 1);
+    append();
     endInsertRows();
 }
 
@@ -41,9 +48,11 @@ void ResultsModel::clear()
     if (m_rows.isEmpty())
         return;
     beginResetModel();
-    m_rows = ResultRows();
+    ResultRows old = std::exchange(m_rows, {});
     ++m_edits;
     endResetModel();
+    // Millions of rows take a while to free: a pool thread does it.
+    QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = {}; });
 }
 
 bool ResultsModel::adoptMerged(const ResultRows& merged, qsizetype fromSize, quint64 editsThen)

@@ -5,6 +5,8 @@
 
 #include <QAbstractListModel>
 
+#include <functional>
+
 // The results list: one number per row under the heading "Results", each row knowing where its number was found
 // (SourceRole; the shown text never includes it). Long work (saving, copying, removing repeats) takes rows() by value
 // and runs elsewhere; adoptMerged() brings repeats removed that way back.
@@ -33,6 +35,10 @@ public:
     void appendFound(const QList<FoundNumber>& found);
     // Appends rows that no run produced.
     void appendRows(const QStringList& texts);
+    // Appends rows made elsewhere (by ResultRows::append on a worker thread, say); their texts are shared.
+    void appendRows(const ResultRows& rows);
+    // Gives back the room kept for rows still to come: the list is complete for now.
+    void squeeze() { m_rows.squeeze(); }
     void removeRowAt(int row);
     void clear();
     // Takes rows merged from a copy taken when the list was fromSize rows long, unless the list has been changed in
@@ -44,6 +50,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    // Appends added rows through append, telling the views.
+    void appendWith(qsizetype added, const std::function<void()>& append);
+
     QString m_heading;
     ResultRows m_rows;
     quint64 m_edits = 0;

@@ -30,6 +30,28 @@ TextStore::Ref TextStore::add(QStringView text)
     return ref;
 }
 
+TextStore::Ref TextStore::append(const TextStore& other)
+{
+    const Ref shift = static_cast<Ref>(m_blocks.size()) << 32;
+    if (other.m_blocks.empty())
+        return shift;
+    m_blocks.insert(m_blocks.end(), other.m_blocks.begin(), other.m_blocks.end());
+    m_used = other.m_used;
+    return shift;
+}
+
+void TextStore::squeeze()
+{
+    if (m_blocks.empty() || m_used == m_blocks.back()->capacity)
+        return;
+    auto block = std::make_shared<Block>();
+    block->capacity = m_used;
+    block->bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(m_used));
+    std::memcpy(block->bytes.get(), m_blocks.back()->bytes.get(), static_cast<size_t>(m_used));
+    // A copy that shares the old block goes on reading it; this store reads the new one from now on.
+    m_blocks.back() = std::move(block);
+}
+
 QByteArrayView TextStore::bytes(Ref ref) const
 {
     const char* at = m_blocks[static_cast<size_t>(ref >> 32)]->bytes.get() + (ref & 0xffffffffU);

@@ -23,6 +23,11 @@ public:
     // The text's UTF-8 bytes, valid as long as this store or a copy of it lives.
     QByteArrayView bytes(Ref ref) const;
 
+    // Takes on the texts of other, which keeps them too; a Ref of other is that Ref plus the returned shift here.
+    Ref append(const TextStore& other);
+    // Gives back the room left in the last block; the next text added starts a block of its own.
+    void squeeze();
+
 private:
     struct Block
     {

@@ -83,6 +83,41 @@ private Q_SLOTS:
         QCOMPARE(copy.numbers(), QStringList{u"2125550147"_s});
     }
 
+    // Rows made elsewhere join with their sources, their files told apart by name and their repeat counts kept; the
+    // rows they came from still read what they held while the list goes on.
+    void rowsMadeElsewhereJoinAsTheyWere()
+    {
+        const NumberSource a{u"/a.pdf"_s, 1, {}, 1, u"first"_s};
+        const NumberSource b{u"/b.xlsx"_s, 2, u"Sheet2"_s, 5, u"second"_s};
+        const NumberSource c{u"/c.xlsx"_s, 3, u"Totals"_s, 7, u"third"_s};
+        ResultsModel model(u"Results"_s);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.appendFound({{u"1"_s, a}});
+        ResultRows plain;
+        plain.append(QList<FoundNumber>{{u"2"_s, b}, {u"1"_s, c}});
+        plain.squeeze();
+        ResultRows repeats;
+        repeats.append(QList<FoundNumber>{{u"3"_s, c}, {u"3"_s, a}, {u"3"_s, c}});
+        repeats = repeats.withRepeatsMerged();
+
+        model.appendRows(plain);
+        model.appendRows(repeats);
+        model.appendFound({{u"4"_s, b}});
+
+        QCOMPARE(model.numbers(), (QStringList{u"1"_s, u"2"_s, u"1"_s, u"3"_s, u"4"_s}));
+        QCOMPARE(model.rowSource(1), (RowSource{b, 1, 1}));
+        QCOMPARE(model.rowSource(2), (RowSource{c, 1, 1}));
+        QCOMPARE(model.rowSource(3), (RowSource{c, 3, 2}));
+        QCOMPARE(model.rowSource(4), (RowSource{b, 1, 1}));
+        QCOMPARE(plain.numbers(), (QStringList{u"2"_s, u"1"_s}));
+        QCOMPARE(plain.source(1).first, c);
+
+        const ResultRows merged = model.rows().withRepeatsMerged();
+        QCOMPARE(merged.numbers(), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+        QCOMPARE(merged.source(0), (RowSource{a, 2, 2}));
+        QCOMPARE(merged.source(2), (RowSource{c, 3, 2}));
+    }
+
     // Repeats removed on a copy come back after the rows appended meanwhile, which stay as they are; after any other
     // change the merged rows are refused, as the list they came from is gone.
     void mergedRowsComeBackOnlyToTheListTheyCameFrom()
