@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Times duplicate removal on a large results list: the linear pass and the list model step the window takes.
+// Times duplicate removal on a large results list: the command line's filter (--unique) and the list model step the
+// window takes.
 #include "duplicates.h"
 #include "resultsmodel.h"
 
@@ -32,7 +33,12 @@ int main(int argc, char** argv)
 
     QElapsedTimer timer;
     timer.start();
-    const QStringList kept = withoutDuplicates(rows);
+    DuplicateFilter filter;
+    QStringList kept;
+    for (const QString& row : std::as_const(rows)) {
+        if (filter.isNew(row))
+            kept.append(row);
+    }
     const double linearSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
 
     ResultsModel list(u"Results"_s);
@@ -46,7 +52,7 @@ int main(int argc, char** argv)
                      static_cast<long long>(kept.size()));
         return 1;
     }
-    std::printf("rows %lld kept %lld withoutDuplicates %.3f s RemoveDuplicateItems %.3f s\n",
+    std::printf("rows %lld kept %lld DuplicateFilter %.3f s RemoveDuplicateItems %.3f s\n",
                 static_cast<long long>(rowCount), static_cast<long long>(kept.size()), linearSeconds, modelSeconds);
     return 0;
 }

@@ -342,14 +342,8 @@ void ExtractionRun::Impl::reportReadyFiles()
             unreadable.append({path, *entry.reason, entry.detail});
         const QList<FoundNumber> found = std::exchange(entry.found, {});
         numbersFound += found.size();
-        if (!found.isEmpty()) {
-            QStringList numbers;
-            numbers.reserve(found.size());
-            for (const FoundNumber& number : found)
-                numbers.append(number.number);
-            Q_EMIT q->numbersFound(numbers);
+        if (!found.isEmpty())
             Q_EMIT q->numbersFoundWithSources(found);
-        }
         if (!stopping)
             Q_EMIT q->fileDone(nextToReport, total());
     }

@@ -81,9 +81,7 @@ Q_SIGNALS:
     void pageRecognising(int index, int page, int pageCount);
     // The file at index is read in page ranges by several workers: its pages first to last are being read now.
     void pagesReading(int index, int first, int last, int pageCount);
-    // Numbers of one file, in order; emitted in file order.
-    void numbersFound(const QStringList& numbers);
-    // The same numbers with where each was found; emitted right after numbersFound().
+    // Numbers of one file, in order, with where each was found; emitted in file order.
     void numbersFoundWithSources(const QList<FoundNumber>& found);
     void fileDone(int done, int total);
     void finished(const RunSummary& summary);

@@ -2,7 +2,6 @@
 #include "filepreview.h"
 
 #include "numberscan.h"
-#include "pathutils.h"
 #include "textcache.h"
 #include "textreading.h"
 
@@ -46,11 +45,6 @@ FilePreview::~FilePreview()
 {
     // Ends the reader or converter and removes its output.
     delete m_job.data();
-}
-
-QString FilePreview::displayName(const QString& filePath)
-{
-    return StripExtension(FileNameOf(filePath));
 }
 
 void FilePreview::start(const QString& filePath, const QString& password, bool recogniseImagePages)

@@ -45,9 +45,6 @@ public:
     // Returns true from start() until finished() is emitted.
     bool isRunning() const { return m_running; }
 
-    // Returns the name that the preview's messages give filePath: without folder and extension.
-    static QString displayName(const QString& filePath);
-
 Q_SIGNALS:
     // Emitted once per request that was not superseded, after its temporary text is gone.
     void finished(const QString& filePath, const QStringList& rows);

@@ -197,14 +197,6 @@ QByteArray csvLine(const FoundNumber& found, const PhoneFacts& facts)
         csvField(facts.location).toUtf8() + "\r\n";
 }
 
-QByteArray countsText(const QList<FoundNumber>& found, PhoneFactsLookup& facts, CountedBy by)
-{
-    NumberCounts counts(by);
-    for (const FoundNumber& number : found)
-        counts.add(number, facts.facts(number.number));
-    return counts.text();
-}
-
 void NumberCounts::add(const FoundNumber& found, const PhoneFacts& facts)
 {
     auto fileAt = m_fileIndex.constFind(found.source.file);

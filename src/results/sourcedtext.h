@@ -42,12 +42,8 @@ enum class CountedBy {
 QByteArray csvHeading();
 QByteArray csvLine(const FoundNumber& found, const PhoneFacts& facts);
 
-// Returns one line per distinct number, in order of first appearance, under a heading: the number, how often it
-// occurred, in how many files, the file and page of its first occurrence, and its region and type.
-QByteArray countsText(const QList<FoundNumber>& found, PhoneFactsLookup& facts, CountedBy by = CountedBy::Digits);
-
-// Counts numbers as a run finds them, keeping of each distinct number only what countsText() shows, so a large run
-// is counted in little memory.
+// Counts numbers as a run finds them, keeping of each distinct number only what text() shows, so a large run is
+// counted in little memory.
 class NumberCounts final
 {
 public:
@@ -56,7 +52,8 @@ public:
     { }
 
     void add(const FoundNumber& found, const PhoneFacts& facts);
-    // Returns what countsText() returns for every number added, in the order added.
+    // Returns one line per distinct number added, in order of first appearance, under a heading: the number, how often
+    // it occurred, in how many files, the file and page of its first occurrence, and its region and type.
     QByteArray text() const;
 
 private:

@@ -58,12 +58,14 @@ public:
         , run(reader, lengths)
     {
         lengths.set({7, 10});
-        QObject::connect(&run, &ExtractionRun::numbersFound, &run, [this](const QStringList& found) {
+        QObject::connect(&run, &ExtractionRun::numbersFoundWithSources, &run, [this](const QList<FoundNumber>& batch) {
+            QStringList found;
+            for (const FoundNumber& number : batch)
+                found << number.number;
             batches << found;
             numbers << found;
+            withSources << batch;
         });
-        QObject::connect(&run, &ExtractionRun::numbersFoundWithSources, &run,
-                         [this](const QList<FoundNumber>& batch) { withSources << batch; });
         QObject::connect(&run, &ExtractionRun::fileDone, &run, [this](int done, int total) {
             doneCounts << done;
             QCOMPARE(total, static_cast<int>(files.size()));

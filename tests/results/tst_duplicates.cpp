@@ -8,12 +8,36 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The rows the command line's filter lets through, one by one.
+QStringList passedBy(DuplicateFilter& filter, const QStringList& rows)
+{
+    QStringList passed;
+    for (const QString& row : rows) {
+        if (filter.isNew(row))
+            passed.append(row);
+    }
+    return passed;
+}
+
+// The rows the window keeps when it removes repeats.
+QStringList keptByMerging(const QStringList& rows)
+{
+    ResultRows list;
+    list.appendTexts(rows);
+    return list.withRepeatsMerged().numbers();
+}
+
+} // namespace
+
 class TestDuplicates : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void withoutDuplicatesKeepsTheFirstOfEach_data()
+    // The window and the command line leave repeats out alike.
+    void repeatsAreLeftOutKeepingTheFirstOfEach_data()
     {
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QStringList>("expected");
@@ -33,11 +57,13 @@ private Q_SLOTS:
         QTest::newRow("order of survivors kept") << QStringList{u"3"_s, u"1"_s, u"2"_s, u"1"_s, u"3"_s, u"4"_s}
                                                  << QStringList{u"3"_s, u"1"_s, u"2"_s, u"4"_s};
     }
-    void withoutDuplicatesKeepsTheFirstOfEach()
+    void repeatsAreLeftOutKeepingTheFirstOfEach()
     {
         QFETCH(QStringList, rows);
         QFETCH(QStringList, expected);
-        QCOMPARE(withoutDuplicates(rows), expected);
+        DuplicateFilter filter;
+        QCOMPARE(passedBy(filter, rows), expected);
+        QCOMPARE(keptByMerging(rows), expected);
     }
 
     // The survivors must be those of comparing every row with every earlier one, also on a large list.
@@ -52,19 +78,21 @@ private Q_SLOTS:
                 pairwise.append(row);
         }
         QCOMPARE(pairwise.size(), 1009);
-        QCOMPARE(withoutDuplicates(rows), pairwise);
+        DuplicateFilter filter;
+        QCOMPARE(passedBy(filter, rows), pairwise);
+        QCOMPARE(keptByMerging(rows), pairwise);
     }
 
     // A number seen in an earlier batch stays out of every later one; nothing repeated inside a batch gets through.
     void filterLetsEachRowThroughOnceAcrossBatches()
     {
         DuplicateFilter filter;
-        QCOMPARE(filter.newRows({u"8552880"_s, u"3556505551"_s, u"8552880"_s}),
+        QCOMPARE(passedBy(filter, {u"8552880"_s, u"3556505551"_s, u"8552880"_s}),
                  (QStringList{u"8552880"_s, u"3556505551"_s}));
-        QCOMPARE(filter.newRows({}), QStringList());
-        QCOMPARE(filter.newRows({u"3556505551"_s, u"4155550132"_s, u"8552880"_s, u"4155550132"_s}),
+        QCOMPARE(passedBy(filter, {}), QStringList());
+        QCOMPARE(passedBy(filter, {u"3556505551"_s, u"4155550132"_s, u"8552880"_s, u"4155550132"_s}),
                  QStringList{u"4155550132"_s});
-        QCOMPARE(filter.newRows({u"8552880"_s, u"4155550132"_s}), QStringList());
+        QCOMPARE(passedBy(filter, {u"8552880"_s, u"4155550132"_s}), QStringList());
     }
 
     void removeDuplicateItemsResetsTheModelOnce()
@@ -118,7 +146,8 @@ private Q_SLOTS:
         ResultRows list;
         list.appendTexts(rows);
         const ResultRows merged = list.withRepeatsMerged();
-        QCOMPARE(merged.numbers(), withoutDuplicates(rows));
+        DuplicateFilter filter;
+        QCOMPARE(merged.numbers(), passedBy(filter, rows));
         qsizetype occurrences = 0;
         for (qsizetype i = 0; i < merged.size(); ++i) {
             occurrences += merged.source(i).occurrences;

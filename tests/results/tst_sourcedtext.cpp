@@ -24,6 +24,15 @@ const PhoneFacts NewYork{true, true, PhoneType::FixedLineOrMobile, u"+1212555014
 const PhoneFacts NotValid{false, true, PhoneType::Unknown, u"+18552880"_s, QString(), QString()};
 const PhoneFacts Unparsed;
 
+// The counts of numbers as the command line counts them, one by one.
+QByteArray counted(const QList<FoundNumber>& numbers, PhoneFactsLookup& facts, CountedBy by = CountedBy::Digits)
+{
+    NumberCounts counts(by);
+    for (const FoundNumber& number : numbers)
+        counts.add(number, facts.facts(number.number));
+    return counts.text();
+}
+
 } // namespace
 
 class TestSourcedText : public QObject
@@ -94,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(tabSeparatedLine(number, NotValid),
                  QByteArray("8552880\t/docs/caf\xef\xbf\xbd.pdf\t1\t\t1\t8552880\t+18552880\tfalse\tunknown\t\t\n"));
         PhoneFactsLookup facts(u"US"_s);
-        QCOMPARE(countsText({number}, facts),
+        QCOMPARE(counted({number}, facts),
                  QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
                             "8552880\t1\t1\t/docs/caf\xef\xbf\xbd.pdf\t1\t\tunknown\n"));
     }
@@ -144,7 +153,7 @@ private Q_SLOTS:
         PhoneFactsLookup facts(u"US"_s);
         const QByteArray json = jsonLine(number, NotValid);
         const QByteArray tsv = tabSeparatedLine(number, NotValid);
-        const QByteArray counts = countsText({number}, facts);
+        const QByteArray counts = counted({number}, facts);
         for (const QByteArray& out : {json, tsv, counts}) {
             QCOMPARE(out.count('\n'), out == counts ? 2 : 1);
             for (const char c : out)
@@ -194,12 +203,11 @@ private Q_SLOTS:
             found(u"0556505551"_s, u"/a.pdf"_s, 3, 1, u"x"_s),
         };
         PhoneFactsLookup facts(u"US"_s);
-        QCOMPARE(countsText(numbers, facts),
+        QCOMPARE(counted(numbers, facts),
                  QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
                             "8552880\t3\t2\t/b.pdf\t4\t\tunknown\n"
                             "0556505551\t2\t1\t/a.pdf\t1\t\tunknown\n"));
-        QCOMPARE(countsText({}, facts),
-                 QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"));
+        QCOMPARE(counted({}, facts), QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"));
         // A file that comes back after an older one is still one file.
         const QList<FoundNumber> returning{
             found(u"0556505551"_s, u"/a.pdf"_s, 1, 1, u"x"_s),
@@ -207,7 +215,7 @@ private Q_SLOTS:
             found(u"8552880"_s, u"/a.pdf"_s, 3, 1, u"x"_s),
             found(u"8552880"_s, u"/b.pdf"_s, 4, 1, u"x"_s),
         };
-        QCOMPARE(countsText(returning, facts),
+        QCOMPARE(counted(returning, facts),
                  QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
                             "0556505551\t1\t1\t/a.pdf\t1\t\tunknown\n"
                             "8552880\t3\t2\t/b.pdf\t2\t\tunknown\n"));
@@ -222,11 +230,11 @@ private Q_SLOTS:
         };
         PhoneFactsLookup facts(u"US"_s);
         const QByteArray heading = "number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n";
-        QCOMPARE(countsText(numbers, facts, CountedBy::E164),
+        QCOMPARE(counted(numbers, facts, CountedBy::E164),
                  heading +
                      "+18002345678\t2\t2\t/a.pdf\t1\tUS\ttoll_free\n"
                      "+18552880\t1\t1\t/a.pdf\t1\t\tunknown\n");
-        QCOMPARE(countsText(numbers, facts, CountedBy::Digits),
+        QCOMPARE(counted(numbers, facts, CountedBy::Digits),
                  heading +
                      "8002345678\t1\t1\t/a.pdf\t1\tUS\ttoll_free\n"
                      "8552880\t1\t1\t/a.pdf\t1\t\tunknown\n"
