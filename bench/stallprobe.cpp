@@ -107,15 +107,16 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
 }
 
-// Lets events run until done() holds, then a little longer so the last tick after the action is seen.
+// Lets events run until done() holds, then a little longer so the last tick after the action is seen; waits for
+// each event (the pulse brings one every 10 ms) rather than spinning, so the thread is at work only when it works.
 void waitFor(const std::function<bool()>& done)
 {
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 60)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // Four text files of rows / 4 lines each, one ten-digit number a line, drawn from a pool a third the size of the
