@@ -30,7 +30,7 @@ namespace {
 const QString DocumentsFilter =
     u"Documents (*.pdf *.docx *.docm *.dotx *.xlsx *.xlsm *.pptx *.odt *.ods *.odp *.fodt *.fods *.fodp *.html "
     "*.htm *.xhtml *.txt *.csv *.tsv *.vcf *.ics *.md *.log *.json *.xml *.png *.jpg *.jpeg *.tif *.tiff *.bmp "
-    "*.gif *.webp);;All Files (*.*)"_s;
+    "*.gif *.webp *.eml *.mbox *.zip *.tar *.tgz *.gz *.bz2 *.xz *.7z);;All Files (*.*)"_s;
 
 } // namespace
 

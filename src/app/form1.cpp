@@ -484,7 +484,19 @@ void Form1::closeEvent(QCloseEvent* event)
 
 void Form1::showWhereFound(const NumberSource& source)
 {
-    // A file removed from the list since its run is still shown; nothing is selected for it.
-    selectRow(m_fileListPanel->controls().ListView1, static_cast<int>(m_fileList->rows().indexOf(source.file)));
-    m_previewPanel->showWhereFound(source);
+    // A number inside a container names the listed file first ("mail.mbox > message 3 (Hi) > a.pdf"); the longest
+    // listed name that fits is the container's. A file removed from the list since its run is still shown; nothing
+    // is selected for it.
+    const QStringList& rows = m_fileList->rows();
+    qsizetype row = rows.indexOf(source.file);
+    for (qsizetype i = 0; row < 0 && i < rows.size(); ++i) {
+        if (source.file.startsWith(rows.at(i) + u" > "_s))
+            row = i;
+    }
+    for (qsizetype i = row + 1; row >= 0 && i < rows.size(); ++i) {
+        if (rows.at(i).size() > rows.at(row).size() && source.file.startsWith(rows.at(i) + u" > "_s))
+            row = i;
+    }
+    selectRow(m_fileListPanel->controls().ListView1, static_cast<int>(row));
+    m_previewPanel->showWhereFound(source, row >= 0 ? rows.at(row) : QString());
 }

@@ -61,15 +61,19 @@ void PreviewPanel::ListView1_Click()
               [&] { m_filePreview->start(path, password, m_recognitionWanted && m_recognitionWanted()); });
 }
 
-void PreviewPanel::showWhereFound(const NumberSource& source)
+void PreviewPanel::showWhereFound(const NumberSource& source, const QString& listedFile)
 {
     // Busy as a click makes it: until the newest preview is shown.
     if (!m_filePreview->isRunning())
         m_busy.begin();
     m_rows.clear();
     m_lineToSelect = source.line;
-    const QString password = m_password.isOn() ? m_password.ask(source.file).value_or(QString()) : QString();
-    m_filePreview->startPage(source.file, source.page, password, m_recognitionWanted && m_recognitionWanted());
+    // A document inside a container is read again from the container, the file on disk.
+    const bool inside = !listedFile.isEmpty() && source.file != listedFile;
+    const QString file = inside ? listedFile : source.file;
+    const QString part = inside ? source.file.mid(listedFile.size() + 3) : QString();
+    const QString password = m_password.isOn() ? m_password.ask(file).value_or(QString()) : QString();
+    m_filePreview->startPage(file, source.page, password, m_recognitionWanted && m_recognitionWanted(), part);
 }
 
 void PreviewPanel::setTextCache(TextCache* cache)

@@ -34,7 +34,9 @@ public:
     void ListView1_Click();
 
     // Shows every line of the page where source's number was found, with its line selected and scrolled into view.
-    void showWhereFound(const NumberSource& source);
+    // listedFile: the file of the list that holds it, which source's file names or names a part of
+    // ("listedFile > inner.pdf"); "" when no listed file does.
+    void showWhereFound(const NumberSource& source, const QString& listedFile);
     // The texts of the window's runs: the page shown is then the one its numbers were found in, read once.
     void setTextCache(TextCache* cache);
 

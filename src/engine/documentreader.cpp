@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,6 +97,51 @@ qint64 fileSize(const QByteArray& path)
     struct stat info
     { };
     return ::stat(path.constData(), &info) == 0 ? static_cast<qint64>(info.st_size) : 0;
+}
+
+struct StateReason
+{
+    UnreadableReason reason;
+    QString detail;
+};
+
+// Returns why a document the worker answered state for cannot be read: the whole file (name: its path) or a part
+// inside it (name: the part's). nullopt for Readable.
+std::optional<StateReason> reasonOf(const ReaderProtocol::StateAnswer& state, const QString& name, bool passwordGiven)
+{
+    switch (state.state) {
+        case DocumentState::Readable:
+            return std::nullopt;
+        case DocumentState::NotFound:
+            return StateReason{UnreadableReason::FileNotFound, {}};
+        case DocumentState::NotAFile:
+            return StateReason{UnreadableReason::NotAFile, {}};
+        case DocumentState::CannotOpen:
+            return StateReason{UnreadableReason::CannotOpen, systemErrorText(state.error)};
+        case DocumentState::Damaged:
+            return StateReason{UnreadableReason::Damaged, kindWords(state.kind)};
+        case DocumentState::NoPages:
+            return StateReason{UnreadableReason::NoPages, {}};
+        case DocumentState::Locked:
+            // A locked office document or archive member is never opened, so no password was tried on it.
+            return StateReason{!passwordGiven || state.kind == ReaderProtocol::DocumentKind::EncryptedOffice ||
+                                       state.kind == ReaderProtocol::DocumentKind::Unknown
+                                   ? UnreadableReason::Protected
+                                   : UnreadableReason::InvalidPassword,
+                               {}};
+        case DocumentState::OtherKind:
+            // A listed ".pdf" keeps the answer it always had.
+            return StateReason{namedAsPdf(name) ? UnreadableReason::Damaged : UnreadableReason::OtherKind, {}};
+        case DocumentState::ImageNotRecognised:
+            return StateReason{UnreadableReason::ImageNotRecognised, {}};
+        case DocumentState::UnpackRefused:
+            return StateReason{state.kind == ReaderProtocol::DocumentKind::Image ? UnreadableReason::PictureTooLarge
+                                                                                 : UnreadableReason::UnpackRefused,
+                               {}};
+        case DocumentState::NestedTooDeep:
+            return StateReason{UnreadableReason::NestedTooDeep, {}};
+    }
+    return StateReason{UnreadableReason::Damaged, {}};
 }
 
 } // namespace
@@ -243,9 +289,10 @@ void ReadJob::begin()
 {
     const ReaderProtocol::FileCheck check =
         ReaderProtocol::checkFile(std::string(m_pathBytes.constData(), static_cast<size_t>(m_pathBytes.size())), false);
-    // pdftotext reads what is or claims to be a PDF; every other kind goes to the workers, which tell kinds apart.
-    const bool converterReads =
-        m_reader.m_setup.choice == ReaderChoice::Pdftotext && (check.startsAsPdf || namedAsPdf(m_request.filePath));
+    // pdftotext reads what is or claims to be a PDF, and never a part inside a container; every other kind goes
+    // to the workers, which tell kinds apart.
+    const bool converterReads = m_reader.m_setup.choice == ReaderChoice::Pdftotext &&
+        (check.startsAsPdf || namedAsPdf(m_request.filePath)) && m_request.part.isEmpty();
     switch (check.state) {
         case DocumentState::NotFound:
             return failed(UnreadableReason::FileNotFound);
@@ -275,9 +322,10 @@ void ReadJob::begin()
 bool ReadJob::worthRanges(bool startsAsPdf) const
 {
     // Only a whole PDF whose pages go on one by one, and only while a worker beside this one's may start.
-    return startsAsPdf && m_request.streamPages && m_request.pages == PageRange::WholeDocument &&
-        m_reader.m_setup.choice == ReaderChoice::Workers && !m_reader.m_setup.workerProgram.isEmpty() &&
-        m_reader.busyWorkers() + 2 <= m_reader.m_workerLimit && fileSize(m_pathBytes) >= RangedReadBytes;
+    return startsAsPdf && m_request.part.isEmpty() && m_request.streamPages &&
+        m_request.pages == PageRange::WholeDocument && m_reader.m_setup.choice == ReaderChoice::Workers &&
+        !m_reader.m_setup.workerProgram.isEmpty() && m_reader.busyWorkers() + 2 <= m_reader.m_workerLimit &&
+        fileSize(m_pathBytes) >= RangedReadBytes;
 }
 
 ReaderProtocol::Request ReadJob::workerRequest() const
@@ -286,6 +334,7 @@ ReaderProtocol::Request ReadJob::workerRequest() const
     request.path = std::string(m_pathBytes.constData(), static_cast<size_t>(m_pathBytes.size()));
     // The password's bytes as given: a password file's bytes ride in the text as a file name's do.
     const QByteArray password = encodeFileName(m_request.password);
+    request.part = m_request.part.toStdString();
     request.password = std::string(password.constData(), static_cast<size_t>(password.size()));
     request.lastPage = m_request.pages == PageRange::FirstHundredPages ? FirstHundredPagesCount : 0;
     request.flags = m_request.recogniseImagePages ? ReaderProtocol::RecogniseImagePages : 0;
@@ -389,42 +438,27 @@ void ReadJob::finishWith(const WorkerAnswer& answer, bool counted)
         case WorkerAnswer::Kind::Answered:
             break;
     }
-    switch (answer.state) {
-        case DocumentState::Readable: {
-            ReadResult result;
-            result.status = ReadResult::Status::Text;
-            result.text = answer.text;
-            result.parts = answer.parts;
-            result.streamed = m_request.streamPages && !counted;
-            return complete(std::move(result));
+    const bool passwordGiven = !m_request.password.isEmpty();
+    if (answer.state == DocumentState::Readable) {
+        ReadResult result;
+        result.status = ReadResult::Status::Text;
+        result.text = answer.text;
+        result.parts = answer.parts;
+        // A container's text comes whole, its documents inside judged and named together.
+        result.streamed = m_request.streamPages && !counted && !answer.cameWhole;
+        result.containerParts.starts = answer.partStarts;
+        for (const WorkerPart& part : answer.unreadableParts) {
+            const std::optional<StateReason> why = reasonOf(part.state, part.name, passwordGiven);
+            if (why)
+                result.containerParts.unreadable.append({part.name, why->reason, why->detail});
         }
-        case DocumentState::NotFound:
-            return failed(UnreadableReason::FileNotFound);
-        case DocumentState::NotAFile:
-            return failed(UnreadableReason::NotAFile);
-        case DocumentState::CannotOpen:
-            return failed(UnreadableReason::CannotOpen, systemErrorText(answer.error));
-        case DocumentState::Damaged:
-            return failed(UnreadableReason::Damaged, kindWords(answer.documentKind));
-        case DocumentState::NoPages:
-            return failed(UnreadableReason::NoPages);
-        case DocumentState::Locked:
-            // A locked office document is never opened, so no password was tried on it.
-            return failed(m_request.password.isEmpty() ||
-                                  answer.documentKind == ReaderProtocol::DocumentKind::EncryptedOffice
-                              ? UnreadableReason::Protected
-                              : UnreadableReason::InvalidPassword);
-        case DocumentState::OtherKind:
-            // A listed ".pdf" keeps the answer it always had.
-            return failed(namedAsPdf(m_request.filePath) ? UnreadableReason::Damaged : UnreadableReason::OtherKind);
-        case DocumentState::ImageNotRecognised:
-            return failed(UnreadableReason::ImageNotRecognised);
-        case DocumentState::UnpackRefused:
-            return failed(answer.documentKind == ReaderProtocol::DocumentKind::Image ? UnreadableReason::PictureTooLarge
-                                                                                     : UnreadableReason::UnpackRefused);
-        case DocumentState::NestedTooDeep:
-            return failed(UnreadableReason::NestedTooDeep);
+        return complete(std::move(result));
     }
+    const std::optional<StateReason> why =
+        reasonOf({answer.state, answer.error, 0, answer.documentKind}, m_request.filePath, passwordGiven);
+    if (!why)
+        return failed(UnreadableReason::Damaged);
+    failed(why->reason, why->detail);
 }
 
 void ReadJob::readInRanges(int pageCount)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "containerparts.h"
 #include "converter.h"
 #include "pageparts.h"
 #include "readerprotocol.h"
@@ -48,6 +49,9 @@ struct ReadRequest
     // A reader worker's pages go one by one through ReadJob::pageRead() and are not gathered into the result, so a
     // long document never sits whole in memory; pdftotext's and a plain-text input's text still come whole.
     bool streamPages = false;
+    // A document inside the file (an attachment, an archive's member), by its name below the file: only its pages
+    // are read, counted from its own first page. Empty: the whole file.
+    QString part = {};
 };
 
 // One document's text, or why there is none.
@@ -66,6 +70,7 @@ struct ReadResult
     QByteArray text;
     bool streamed = false; // for Text: the pages went through ReadJob::pageRead(), and text is empty
     PageParts parts; // the named parts of the pages, for text a reader worker sent
+    ContainerParts containerParts; // for a container: the documents inside, where they begin, which were unreadable
     UnreadableReason reason = UnreadableReason::Protected; // for Unreadable
     QString detail; // see UnreadableReason
 

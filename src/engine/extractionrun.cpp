@@ -31,8 +31,42 @@ struct ScanOutcome
     QByteArray text; // the document's text, when it is to be kept and was read from a file
     QList<FoundNumber> found;
     bool noText = false;
+    QList<UnreadablePart> unreadableParts; // of a container: the documents inside that could not be read
     QStringList reports;
 };
+
+// Gives each number of a container's text the name and page of the document inside that holds it.
+void placeInParts(QList<FoundNumber>& found, const QList<PartStart>& starts)
+{
+    qsizetype next = 0;
+    for (FoundNumber& number : found) {
+        NumberSource& source = number.source;
+        while (next < starts.size() && starts.at(next).page <= source.page)
+            ++next;
+        if (next == 0)
+            continue;
+        const PartStart& start = starts.at(next - 1);
+        source.file = partFileName(source.file, start.name);
+        source.page = source.page - start.page + 1;
+    }
+}
+
+// Returns the documents of a container's text whose pages hold no readable text (scans, when recognition is off).
+QList<UnreadablePart> partsWithoutText(const QByteArray& text, const QList<PartStart>& starts)
+{
+    QList<UnreadablePart> unreadable;
+    const QList<QByteArray> pages = text.split('\f');
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const qsizetype first = starts.at(i).page - 1;
+        const qsizetype end = i + 1 < starts.size() ? starts.at(i + 1).page - 1 : pages.size() - 1;
+        QStringList lines;
+        for (qsizetype page = first; page < end && page < pages.size(); ++page)
+            lines += TextToLines(pages.at(page));
+        if (NoTextInLines(lines))
+            unreadable.append({starts.at(i).name, UnreadableReason::TextUnreadable, {}});
+    }
+    return unreadable;
+}
 
 // Judges and scans one document's text. Runs on a pool thread, so it touches nothing but its arguments. keepText:
 // hand back the text of a file too, so that it can be kept.
@@ -54,8 +88,16 @@ ScanOutcome scanExtractedText(const QString& file, const ReadResult& text, Lengt
     }
     if (outcome.text.isEmpty())
         lines = text.lines(reporter);
-    outcome.noText = NoTextInLines(lines);
+    const ContainerParts& inside = text.containerParts;
+    if (inside.isEmpty()) {
+        outcome.noText = NoTextInLines(lines);
+    } else {
+        // A container is judged by the documents inside, each on its own; the reasons of those the worker could
+        // not read come first, in the order it met them.
+        outcome.unreadableParts = inside.unreadable + partsWithoutText(text.text, inside.starts);
+    }
     outcome.found = numbersInLines(file, std::move(lines), text.parts, wanted, *cancelled);
+    placeInParts(outcome.found, inside.starts);
     outcome.reports = std::move(reporter.reports);
     return outcome;
 }
@@ -99,6 +141,7 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
         bool holdsText = false;
         std::optional<UnreadableReason> reason;
         QString detail;
+        QList<UnreadablePart> unreadableParts;
     };
 
     explicit Impl(ExtractionRun* run)
@@ -169,6 +212,7 @@ void ExtractionRun::Impl::startFiles()
                 result.status = ReadResult::Status::Text;
                 result.text = kept->text;
                 result.parts = kept->parts;
+                result.containerParts = kept->containerParts;
                 // Answered from the event loop, as a reader answers, so the order of signals stays the same.
                 QMetaObject::invokeMethod(
                     q, [self = shared_from_this(), index, result] { self->onRead(index, result); },
@@ -268,7 +312,7 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
         entry.state = State::Scanning;
         entry.textFile = result.file;
         if (entry.cacheKey && !result.file) {
-            q->m_cache->insert(*entry.cacheKey, result.text, result.parts);
+            q->m_cache->insert(*entry.cacheKey, result.text, result.parts, result.containerParts);
             entry.cacheKey.reset();
         }
         LengthTable wanted{};
@@ -319,6 +363,7 @@ void ExtractionRun::Impl::takeScan(int index, ScanOutcome outcome)
         for (const QString& report : outcome.reports)
             reporter.showErrorReport(report);
         entry.found = std::move(outcome.found);
+        entry.unreadableParts = std::move(outcome.unreadableParts);
         if (entry.cacheKey && !outcome.text.isEmpty())
             q->m_cache->insert(*entry.cacheKey, outcome.text);
         if (outcome.noText)
@@ -340,6 +385,14 @@ void ExtractionRun::Impl::reportReadyFiles()
             ++otherKindsSkipped;
         else if (entry.reason)
             unreadable.append({path, *entry.reason, entry.detail});
+        // One unreadable document inside a container costs one line with its whole name; those of kinds not read
+        // are counted, as a folder's are.
+        for (const UnreadablePart& part : std::exchange(entry.unreadableParts, {})) {
+            if (part.reason == UnreadableReason::OtherKind)
+                ++otherKindsSkipped;
+            else
+                unreadable.append({partFileName(path, part.name), part.reason, part.detail});
+        }
         const QList<FoundNumber> found = std::exchange(entry.found, {});
         numbersFound += found.size();
         if (!found.isEmpty())

@@ -52,12 +52,14 @@ void FilePreview::start(const QString& filePath, const QString& password, bool r
     read(filePath, password, recogniseImagePages, 0);
 }
 
-void FilePreview::startPage(const QString& filePath, int page, const QString& password, bool recogniseImagePages)
+void FilePreview::startPage(const QString& filePath, int page, const QString& password, bool recogniseImagePages,
+                            const QString& part)
 {
-    read(filePath, password, recogniseImagePages, qMax(page, 1));
+    read(filePath, password, recogniseImagePages, qMax(page, 1), part);
 }
 
-void FilePreview::read(const QString& filePath, const QString& password, bool recogniseImagePages, int page)
+void FilePreview::read(const QString& filePath, const QString& password, bool recogniseImagePages, int page,
+                       const QString& part)
 {
     // The older document may be slow to read: its worker is ended rather than waited for.
     delete m_job.data();
@@ -67,13 +69,20 @@ void FilePreview::read(const QString& filePath, const QString& password, bool re
         // A scanned document would be recognised all over again; the run's text is also the one its numbers
         // were found in.
         const std::optional<TextCache::Key> key = TextCache::keyOf(filePath, password);
-        if (const std::optional<TextCache::Text> kept = key ? m_cache->find(*key) : std::nullopt) {
-            answer(request, filePath, rowsOfText(filePath, TextToLines(kept->text), page));
+        const std::optional<TextCache::Text> kept = key ? m_cache->find(*key) : std::nullopt;
+        const QList<PartStart>& starts = kept ? kept->containerParts.starts : QList<PartStart>();
+        const auto start =
+            std::find_if(starts.cbegin(), starts.cend(), [&part](const PartStart& each) { return each.name == part; });
+        if (kept && (part.isEmpty() || start != starts.cend())) {
+            const int pageInText = part.isEmpty() ? page : start->page + page - 1;
+            answer(request, filePath, rowsOfText(filePath, TextToLines(kept->text), pageInText));
             return;
         }
     }
     const PageRange pages = page > FirstHundredPagesCount ? PageRange::WholeDocument : PageRange::FirstHundredPages;
-    m_job = m_reader->start({filePath, password, pages, recogniseImagePages, m_languages}, this);
+    ReadRequest readRequest{filePath, password, pages, recogniseImagePages, m_languages};
+    readRequest.part = part;
+    m_job = m_reader->start(readRequest, this);
     connect(m_job, &ReadJob::finished, this, [this, filePath, request, page](const ReadResult& result) {
         readFinished(request, filePath, page, result);
     });

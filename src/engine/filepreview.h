@@ -31,9 +31,10 @@ public:
     // page's recognised text, as a run would read it. A preview still reading is stopped and never answered.
     void start(const QString& filePath, const QString& password = QString(), bool recogniseImagePages = false);
     // Starts showing every line of one page (counted from 1) of filePath, numbered as a run numbers a number's
-    // line, so that row N - 1 is line N. The text a run kept is used when the file is unchanged since.
+    // line, so that row N - 1 is line N. The text a run kept is used when the file is unchanged since. part: a
+    // document inside filePath, by its name below it, whose page it is (read again from the file); "" for none.
     void startPage(const QString& filePath, int page, const QString& password = QString(),
-                   bool recogniseImagePages = false);
+                   bool recogniseImagePages = false, const QString& part = QString());
 
     // The languages a scanned page is recognised in, as ExtractionRun::setRecognitionLanguages() takes them.
     void setRecognitionLanguages(const QString& languages) { m_languages = languages; }
@@ -50,7 +51,8 @@ Q_SIGNALS:
     void finished(const QString& filePath, const QStringList& rows);
 
 private:
-    void read(const QString& filePath, const QString& password, bool recogniseImagePages, int page);
+    void read(const QString& filePath, const QString& password, bool recogniseImagePages, int page,
+              const QString& part = QString());
     void readFinished(quint64 request, const QString& filePath, int page, const ReadResult& result);
     void answer(quint64 request, const QString& filePath, QStringList rows);
 

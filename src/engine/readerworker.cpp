@@ -143,9 +143,16 @@ bool ReaderWorker::takeFrame(const ReaderProtocol::Frame& frame)
             m_answer.error = state->error;
             m_answer.pageCount = static_cast<int>(qMin<std::uint32_t>(state->pageCount, INT_MAX));
             m_answer.documentKind = state->kind;
+            // A container's documents inside are judged and named together once all of them are in: its text
+            // comes whole.
+            if (state->kind == ReaderProtocol::DocumentKind::Mail || state->kind == ReaderProtocol::DocumentKind::Zip ||
+                state->kind == ReaderProtocol::DocumentKind::Archive)
+                m_keepText = true;
             if (state->state != DocumentState::Readable) {
                 m_answer.text.clear();
                 m_answer.parts.clear();
+                m_answer.partStarts.clear();
+                m_answer.unreadableParts.clear();
                 finish(std::move(m_answer));
             }
             return true;
@@ -188,6 +195,21 @@ bool ReaderWorker::takeFrame(const ReaderProtocol::Frame& frame)
                 if (!m_busy)
                     return true; // the page's receiver gave up on the document
             }
+            startPageTimer(m_pageTimeout);
+            return true;
+        }
+        case FrameType::Part: {
+            if (!m_stateSeen)
+                return false;
+            const ReaderProtocol::Decoded<ReaderProtocol::PartAnswer> part = ReaderProtocol::parsePart(frame.payload);
+            if (!part)
+                return false;
+            const QString name = QString::fromUtf8(part->name.data(), static_cast<qsizetype>(part->name.size()));
+            if (part->state.state == DocumentState::Readable)
+                m_answer.partStarts.append(PartStart{m_pagesSeen + 1, name});
+            else
+                m_answer.unreadableParts.append(WorkerPart{name, part->state});
+            // A container that keeps finding documents inside is getting on, though no page may have ended.
             startPageTimer(m_pageTimeout);
             return true;
         }
@@ -241,5 +263,6 @@ void ReaderWorker::finish(WorkerAnswer answer)
         return;
     m_busy = false;
     m_pageTimer->stop();
+    answer.cameWhole = m_keepText;
     Q_EMIT answered(answer);
 }

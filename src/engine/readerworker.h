@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "containerparts.h"
 #include "pageparts.h"
 #include "readerprotocol.h"
 #include "readlimits.h"
@@ -15,6 +16,13 @@
 class QTimer;
 
 // What a reader worker made of one request.
+// A document inside a container that the worker could not read, and why.
+struct WorkerPart
+{
+    QString name; // below the requested file
+    ReaderProtocol::StateAnswer state;
+};
+
 struct WorkerAnswer
 {
     enum class Kind {
@@ -32,6 +40,9 @@ struct WorkerAnswer
     ReaderProtocol::DocumentKind documentKind = ReaderProtocol::DocumentKind::Unknown; // what the worker found
     QByteArray text; // the pages' texts, each ending in a form feed
     PageParts parts; // the named parts of those pages
+    QList<PartStart> partStarts; // for a container: where each document inside begins
+    QList<WorkerPart> unreadableParts; // for a container: the documents inside that could not be read
+    bool cameWhole = false; // the pages are in text, also when they were to go one by one through pageRead()
     int timeoutSeconds = 0; // for TimedOut: the limit in force for the page that never finished
     bool killedBySignal = false; // for Crashed: a signal ended the worker, not its own nonsense
     QString message;

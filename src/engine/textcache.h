@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "containerparts.h"
 #include "pageparts.h"
 
 #include <QByteArray>
@@ -32,11 +33,12 @@ public:
         friend bool operator==(const Key&, const Key&) = default;
     };
 
-    // A document's text and the named parts of its pages.
+    // A document's text, the named parts of its pages and, for a container, the documents inside.
     struct Text
     {
         QByteArray text;
         PageParts parts;
+        ContainerParts containerParts;
     };
 
     explicit TextCache(qint64 limitBytes = DefaultLimit);
@@ -48,7 +50,8 @@ public:
     std::optional<Text> find(const Key& key);
     // Keeps text for key, dropping the least recently used texts to stay within the limit. A text larger than the
     // limit is not kept.
-    void insert(const Key& key, const QByteArray& text, const PageParts& parts = {});
+    void insert(const Key& key, const QByteArray& text, const PageParts& parts = {},
+                const ContainerParts& containerParts = {});
     void clear();
 
     qint64 bytesHeld() const { return m_bytes; }

@@ -76,7 +76,7 @@ Unpacked unpack(archive* a, archive_entry* entry, UnpackBudget& budget, std::str
     if (archive_entry_size_is_set(entry)) {
         const auto declared = static_cast<std::uint64_t>(archive_entry_size(entry));
         if (declared > budget.remaining()) {
-            budget.refuse();
+            budget.refuse(declared);
             return Unpacked::OverBudget;
         }
         bytes.reserve(declared);
@@ -100,8 +100,11 @@ ArchiveReader::Outcome ArchiveReader::read(const ContainerInput& input, Containe
 {
     UnpackBudget budget(input.size, input.budget);
     const Outcome outcome = readMembers(input, budget, sink);
-    // A nested archive that ran out stops the sink, and with it every archive around it, for the same reason.
-    return outcome == Outcome::Stopped && budget.exceeded() ? Outcome::Refused : outcome;
+    // Running out inside stops every archive around; the one whose own budget was too small says so, the others
+    // only stop.
+    if ((outcome == Outcome::Stopped || outcome == Outcome::Refused) && budget.exceeded())
+        return budget.overdrawn() ? Outcome::Refused : Outcome::Stopped;
+    return outcome;
 }
 
 ArchiveReader::Outcome ArchiveReader::readMembers(const ContainerInput& input, UnpackBudget& budget,

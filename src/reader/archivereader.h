@@ -13,7 +13,8 @@ public:
         Read,
         Damaged, // the archive ends in bytes libarchive cannot read; what came before was handed on
         Protected, // its list of members is encrypted
-        Refused, // it would unpack to more than its budget allows; what came before was handed on
+        Refused, // it would unpack to more than its own budget allows; what came before was handed on
+        // (one inside it that ran out of the budgets around it only stops)
         Stopped, // the sink asked to stop
     };
 

@@ -18,6 +18,11 @@ ReadOutcome readDocument(Source& source, const Request& request, PageSink& sink)
             return readText(source, request, sink);
         case DocumentKind::EncryptedOffice:
             return {DocumentState::Locked};
+        case DocumentKind::Mail:
+            return readMail(source, request, sink);
+        case DocumentKind::Zip:
+        case DocumentKind::Archive:
+            return readArchive(source, request, sink);
         case DocumentKind::WordDocument:
             return readWordDocument(source, request, sink);
         case DocumentKind::Workbook:
@@ -32,9 +37,6 @@ ReadOutcome readDocument(Source& source, const Request& request, PageSink& sink)
             return readHtml(source, request, sink);
         case DocumentKind::Image:
             return readImage(source, request, sink);
-        case DocumentKind::Zip:
-        case DocumentKind::Archive:
-        case DocumentKind::Mail:
         case DocumentKind::Unknown:
         case DocumentKind::Other:
             break;

@@ -121,6 +121,53 @@ DocumentKind compoundFileKind(std::string_view head)
     return head.find(streamName) != std::string_view::npos ? DocumentKind::EncryptedOffice : DocumentKind::Other;
 }
 
+// True when a line is a header of a message: a field name of printable characters without blanks, then a colon.
+bool isHeaderLine(std::string_view line)
+{
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return false;
+    return std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon),
+                       [](char c) { return c > ' ' && c < 0x7f; });
+}
+
+// A message starts with its header block: header lines (a folded one goes on in a line that starts with a blank)
+// up to an empty line, among them one that only mail has. A mailbox starts with the "From " line of its first
+// message, then that message's headers.
+bool looksLikeMail(std::string_view head)
+{
+    std::size_t at = 0;
+    if (startsWith(head, "From ")) {
+        at = head.find('\n');
+        if (at == std::string_view::npos)
+            return false;
+        ++at;
+    }
+    int headers = 0;
+    bool mailOnly = false;
+    while (at < head.size() && headers < 200) {
+        const std::size_t end = std::min(head.find('\n', at), head.size());
+        std::string_view line = head.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        at = end + 1;
+        if (line.empty())
+            break;
+        if (line.front() == ' ' || line.front() == '\t') {
+            if (headers == 0)
+                return false;
+            continue;
+        }
+        if (!isHeaderLine(line))
+            return false;
+        ++headers;
+        const std::string name = lowerCase(line.substr(0, line.find(':')));
+        mailOnly = mailOnly ||
+            isOneOf(name, {"from", "received", "return-path", "message-id", "mime-version", "delivered-to"});
+    }
+    return headers >= 2 && mailOnly;
+}
+
 } // namespace
 
 std::string extensionOf(std::string_view fileName)
@@ -134,10 +181,11 @@ std::string extensionOf(std::string_view fileName)
 DocumentKind detectKindOfHead(std::string_view head, std::string_view fileName)
 {
     const std::string extension = extensionOf(fileName);
-    if (head.substr(0, 1024).find("%PDF-") != std::string_view::npos)
-        return DocumentKind::Pdf;
+    // A zip first: one that stores a PDF uncompressed shows "%PDF-" in its first bytes too.
     if (startsWith(head, "PK\x03\x04"))
         return DocumentKind::Zip;
+    if (head.substr(0, 1024).find("%PDF-") != std::string_view::npos)
+        return DocumentKind::Pdf;
     if (const DocumentKind kind = imageKind(head, extension); kind != DocumentKind::Unknown)
         return kind;
     if (const DocumentKind kind = archiveKind(head); kind != DocumentKind::Unknown)
@@ -150,6 +198,8 @@ DocumentKind detectKindOfHead(std::string_view head, std::string_view fileName)
     const std::optional<TextEncoding> encoding = detectTextEncoding(head);
     if (!encoding)
         return DocumentKind::Other;
+    if (looksLikeMail(head) || isOneOf(extension, {"eml", "mbox", "mbx"}))
+        return DocumentKind::Mail;
     // Text is what is left when nothing else fits: a name that claims a PDF outweighs it, and the file is a damaged
     // PDF, as such a file always was.
     if (extension == "pdf")

@@ -155,6 +155,7 @@ bool serve(const Request& request)
 
     Source source = Source::ofFile(check.fd, request.path);
     PageSink sink(writeAll, request.firstPage, request.lastPage);
+    sink.selectPart(request.part);
     const ReadOutcome outcome = readDocument(source, request, sink);
     if (sink.isGone())
         return false;

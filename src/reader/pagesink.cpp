@@ -42,6 +42,10 @@ bool PageSink::beginPage()
 {
     if (m_gone)
         return false;
+    if (m_selecting && !m_inSelected) {
+        m_skipping = true;
+        return true;
+    }
     ++m_documentPage;
     if (m_lastPage != 0 && m_documentPage > m_lastPage)
         return false;
@@ -63,16 +67,67 @@ bool PageSink::recognising()
 
 bool PageSink::endPage(PageAnswer page)
 {
+    // A text file's last page may end without a form feed; inside a container the next document's first page
+    // must not run on from it.
+    if (m_inContainer && (page.text.empty() || page.text.back() != '\f'))
+        page.text.push_back('\f');
     if (!m_skipping)
         m_due += pageFrame(page);
     m_skipping = false;
     return !m_gone;
 }
 
+bool PageSink::beginPart(const std::string& name, DocumentKind kind)
+{
+    m_inContainer = true;
+    if (m_selecting) {
+        // Once past the part asked for, nothing more is wanted: the readers stop.
+        if (m_selectedSeen) {
+            m_inSelected = false;
+            return false;
+        }
+        m_inSelected = name == m_selected;
+        m_selectedSeen = m_inSelected;
+    } else {
+        m_due += partFrame({{DocumentState::Readable, 0, 0, kind}, name});
+    }
+    return !m_gone;
+}
+
+bool PageSink::partUnreadable(const std::string& name, StateAnswer state)
+{
+    if (!m_selecting) {
+        m_due += partFrame({state, name});
+        return !m_gone;
+    }
+    if (name != m_selected)
+        return !m_gone;
+    m_selectedState = state;
+    m_selectedSeen = true;
+    m_inSelected = false;
+    return false;
+}
+
+void PageSink::selectPart(std::string name)
+{
+    m_selecting = !name.empty();
+    m_selected = std::move(name);
+    m_selectedState = {};
+}
+
 bool PageSink::finish(DocumentState state, int error)
 {
     if (m_gone)
         return false;
+    if (m_selecting && state == DocumentState::Readable) {
+        if (m_selectedState.state != DocumentState::Readable) {
+            state = m_selectedState.state;
+            error = m_selectedState.error;
+            m_kind = m_selectedState.kind;
+        } else if (!m_selectedSeen) {
+            state = DocumentState::NotFound;
+        }
+    }
     if (state == DocumentState::Readable) {
         if (!m_open)
             open(0);

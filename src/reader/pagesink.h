@@ -35,6 +35,16 @@ public:
     // The page begun is done. Returns false when the program is gone.
     bool endPage(ReaderProtocol::PageAnswer page);
 
+    // A document inside a container begins, named below the requested file ("" for the container's own text); the
+    // pages that follow are its own. Returns false when the program is gone.
+    bool beginPart(const std::string& name, ReaderProtocol::DocumentKind kind);
+    // A document inside a container cannot be read; reading goes on with the next. Returns false when the program
+    // is gone.
+    bool partUnreadable(const std::string& name, ReaderProtocol::StateAnswer state);
+    // Answers only the pages of the part of this name, counted from its own first page, as if it were the file;
+    // its state, when it cannot be read or is not there, is the answer's.
+    void selectPart(std::string name);
+
     // Ends the answer: its End, or the state of a document that turned out unreadable.
     bool finish(ReaderProtocol::DocumentState state, int error);
 
@@ -54,5 +64,11 @@ private:
     std::string m_due; // frames held back until the next page begins
     bool m_open = false;
     bool m_skipping = false;
+    bool m_inContainer = false; // pages belong to documents inside a container
+    bool m_selecting = false; // only the pages of one part are answered
+    std::string m_selected;
+    bool m_inSelected = false; // the pages now coming are the selected part's
+    bool m_selectedSeen = false;
+    ReaderProtocol::StateAnswer m_selectedState;
     bool m_gone = false;
 };

@@ -53,7 +53,7 @@ private:
 bool isFrameType(char type)
 {
     for (const FrameType known : {FrameType::Hello, FrameType::Request, FrameType::State, FrameType::Progress,
-                                  FrameType::Recognise, FrameType::Page, FrameType::End}) {
+                                  FrameType::Recognise, FrameType::Page, FrameType::Part, FrameType::End}) {
         if (type == static_cast<char>(known))
             return true;
     }
@@ -105,18 +105,34 @@ std::string requestFrame(const Request& request)
     payload += request.path;
     putNumber(payload, static_cast<std::uint32_t>(request.languages.size()));
     payload += request.languages;
+    putNumber(payload, static_cast<std::uint32_t>(request.part.size()));
+    payload += request.part;
     payload += request.password;
     return frame(FrameType::Request, payload);
 }
 
-std::string stateFrame(const StateAnswer& answer)
+namespace {
+
+std::string statePayload(const StateAnswer& answer)
 {
     std::string payload;
     payload.push_back(static_cast<char>(answer.state));
     putNumber(payload, static_cast<std::uint32_t>(answer.error));
     putNumber(payload, answer.pageCount);
     payload.push_back(static_cast<char>(answer.kind));
-    return frame(FrameType::State, payload);
+    return payload;
+}
+
+} // namespace
+
+std::string stateFrame(const StateAnswer& answer)
+{
+    return frame(FrameType::State, statePayload(answer));
+}
+
+std::string partFrame(const PartAnswer& answer)
+{
+    return frame(FrameType::Part, statePayload(answer.state) + answer.name);
 }
 
 namespace {
@@ -211,29 +227,59 @@ Decoded<Request> parseRequest(std::string_view payload)
         return Decoded<Request>::refused("a Request frame whose languages of " + std::to_string(*languagesLength) +
                                          " bytes run past its end");
     request.languages = std::string(*languages);
+    const auto partLength = reader.number();
+    const auto part = partLength ? reader.bytes(*partLength) : std::nullopt;
+    if (!part)
+        return Decoded<Request>::refused("a Request frame whose part name runs past its end");
     request.flags = *flags;
     request.firstPage = *first;
     request.lastPage = *last;
     request.path = std::string(*path);
+    request.part = std::string(*part);
     request.password = std::string(reader.rest());
     return request;
 }
 
-Decoded<StateAnswer> parseState(std::string_view payload)
+namespace {
+
+// Takes a State's payload off the front of reader; what follows is the caller's (nothing for a State frame, the
+// name for a Part frame).
+Decoded<StateAnswer> takeState(Reader& reader, const char* frameName, std::string_view payload)
 {
-    Reader reader(payload);
     const auto state = reader.bytes(1);
     const auto error = reader.number();
     const auto pageCount = reader.number();
     const auto kind = reader.bytes(1);
-    if (!state || !error || !pageCount || !kind || !reader.rest().empty())
-        return Decoded<StateAnswer>::refused(sizeError("State", payload, 10));
+    if (!state || !error || !pageCount || !kind)
+        return Decoded<StateAnswer>::refused(sizeError(frameName, payload, 10));
     if (static_cast<std::uint8_t>((*state)[0]) > static_cast<std::uint8_t>(DocumentState::NestedTooDeep))
-        return Decoded<StateAnswer>::refused("a State frame of unknown state " + byteText((*state)[0]));
+        return Decoded<StateAnswer>::refused("a " + std::string(frameName) + " frame of unknown state " +
+                                             byteText((*state)[0]));
     if (static_cast<std::uint8_t>((*kind)[0]) > static_cast<std::uint8_t>(DocumentKind::Other))
-        return Decoded<StateAnswer>::refused("a State frame of unknown kind " + byteText((*kind)[0]));
+        return Decoded<StateAnswer>::refused("a " + std::string(frameName) + " frame of unknown kind " +
+                                             byteText((*kind)[0]));
     return StateAnswer{static_cast<DocumentState>((*state)[0]), static_cast<std::int32_t>(*error), *pageCount,
                        static_cast<DocumentKind>((*kind)[0])};
+}
+
+} // namespace
+
+Decoded<StateAnswer> parseState(std::string_view payload)
+{
+    Reader reader(payload);
+    Decoded<StateAnswer> state = takeState(reader, "State", payload);
+    if (state && !reader.rest().empty())
+        return Decoded<StateAnswer>::refused(sizeError("State", payload, 10));
+    return state;
+}
+
+Decoded<PartAnswer> parsePart(std::string_view payload)
+{
+    Reader reader(payload);
+    const Decoded<StateAnswer> state = takeState(reader, "Part", payload);
+    if (!state)
+        return Decoded<PartAnswer>::refused(state.error());
+    return PartAnswer{*state, std::string(reader.rest())};
 }
 
 Decoded<ProgressAnswer> parseProgress(std::string_view payload)

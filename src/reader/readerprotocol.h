@@ -13,7 +13,7 @@
 //   worker, once at start   Hello     version
 //   program                 Request   flags, first page, last page (0: to the end), path length, path bytes,
 //                                     languages length, recognition languages ("eng+deu"; empty: English),
-//                                     password bytes (the rest)
+//                                     part length, part name bytes (see Request::part), password bytes (the rest)
 //   worker                  State     state byte, errno (for CannotOpen), page count (pages that follow; 0 when
 //                                     the kind does not know before reading them), kind byte
 //   worker, per page        Progress  page number within the request (from 1), page count   -- page begins
@@ -23,6 +23,9 @@
 //                           Page      part count, then per part its first line on the page (from 1), its label's
 //                                     length and label; then the page's text as UTF-8, ending in a form feed
 //                                                                                           -- page done
+//   worker, in a container  Part      a State's payload, then the part's name below the file (the rest): a
+//                                     document inside begins (Readable: the pages up to the next Part are its
+//                                     own, counted from 1) or cannot be read (any other state; reading goes on)
 //   worker                  End       (empty)
 //
 // A State other than Readable ends the answer, also one that follows pages: a document found damaged part way
@@ -41,7 +44,7 @@
 namespace ReaderProtocol {
 
 // Raised whenever a frame's layout changes; a worker of another version is refused.
-constexpr std::uint32_t Version = 4;
+constexpr std::uint32_t Version = 5;
 
 enum class FrameType : char {
     Hello = 'H',
@@ -50,6 +53,7 @@ enum class FrameType : char {
     Progress = 'P',
     Recognise = 'O',
     Page = 'T',
+    Part = 'D',
     End = 'E',
 };
 
@@ -109,6 +113,9 @@ struct Request
     std::string path; // the name's bytes on disk
     std::string languages; // what recognition reads in, tesseract's codes joined by "+"; empty: English
     std::string password;
+    // A part inside the file, by its name below it ("inner.tar.gz > records/doc.pdf"): only its pages are answered,
+    // counted from its own first page, as if it were the file. Empty: the whole file.
+    std::string part;
 };
 
 struct StateAnswer
@@ -149,6 +156,16 @@ std::string stateFrame(const StateAnswer& answer);
 std::string progressFrame(const ProgressAnswer& answer);
 std::string recogniseFrame(const ProgressAnswer& answer);
 std::string pageFrame(const PageAnswer& answer);
+
+// A part of a container: a document inside it begins (Readable; the pages that follow are its own) or cannot be
+// read (any other state).
+struct PartAnswer
+{
+    StateAnswer state;
+    std::string name; // below the requested file, levels joined by " > "
+};
+
+std::string partFrame(const PartAnswer& answer);
 
 // A decoded value, or in words why the bytes were refused. Reads like std::optional.
 template <typename T>
@@ -195,6 +212,7 @@ Decoded<Request> parseRequest(std::string_view payload);
 Decoded<StateAnswer> parseState(std::string_view payload);
 Decoded<ProgressAnswer> parseProgress(std::string_view payload);
 Decoded<PageAnswer> parsePage(std::string_view payload);
+Decoded<PartAnswer> parsePart(std::string_view payload);
 // An End frame carries nothing.
 Decoded<bool> parseEnd(std::string_view payload);
 

@@ -29,3 +29,7 @@ ReadOutcome readPresentation(Source& source, const ReaderProtocol::Request& requ
 ReadOutcome readOpenDocument(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
 ReadOutcome readHtml(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
 ReadOutcome readImage(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
+// A message or a mailbox: its own text, then each attachment by its kind.
+ReadOutcome readMail(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
+// A zip, tar or 7z archive, plain or compressed, or a lone compressed file: each member by its kind.
+ReadOutcome readArchive(Source& source, const ReaderProtocol::Request& request, PageSink& sink);

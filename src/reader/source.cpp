@@ -20,12 +20,15 @@ Source Source::ofFile(int fd, std::string displayName)
     return source;
 }
 
-Source Source::ofMember(const Source& container, std::string memberName, std::string bytes)
+Source Source::ofMember(const Source& container, std::string memberName, std::string bytes, UnpackBudget* unpackedFrom)
 {
     Source source;
     source.m_displayName = container.m_displayName + " > " + memberName;
     source.m_depth = container.m_depth + 1;
-    source.m_budget = container.m_budget;
+    // The archive's budget lives while its members are read; the member does not own it.
+    source.m_budget =
+        unpackedFrom ? std::shared_ptr<UnpackBudget>(std::shared_ptr<void>(), unpackedFrom) : container.m_budget;
+    source.m_insideArchive = unpackedFrom || container.m_insideArchive;
     source.m_size = bytes.size();
     source.m_memory = std::move(bytes);
     return source;
@@ -45,6 +48,7 @@ Source::Source(Source&& other) noexcept
     : m_displayName(std::move(other.m_displayName))
     , m_depth(other.m_depth)
     , m_budget(std::move(other.m_budget))
+    , m_insideArchive(other.m_insideArchive)
     , m_fd(std::exchange(other.m_fd, -1))
     , m_size(other.m_size)
     , m_memory(std::move(other.m_memory))
@@ -58,6 +62,7 @@ Source& Source::operator=(Source&& other) noexcept
         std::swap(m_displayName, taken.m_displayName);
         std::swap(m_depth, taken.m_depth);
         std::swap(m_budget, taken.m_budget);
+        std::swap(m_insideArchive, taken.m_insideArchive);
         std::swap(m_fd, taken.m_fd);
         std::swap(m_size, taken.m_size);
         std::swap(m_memory, taken.m_memory);

@@ -20,7 +20,9 @@ public:
     static Source ofFile(int fd, std::string displayName);
     // A member of container: its name becomes "container > memberName", its depth one more, its budget the
     // container's.
-    static Source ofMember(const Source& container, std::string memberName, std::string bytes);
+    // unpackedFrom: the budget of the archive it was unpacked from, when that is not the container's own.
+    static Source ofMember(const Source& container, std::string memberName, std::string bytes,
+                           UnpackBudget* unpackedFrom = nullptr);
     // Bytes in memory that are a whole document of their own (tests, and documents handed over in one piece).
     static Source ofBytes(std::string bytes, std::string displayName);
 
@@ -35,6 +37,8 @@ public:
     std::string_view fileName() const;
     int depth() const { return m_depth; }
     UnpackBudget& budget() const { return *m_budget; }
+    // True when the source was unpacked from an archive (however deep), whose budget it then draws on.
+    bool insideArchive() const { return m_insideArchive; }
     std::uint64_t size() const { return m_size; }
 
     // The open descriptor, or -1 for bytes in memory.
@@ -54,6 +58,7 @@ private:
     std::string m_displayName;
     int m_depth = 0;
     std::shared_ptr<UnpackBudget> m_budget;
+    bool m_insideArchive = false;
     int m_fd = -1;
     std::uint64_t m_size = 0;
     std::string m_memory;

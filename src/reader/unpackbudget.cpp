@@ -12,7 +12,7 @@ UnpackBudget::UnpackBudget(std::uint64_t packedSize, UnpackBudget* enclosing)
 bool UnpackBudget::take(std::uint64_t bytes)
 {
     if (bytes > remaining()) {
-        refuse();
+        refuse(bytes);
         return false;
     }
     for (UnpackBudget* budget = this; budget; budget = budget->m_enclosing)
@@ -20,10 +20,12 @@ bool UnpackBudget::take(std::uint64_t bytes)
     return true;
 }
 
-void UnpackBudget::refuse()
+void UnpackBudget::refuse(std::uint64_t bytes)
 {
-    for (UnpackBudget* budget = this; budget; budget = budget->m_enclosing)
+    for (UnpackBudget* budget = this; budget; budget = budget->m_enclosing) {
         budget->m_exceeded = true;
+        budget->m_overdrawn = budget->m_overdrawn || bytes > budget->m_left;
+    }
 }
 
 std::uint64_t UnpackBudget::remaining() const

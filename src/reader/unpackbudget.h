@@ -16,11 +16,16 @@ public:
     UnpackBudget(std::uint64_t packedSize, UnpackBudget* enclosing = nullptr);
 
     // Takes bytes from this budget and every one around it; returns false, taking nothing, when any would be
-    // overdrawn, and from then on this budget and those around it are exceeded.
+    // overdrawn (see refuse()).
     bool take(std::uint64_t bytes);
-    // Marks this budget and those around it exceeded without unpacking: a size declared before the bytes.
-    void refuse();
+    // Refuses to unpack bytes (a size declared before them, or bytes that take() would not take): from then on
+    // this budget and those around it are exceeded, and those too small for bytes overdrawn.
+    void refuse(std::uint64_t bytes);
+    // True once this budget or one around it refused.
     bool exceeded() const { return m_exceeded; }
+    // True once this budget was too small and the one around it was not: its archive is the outermost that would
+    // unpack to too much, the one to say so.
+    bool overdrawn() const { return m_overdrawn && !(m_enclosing && m_enclosing->m_overdrawn); }
     // Returns what may still be unpacked here, the least of this budget and those around it.
     std::uint64_t remaining() const;
 
@@ -28,4 +33,5 @@ private:
     std::uint64_t m_left;
     UnpackBudget* m_enclosing;
     bool m_exceeded = false;
+    bool m_overdrawn = false;
 };

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QProcess>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeView>
@@ -389,6 +390,43 @@ private Q_SLOTS:
         QCOMPARE(files->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(files->selectionModel()->selectedRows().first().row(), fileRow);
         QVERIFY(Dialogs::requests().isEmpty());
+    }
+
+    void showWhereFoundReadsAPageInsideAContainer()
+    {
+        // A zip of a text file and the two-page document: the numbers carry the zip's name and the member's.
+        QVERIFY(writeTextPdf(pdfPath(), PdfPages));
+        QVERIFY(writeFile(textPath(), TextBytes));
+        const QString zip = m_window->dataFile(u"papers.zip"_s);
+        QProcess python;
+        python.start(u"python3"_s,
+                     {u"-c"_s,
+                      u"import sys, zipfile\n"
+                      "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                      "    z.write(sys.argv[2], 'notes.txt')\n"
+                      "    z.write(sys.argv[3], 'docs/offices.pdf')\n"_s,
+                      zip, textPath(), pdfPath()});
+        QVERIFY(python.waitForFinished(60000) && python.exitCode() == 0);
+        m_window->fileList().setRows({pdfPath(), zip});
+        m_window->click(u"PushButton7"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isExtracting() && !requestsOf(Dialogs::Kind::Message).isEmpty(), 60000);
+        QCOMPARE(requestsOf(Dialogs::Kind::Message).constLast().text, u"Done."_s);
+        QCOMPARE(m_window->results().numbers(), Numbers + Numbers.mid(0, 3));
+        Dialogs::reset();
+        QVERIFY(toolTipOfRow(6).contains(zip + u" > docs/offices.pdf"_s));
+
+        // 312-555-0199 on the second page of the document inside the zip.
+        QMenu* menu = openMenuOver(6);
+        QVERIFY(menu);
+        action(u"showWhereFoundAction"_s)->trigger();
+        menu->hide();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(), 30000);
+        QCOMPARE(m_window->preview().rows(), PdfPages[1] + QStringList{QString()});
+        auto* preview = m_window->control<QTreeView>(u"ListView3"_s);
+        QCOMPARE(preview->currentIndex().row(), 2);
+        auto* files = m_window->control<QTreeView>(u"ListView1"_s);
+        QCOMPARE(files->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(files->selectionModel()->selectedRows().first().row(), 1);
     }
 
     void menuDoesNothingWhileBusyOrWithoutASource()

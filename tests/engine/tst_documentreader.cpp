@@ -50,7 +50,7 @@ public:
     ReadResult read(const QString& path, const QString& password = QString(),
                     PageRange pages = PageRange::WholeDocument)
     {
-        ReadJob* job = reader.start({path, password, pages, false});
+        ReadJob* job = reader.start({path, password, pages, false, {}});
         QSignalSpy finished(job, &ReadJob::finished);
         if (!finished.wait(60000))
             return {};
@@ -379,7 +379,7 @@ private Q_SLOTS:
         const QString path = workers.input(u"long.pdf"_s);
         QVERIFY(writeTextPdf(path, manyPages(105)));
         QList<QPair<int, int>> seen;
-        ReadJob* job = workers.reader.start({path, QString(), PageRange::FirstHundredPages, false});
+        ReadJob* job = workers.reader.start({path, QString(), PageRange::FirstHundredPages, false, {}});
         connect(job, &ReadJob::pageStarted, this, [&](int page, int count) { seen.append({page, count}); });
         QSignalSpy finished(job, &ReadJob::finished);
         QVERIFY(finished.wait(60000));
@@ -418,8 +418,9 @@ private Q_SLOTS:
             ReadJob* job = workers.reader.start(request);
             QByteArrayList texts;
             connect(job, &ReadJob::pageRead, this, [&](const QByteArray& text) { texts << text; });
-            connect(job, &ReadJob::pagesReading, this,
-                    [&](int first, int last, int count) { spans->append({first, last, count}); });
+            connect(job, &ReadJob::pagesReading, this, [&](int first, int last, int count) {
+                spans->append({first, last, count});
+            });
             QSignalSpy finished(job, &ReadJob::finished);
             if (!finished.wait(120000))
                 return QByteArrayList();

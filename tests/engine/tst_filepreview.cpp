@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -60,11 +61,12 @@ public:
         return finished.first().last().toStringList();
     }
 
-    // Shows one page of path and returns its rows, or a marker row when no answer came.
-    QStringList pageRowsOf(const QString& path, int page)
+    // Shows one page of path (of the document part inside it, when one is named) and returns its rows, or a marker
+    // row when no answer came.
+    QStringList pageRowsOf(const QString& path, int page, const QString& part = QString())
     {
         QSignalSpy finished(&preview, &FilePreview::finished);
-        preview.startPage(path, page);
+        preview.startPage(path, page, QString(), false, part);
         if (!preview.isRunning() || !finished.wait(20000) || finished.first().first().toString() != path)
             return {u"<no answer for %1>"_s.arg(path)};
         return finished.first().last().toStringList();
@@ -138,6 +140,37 @@ private Q_SLOTS:
         QCOMPARE(fixture.pageRowsOf(pdf, 2), (QStringList{u"kept second"_s, u"line two"_s}));
         // The first-pages preview never takes it: it shows the file as it reads now.
         QCOMPARE(fixture.rowsOf(pdf).first(), u"First page"_s);
+        VERIFY_PREVIEW_LEFT_CLEAN(fixture);
+    }
+
+    void showsAPageOfADocumentInsideAContainer()
+    {
+        PreviewFixture fixture;
+        const QString first = fixture.input(u"a.pdf"_s);
+        const QString second = fixture.input(u"b.pdf"_s);
+        QVERIFY(writeTextPdf(first, {{u"A one, the first document"_s}}));
+        QVERIFY(writeTextPdf(second, {{u"B one"_s}, {u"B two"_s}}));
+        const QString zip = fixture.input(u"both.zip"_s);
+        QProcess python;
+        python.start(u"python3"_s,
+                     {u"-c"_s,
+                      u"import sys, zipfile\n"
+                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                      "    z.write(sys.argv[2], 'a.pdf')\n"
+                      "    z.write(sys.argv[3], 'docs/b.pdf')\n"_s,
+                      zip, first, second});
+        QVERIFY(python.waitForFinished(60000) && python.exitCode() == 0);
+        fixture.takeSnapshot();
+        // Read again from the container: the page is the document's own.
+        QCOMPARE(fixture.pageRowsOf(zip, 2, u"docs/b.pdf"_s), (QStringList{u"B two"_s, QString()}));
+        QCOMPARE(fixture.pageRowsOf(zip, 1, u"a.pdf"_s), (QStringList{u"A one, the first document"_s, QString()}));
+
+        // The run's kept text of the container holds every document's pages, one after the other.
+        TextCache cache;
+        cache.insert(*TextCache::keyOf(zip, QString()), "kept a\fkept b one\fkept b two\f", {},
+                     ContainerParts{{{1, u"a.pdf"_s}, {2, u"docs/b.pdf"_s}}, {}});
+        fixture.preview.setTextCache(&cache);
+        QCOMPARE(fixture.pageRowsOf(zip, 2, u"docs/b.pdf"_s), QStringList{u"kept b two"_s});
         VERIFY_PREVIEW_LEFT_CLEAN(fixture);
     }
 

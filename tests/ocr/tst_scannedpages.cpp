@@ -202,7 +202,7 @@ private Q_SLOTS:
         DocumentReader reader(ReaderSetup{DocumentReader::locateWorker(), Converter(Converter::locate(), work.path()),
                                           ReaderChoice::Workers, 60});
         const auto read = [&](const QString& path) {
-            ReadJob* job = reader.start({path, QString(), PageRange::WholeDocument, true});
+            ReadJob* job = reader.start({path, QString(), PageRange::WholeDocument, true, {}});
             QSignalSpy finished(job, &ReadJob::finished);
             return finished.wait(120000) ? finished.first().first().value<ReadResult>().text : QByteArray();
         };

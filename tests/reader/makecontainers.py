@@ -103,6 +103,17 @@ def forwarded(pdf):
     return outer.as_bytes()
 
 
+def damaged_attachment(pdf):
+    message = EmailMessage()
+    message["From"] = "scanner@example.org"
+    message["Subject"] = "Two files"
+    message.set_content("One of these is broken. Office 0909990000\n")
+    message.add_attachment(b"%PDF-1.4\nthis is no PDF at all\n", maintype="application", subtype="pdf",
+                           filename="broken.pdf")
+    message.add_attachment(pdf, maintype="application", subtype="pdf", filename="good.pdf")
+    return message.as_bytes()
+
+
 def three_messages(folder, pdf):
     path = os.path.join(folder, "three.mbox")
     box = mailbox.mbox(path, create=True)
@@ -171,6 +182,7 @@ def main():
     write(folder, "alternatives.eml", alternatives())
     write(folder, "attachments.eml", with_attachments(pdf, docx, png))
     write(folder, "forwarded.eml", forwarded(pdf))
+    write(folder, "damaged-attachment.eml", damaged_attachment(pdf))
     three_messages(folder, pdf)
     if args.mail_only:
         return 0

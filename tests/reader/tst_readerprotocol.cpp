@@ -48,18 +48,26 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QByteArray>("languages");
         QTest::addColumn<QByteArray>("password");
-        QTest::newRow("no password") << QByteArray("/home/me/a.pdf") << QByteArray("eng") << QByteArray();
+        QTest::addColumn<QByteArray>("part");
+        QTest::newRow("no password") << QByteArray("/home/me/a.pdf") << QByteArray("eng") << QByteArray()
+                                     << QByteArray();
         QTest::newRow("name not UTF-8, password with a NUL and a line break")
-            << QByteArray("/tmp/caf\xe9.pdf") << QByteArray("eng+deu") << QByteArray("pa\0ss\nword", 11);
-        QTest::newRow("empty path, no languages") << QByteArray() << QByteArray() << QByteArray("x");
+            << QByteArray("/tmp/caf\xe9.pdf") << QByteArray("eng+deu") << QByteArray("pa\0ss\nword", 11)
+            << QByteArray();
+        QTest::newRow("empty path, no languages") << QByteArray() << QByteArray() << QByteArray("x") << QByteArray();
+        QTest::newRow("a part inside a container")
+            << QByteArray("/home/me/mail.mbox") << QByteArray() << QByteArray("pw")
+            << QByteArray("message 3 (R\xc3\xbc"
+                          "ckruf) > inner.tar.gz > records/doc.pdf");
     }
     void requestRoundTrips()
     {
         QFETCH(QByteArray, path);
         QFETCH(QByteArray, languages);
         QFETCH(QByteArray, password);
+        QFETCH(QByteArray, part);
         const Request sent{
-            RecogniseImagePages | CountPagesOnly, 3, 100, bytes(path), bytes(languages), bytes(password)};
+            RecogniseImagePages | CountPagesOnly, 3, 100, bytes(path), bytes(languages), bytes(password), bytes(part)};
         const Frame taken = onlyFrame(requestFrame(sent));
         QCOMPARE(taken.type, FrameType::Request);
         const Decoded<Request> request = parseRequest(taken.payload);
@@ -70,6 +78,34 @@ private Q_SLOTS:
         QCOMPARE(request->path, sent.path);
         QCOMPARE(request->languages, sent.languages);
         QCOMPARE(request->password, sent.password);
+        QCOMPARE(request->part, sent.part);
+    }
+
+    void partsOfAContainerRoundTrip_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("a document inside begins")
+            << int(DocumentState::Readable) << int(DocumentKind::Pdf) << QByteArray("inner.tar.gz > records/doc.pdf");
+        QTest::newRow("an encrypted member")
+            << int(DocumentState::Locked) << int(DocumentKind::Unknown) << QByteArray("secret \xc3\xa9.pdf");
+        QTest::newRow("the container itself, refused")
+            << int(DocumentState::UnpackRefused) << int(DocumentKind::Archive) << QByteArray();
+    }
+    void partsOfAContainerRoundTrip()
+    {
+        QFETCH(int, state);
+        QFETCH(int, kind);
+        QFETCH(QByteArray, name);
+        const Frame taken = onlyFrame(
+            partFrame({{static_cast<DocumentState>(state), 0, 0, static_cast<DocumentKind>(kind)}, bytes(name)}));
+        QCOMPARE(taken.type, FrameType::Part);
+        const Decoded<PartAnswer> part = parsePart(taken.payload);
+        QVERIFY2(part, part.error().c_str());
+        QCOMPARE(int(part->state.state), state);
+        QCOMPARE(int(part->state.kind), kind);
+        QCOMPARE(part->name, bytes(name));
     }
 
     void stateRoundTrips_data()
@@ -206,6 +242,12 @@ private Q_SLOTS:
             << 'S' << state + 'x' << u"a State frame with trailing bytes: 11 bytes where 10 belong"_s;
         QTest::newRow("unknown state") << 'S' << '\x0c' + state.mid(1) << u"a State frame of unknown state 0x0c"_s;
         QTest::newRow("unknown kind") << 'S' << state.left(9) + '\x10' << u"a State frame of unknown kind 0x10"_s;
+        QTest::newRow("request part past its end")
+            << 'R' << QByteArray(12, '\0') + QByteArray("\0\0\0\0\0\0\0\0\x05\0\0\0ab", 14)
+            << u"a Request frame whose part name runs past its end"_s;
+        QTest::newRow("truncated part") << 'D' << state.left(5) << u"a Part frame truncated: 5 bytes where 10 belong"_s;
+        QTest::newRow("part of an unknown state")
+            << 'D' << '\x0c' + state.mid(1) + "a.pdf" << u"a Part frame of unknown state 0x0c"_s;
         QTest::newRow("truncated page") << 'T' << QByteArray("\1\0", 2)
                                         << u"a Page frame truncated: 2 bytes where 4 belong"_s;
         QTest::newRow("more parts than the page holds")
@@ -246,6 +288,9 @@ private Q_SLOTS:
                 break;
             case FrameType::Page:
                 refusal = parsePage(taken.payload).error();
+                break;
+            case FrameType::Part:
+                refusal = parsePart(taken.payload).error();
                 break;
         }
         QCOMPARE(QString::fromStdString(refusal), error);

@@ -39,6 +39,10 @@ private Q_SLOTS:
         QCOMPARE(inner.remaining(), quint64(60000));
         QVERIFY(!inner.take(60001));
         QCOMPARE(outer.remaining(), quint64(60000));
+        // Both stop; the outer one is the archive that would unpack to too much.
+        QVERIFY(inner.exceeded() && outer.exceeded());
+        QVERIFY(outer.overdrawn());
+        QVERIFY(!inner.overdrawn());
         QVERIFY(inner.take(50000));
         QCOMPARE(outer.remaining(), quint64(10000));
         QCOMPARE(inner.remaining(), quint64(10000));

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "containerfixtures.h"
+#include "converter.h"
+#include "scannedpages.h"
+#include "testfiles.h"
+#include "testpdfs.h"
+
+#include <QDir>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// E-mail and archives read through the built dialgleaner-cli: every number with the whole path through its
+// containers as its file, and the page and part of the innermost document; every unreadable part with its reason.
+class TestContainers final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_folder;
+    QString m_containers;
+
+    // Runs the program over one container; returns "number | file below the folder | page | part" per number.
+    QStringList run(const QString& container, QByteArray& err, int& status)
+    {
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"TMPDIR"_s, m_folder.path());
+        environment.insert(u"XDG_CONFIG_HOME"_s, m_folder.filePath(u"config"_s));
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(DIALGLEANER_CLI_PATH),
+                  {u"--format"_s, u"jsonl"_s, u"-l"_s, u"10"_s, QDir(m_containers).filePath(container)});
+        if (!cli.waitForFinished(120000) || cli.exitStatus() != QProcess::NormalExit)
+            return {u"did not end"_s};
+        status = cli.exitCode();
+        err = cli.readAllStandardError().replace(QFile::encodeName(m_containers + u'/'), QByteArray());
+        QStringList found;
+        for (const QByteArray& line : cli.readAllStandardOutput().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const QJsonObject number = QJsonDocument::fromJson(line).object();
+            found.append(u"%1 | %2 | %3 | %4"_s
+                             .arg(number.value(u"number"_s).toString(),
+                                  number.value(u"file"_s).toString().mid(m_containers.size() + 1))
+                             .arg(number.value(u"page"_s).toInt())
+                             .arg(number.value(u"part"_s).toString()));
+        }
+        return found;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (Converter::locate().isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QVERIFY(m_folder.isValid());
+        const QString pdf = m_folder.filePath(u"two pages.pdf"_s);
+        QVERIFY(writeTextPdf(pdf, {{u"Invoice 111 222 3333"_s}, {u"Desk (111) 222-4444"_s}}));
+        const QString docx = m_folder.filePath(u"letter.docx"_s);
+        QProcess pandoc;
+        pandoc.start(u"pandoc"_s, {u"-f"_s, u"markdown"_s, u"-o"_s, docx});
+        pandoc.write("Letter: call 222 333 4444\n");
+        pandoc.closeWriteChannel();
+        QVERIFY(pandoc.waitForFinished(60000) && pandoc.exitCode() == 0);
+        const QString png = m_folder.filePath(u"scan.png"_s);
+        const GreyPicture scan = drawScan({u"Scanned: 333 444 5555"_s}, ScanLook{150, 20});
+        QVERIFY(QImage(reinterpret_cast<const uchar*>(scan.pixels.constData()), scan.width, scan.height, scan.width,
+                       QImage::Format_Grayscale8)
+                    .save(png));
+        m_containers = m_folder.filePath(u"containers"_s);
+        const QString complaint = makeContainers(m_containers, {u"--pdf"_s, pdf, u"--docx"_s, docx, u"--png"_s, png});
+        QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
+    }
+
+    void numbersCarryThePathThroughTheirContainers_data()
+    {
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::addColumn<QByteArray>("err");
+
+        QTest::newRow("message in two charsets, quoted-printable and base64")
+            << u"two-charsets.eml"_s
+            << QStringList{u"0301112222 | two-charsets.eml | 1 | "_s, u"0302223333 | two-charsets.eml | 1 | "_s,
+                           u"0494445555 | two-charsets.eml | 1 | "_s}
+            << QByteArray();
+        QTest::newRow("plain and HTML alternatives, read once")
+            << u"alternatives.eml"_s << QStringList{u"0506667777 | alternatives.eml | 1 | "_s} << QByteArray();
+        // Each attachment by its own kind: the Word letter as one page, the PNG scan through recognition.
+        QTest::newRow("message with a PDF, a .docx and a PNG scan attached")
+            << u"attachments.eml"_s
+            << QStringList{u"0607778888 | attachments.eml | 1 | "_s,
+                           u"1112223333 | attachments.eml > invoice.pdf | 1 | "_s,
+                           u"1112224444 | attachments.eml > invoice.pdf | 2 | "_s,
+                           u"2223334444 | attachments.eml > letter.docx | 1 | "_s,
+                           u"3334445555 | attachments.eml > scan.png | 1 | "_s}
+            << QByteArray();
+        QTest::newRow("message forwarded as an attachment")
+            << u"forwarded.eml"_s
+            << QStringList{u"0708889999 | forwarded.eml > message (Original) | 1 | "_s,
+                           u"1112223333 | forwarded.eml > message (Original) > inner.pdf | 1 | "_s,
+                           u"1112224444 | forwarded.eml > message (Original) > inner.pdf | 2 | "_s}
+            << QByteArray();
+        QTest::newRow("one damaged attachment costs one line")
+            << u"damaged-attachment.eml"_s
+            << QStringList{u"0909990000 | damaged-attachment.eml | 1 | "_s,
+                           u"1112223333 | damaged-attachment.eml > good.pdf | 1 | "_s,
+                           u"1112224444 | damaged-attachment.eml > good.pdf | 2 | "_s}
+            << QByteArray("damaged-attachment.eml > broken.pdf  - damaged or not a PDF file.\n");
+        QTest::newRow("mailbox of three messages")
+            << u"three.mbox"_s
+            << QStringList{u"0800000001 | three.mbox > message 1 (First) | 1 | "_s,
+                           u"0800000002 | three.mbox > message 2 (Second) | 1 | "_s,
+                           u"1112223333 | three.mbox > message 2 (Second) > second.pdf | 1 | "_s,
+                           u"1112224444 | three.mbox > message 2 (Second) > second.pdf | 2 | "_s,
+                           u"0800000003 | three.mbox > message 3 (Third) | 1 | "_s}
+            << QByteArray();
+        QTest::newRow("zip holding a tar.gz holding a PDF")
+            << u"nested.zip"_s
+            << QStringList{u"1112223333 | nested.zip > inner.tar.gz > records/doc.pdf | 1 | "_s,
+                           u"1112224444 | nested.zip > inner.tar.gz > records/doc.pdf | 2 | "_s}
+            << QByteArray();
+        QTest::newRow("7z") << u"plain.7z"_s
+                            << QStringList{u"1112223333 | plain.7z > docs/doc.pdf | 1 | "_s,
+                                           u"1112224444 | plain.7z > docs/doc.pdf | 2 | "_s,
+                                           u"4445556666 | plain.7z > notes.txt | 1 | "_s}
+                            << QByteArray();
+        QTest::newRow("tar.xz") << u"plain.tar.xz"_s
+                                << QStringList{u"1112223333 | plain.tar.xz > doc.pdf | 1 | "_s,
+                                               u"1112224444 | plain.tar.xz > doc.pdf | 2 | "_s}
+                                << QByteArray();
+        QTest::newRow("lone gzip of a PDF") << u"report.pdf.gz"_s
+                                            << QStringList{u"1112223333 | report.pdf.gz > report.pdf | 1 | "_s,
+                                                           u"1112224444 | report.pdf.gz > report.pdf | 2 | "_s}
+                                            << QByteArray();
+        QTest::newRow("member names that climb out are only names")
+            << u"slip.zip"_s
+            << QStringList{u"4445556666 | slip.zip > ../../escaped.txt | 1 | "_s,
+                           u"4445556666 | slip.zip > /etc/absolute.txt | 1 | "_s}
+            << QByteArray();
+        QTest::newRow("encrypted member")
+            << u"encrypted.zip"_s << QStringList{}
+            << QByteArray("encrypted.zip > secret.pdf  - password protected or text is protected.\n");
+        QTest::newRow("zip bomb") << u"bomb.zip"_s << QStringList{}
+                                  << QByteArray("bomb.zip  - refused: it would unpack to more than 1 GiB.\n");
+        QTest::newRow("archives of archives")
+            << u"nested-bomb.zip"_s << QStringList{}
+            << QByteArray("nested-bomb.zip  - refused: it would unpack to more than 1 GiB.\n");
+        QTest::newRow("five deep is read")
+            << u"depth5.zip"_s
+            << QStringList{u"4445556666 | depth5.zip > level2.zip > level3.zip > level4.zip > level5.zip > deep.txt | 1 | "_s}
+            << QByteArray();
+        QTest::newRow("six deep is not")
+            << u"depth6.zip"_s << QStringList{}
+            << QByteArray("depth6.zip > level2.zip > level3.zip > level4.zip > level5.zip > level6.zip > deep.txt"
+                          "  - not read: nested more than 5 deep.\n");
+    }
+
+    void numbersCarryThePathThroughTheirContainers()
+    {
+        QFETCH(QString, container);
+        QFETCH(QStringList, numbers);
+        QFETCH(QByteArray, err);
+
+        const QStringList before = folderEntries(m_containers);
+        QByteArray errors;
+        int status = -1;
+        QCOMPARE(run(container, errors, status), numbers);
+        QCOMPARE(errors, err);
+        // Parts that could not be read make the run's status 1; parts of other kinds only are counted.
+        QCOMPARE(status, err.contains("  - ") ? 1 : 0);
+        // Nothing is unpacked beside the containers, and the work folder is left empty.
+        QCOMPARE(folderEntries(m_containers), before);
+    }
+};
+
+QTEST_MAIN(TestContainers)
+#include "tst_containers.moc"
