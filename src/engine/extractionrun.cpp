@@ -68,6 +68,23 @@ QList<UnreadablePart> partsWithoutText(const QByteArray& text, const QList<PartS
     return unreadable;
 }
 
+// Scans one page a reader worker sent, numbering its pages after the pageOffset pages before it. May run on a pool
+// thread: it touches nothing but its arguments.
+QList<FoundNumber> scanPage(const QString& file, QByteArray page, const PageParts& parts, const LengthTable& wanted,
+                            int pageOffset, const std::atomic<bool>& cancelled)
+{
+    // Each page ends in a form feed, and a line break straight after one starts no line: a page read alone is
+    // numbered as it would be within the whole text.
+    if (page.startsWith("\r\n"))
+        page.remove(0, 2);
+    else if (page.startsWith('\n'))
+        page.remove(0, 1);
+    QList<FoundNumber> found = numbersInLines(file, TextToLines(page), parts, wanted, cancelled);
+    for (FoundNumber& number : found)
+        number.source.page += pageOffset;
+    return found;
+}
+
 // Judges and scans one document's text. Runs on a pool thread, so it touches nothing but its arguments. keepText:
 // hand back the text of a file too, so that it can be kept.
 ScanOutcome scanExtractedText(const QString& file, const ReadResult& text, LengthTable wanted, bool keepText,
@@ -139,6 +156,16 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
         bool textTooLong = false;
         QByteArray unjudged; // the text from the start until it holds readable text, which settles the judgement
         bool holdsText = false;
+        // Pages waiting for a scan on a pool thread, kept in order: a long page is not scanned on the run's thread.
+        struct PageScan
+        {
+            QByteArray text;
+            PageParts parts;
+            int pageOffset = 0;
+        };
+        QList<PageScan> waitingPages;
+        bool pagesScanning = false;
+        bool readDone = false; // the worker has sent its last page; the entry is ready once its pages are scanned
         std::optional<UnreadableReason> reason;
         QString detail;
         QList<UnreadablePart> unreadableParts;
@@ -150,6 +177,10 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
 
     void startFiles();
     void onPage(int index, const QByteArray& text, const PageParts& parts);
+    void scanWaitingPages(int index);
+    void onPagesScanned(int index, QList<FoundNumber> found);
+    // The end of a document whose pages came one by one, once the last is scanned.
+    void finishPages(int index);
     void onRead(int index, const ReadResult& result);
     void onScanned(int index, ScanOutcome outcome);
     void takeScan(int index, ScanOutcome outcome);
@@ -252,18 +283,15 @@ void ExtractionRun::Impl::onPage(int index, const QByteArray& text, const PagePa
             entry.wanted[static_cast<size_t>(length)] = q->m_lengths.contains(length);
     }
 
-    // Each page ends in a form feed, and a line break straight after one starts no line: a page read alone is
-    // numbered as it would be within the whole text.
-    QByteArray page = text;
-    if (page.startsWith("\r\n"))
-        page.remove(0, 2);
-    else if (page.startsWith('\n'))
-        page.remove(0, 1);
-    QList<FoundNumber> found = numbersInLines(files.at(index), TextToLines(page), parts, entry.wanted, *cancelled);
-    for (FoundNumber& number : found)
-        number.source.page += entry.pagesScanned;
-    entry.found.append(std::move(found));
+    const int pageOffset = entry.pagesScanned;
     entry.pagesScanned += static_cast<int>(text.count('\f'));
+    if (!entry.pagesScanning && text.size() <= InlineScanBytes) {
+        entry.found.append(scanPage(files.at(index), text, parts, entry.wanted, pageOffset, *cancelled));
+    } else {
+        entry.waitingPages.append(Entry::PageScan{text, parts, pageOffset});
+        if (!entry.pagesScanning)
+            scanWaitingPages(index);
+    }
 
     if (!entry.holdsText) {
         entry.unjudged.append(text);
@@ -289,6 +317,57 @@ void ExtractionRun::Impl::onPage(int index, const QByteArray& text, const PagePa
     }
 }
 
+void ExtractionRun::Impl::scanWaitingPages(int index)
+{
+    Entry& entry = entries[static_cast<size_t>(index)];
+    entry.pagesScanning = true;
+    ++scanning;
+    auto* watcher = new QFutureWatcher<QList<FoundNumber>>(q);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, q, [self = shared_from_this(), watcher, index] {
+        watcher->deleteLater();
+        self->onPagesScanned(index, watcher->future().takeResult());
+    });
+    // Every page that came meanwhile goes at once, in order.
+    watcher->setFuture(QtConcurrent::run([file = files.at(index), pages = std::exchange(entry.waitingPages, {}),
+                                          wanted = entry.wanted, cancelled = cancelled] {
+        QList<FoundNumber> found;
+        for (const Entry::PageScan& page : pages)
+            found.append(scanPage(file, page.text, page.parts, wanted, page.pageOffset, *cancelled));
+        return found;
+    }));
+}
+
+void ExtractionRun::Impl::onPagesScanned(int index, QList<FoundNumber> found)
+{
+    --scanning;
+    Entry& entry = entries[static_cast<size_t>(index)];
+    entry.pagesScanning = false;
+    if (!stopping) {
+        entry.found.append(std::move(found));
+        if (!entry.waitingPages.isEmpty())
+            scanWaitingPages(index);
+        else if (entry.readDone && entry.state == State::Scanning)
+            finishPages(index);
+    }
+    reportReadyFiles();
+    finishIfDone();
+}
+
+void ExtractionRun::Impl::finishPages(int index)
+{
+    Entry& entry = entries[static_cast<size_t>(index)];
+    entry.state = State::Ready;
+    if (entry.cacheKey && !entry.textTooLong)
+        q->m_cache->insert(*entry.cacheKey, entry.keptText, entry.keptParts);
+    entry.cacheKey.reset();
+    if (!entry.holdsText &&
+        holdsNoReadableText(std::string_view(entry.unjudged.constData(), size_t(entry.unjudged.size()))))
+        entry.reason = UnreadableReason::TextUnreadable;
+    entry.keptText = QByteArray();
+    entry.keptParts = PageParts();
+    entry.unjudged = QByteArray();
+}
+
 void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
 {
     Entry& entry = entries[static_cast<size_t>(index)];
@@ -298,16 +377,11 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
     if (stopping || result.status == ReadResult::Status::Cancelled) {
         entry.state = State::Ready;
     } else if (result.status == ReadResult::Status::Text && result.streamed) {
-        entry.state = State::Ready;
-        if (entry.cacheKey && !entry.textTooLong)
-            q->m_cache->insert(*entry.cacheKey, entry.keptText, entry.keptParts);
-        entry.cacheKey.reset();
-        if (!entry.holdsText &&
-            holdsNoReadableText(std::string_view(entry.unjudged.constData(), size_t(entry.unjudged.size()))))
-            entry.reason = UnreadableReason::TextUnreadable;
-        entry.keptText = QByteArray();
-        entry.keptParts = PageParts();
-        entry.unjudged = QByteArray();
+        entry.readDone = true;
+        if (entry.pagesScanning)
+            entry.state = State::Scanning;
+        else
+            finishPages(index);
     } else if (result.status == ReadResult::Status::Text) {
         entry.state = State::Scanning;
         entry.textFile = result.file;

@@ -557,6 +557,32 @@ private Q_SLOTS:
         QTest::newRow("longer than its share") << qint64(8 * 1024) << false;
     }
 
+    // A page too long to scan on the run's thread is scanned on a pool thread, and the pages after it wait for it:
+    // the numbers still come in page order, with the pages and lines a scan of the whole text gives them.
+    void longPagesAreScannedAwayInPageOrder()
+    {
+        RunFixture f;
+        f.lengths.set({7});
+        QByteArray text;
+        for (int p = 1; p <= 5; ++p) {
+            // About 400 KB on the even pages, past what is scanned where it arrives.
+            const int lines = p % 2 == 0 ? 12000 : 3;
+            for (int l = 1; l <= lines; ++l)
+                text += "Page " + QByteArray::number(p) + " desk 555-" + QByteArray::number(1000 + l % 9000) + " ext\n";
+            text += '\f';
+        }
+        const QString txt = f.input(u"long pages.txt"_s);
+        QVERIFY(writeFile(txt, text));
+        QVERIFY(f.runOver({txt}));
+        LengthTable seven{};
+        seven[7] = true;
+        const std::atomic<bool> running{false};
+        const QList<FoundNumber> expected = numbersInLines(txt, TextToLines(text), {}, seven, running);
+        QCOMPARE(expected.size(), 24009);
+        QCOMPARE(f.withSources.size(), expected.size());
+        QCOMPARE(f.withSources, expected);
+    }
+
     void pagesAreScannedAsTheyArriveAndKeptOnlyWhileTheyFit()
     {
         QFETCH(qint64, cacheLimit);
