@@ -196,6 +196,9 @@ int main(int argc, char** argv)
     };
     const auto idle = [busy] { return !busy->isBusy(); };
     const auto act = [&](const char* action, const std::function<void()>& start) {
+        // Ticks first, so that the wait counted from the tick before the action holds none of the probe's own
+        // work since (the heap is measured between actions).
+        waitFor([] { return true; });
         const qint64 from = pulse.now();
         start();
         waitFor(idle);
