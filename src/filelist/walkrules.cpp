@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "walkrules.h"
 
+#include "deeppath.h"
 #include "filenames.h"
 #include "folderwalk.h"
 #include "pathutils.h"
@@ -88,6 +89,19 @@ private:
     bool m_takesFiles = false;
 };
 
+// Returns true when the regular file name in the open folder can be opened for reading. Non-blocking, so a name
+// swapped for a pipe since it was looked at cannot hang the walk.
+bool canBeOpenedIn(int folder, const char* name)
+{
+    const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
+}
+
 struct Folder
 {
     QByteArray path;
@@ -110,7 +124,7 @@ public:
         QStringList rows;
         struct stat st;
         const QByteArray rootBytes = encodeFileName(root);
-        if (::stat(rootBytes.constData(), &st) != 0)
+        if (statDeepPath(rootBytes.toStdString(), st) != 0)
             return rows;
         m_entered.insert(identity(st));
         QByteArray base = rootBytes;
@@ -133,7 +147,7 @@ private:
     // Returns the files of folder to take, in order, and adds the folders below it to enter to subfolders.
     QStringList list(const Folder& folder, std::vector<Folder>& subfolders)
     {
-        const int fd = ::open(folder.path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = openDeepPath(folder.path.toStdString(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         // Looking up "." needs the right to enter the folder, which listing it does not.
         struct stat self;
         const bool entered = fd >= 0 && ::fstatat(fd, ".", &self, 0) == 0;
@@ -179,9 +193,9 @@ private:
             if (name.startsWith(u'~') || (m_rules.maxDepth >= 0 && folder.depth + 1 > m_rules.maxDepth) ||
                 m_skipped.contains(identity(st)) || !m_globs.takesFile(relative, raw))
                 continue;
-            const QString path = decodeFileName(prefix + raw);
-            if (FileCanBeOpened(path))
-                files.append({name, path});
+            // Opened where it lies, so a file deeper than one path can reach is taken too.
+            if (S_ISREG(st.st_mode) && canBeOpenedIn(::dirfd(dir), raw.constData()))
+                files.append({name, decodeFileName(prefix + raw)});
         }
         ::closedir(dir);
 

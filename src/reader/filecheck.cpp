@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filecheck.h"
 
+#include "deeppath.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string_view>
@@ -14,7 +16,7 @@ FileCheck checkFile(const std::string& path, bool keepOpen)
     FileCheck check;
     struct stat info
     { };
-    if (path.empty() || ::stat(path.c_str(), &info) != 0) {
+    if (path.empty() || statDeepPath(path, info) != 0) {
         const int error = path.empty() ? ENOENT : errno;
         if (error == ENOENT || error == ENOTDIR) {
             check.state = DocumentState::NotFound;
@@ -29,7 +31,7 @@ FileCheck checkFile(const std::string& path, bool keepOpen)
         return check;
     }
     // Non-blocking, so a name swapped for a pipe since the look above cannot hang the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = openDeepPath(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         check.state = DocumentState::CannotOpen;
         check.error = errno;

@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -595,6 +596,35 @@ private Q_SLOTS:
         QCOMPARE(status, 1);
         QCOMPARE(f.out.data(), QByteArray("8552880\n"));
         QCOMPARE(f.err.data(), QFile::encodeName(locked) + "  - cannot be opened: Permission denied.\n");
+    }
+
+    void aFileDeeperThanOnePathCanReachIsRead()
+    {
+        ToolFixture f;
+        const QString root = f.path(u"deep"_s);
+        QVERIFY(QDir().mkpath(root));
+        // GNU rm walks a tree of any depth; QTemporaryDir's removal would leave this one behind.
+        const auto removeTree = qScopeGuard([&] { QProcess::execute(u"rm"_s, {u"-rf"_s, root}); });
+        int folder = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(folder >= 0);
+        const QByteArray name(200, 'd');
+        for (int level = 0; level < 25 && folder >= 0; ++level) {
+            QCOMPARE(::mkdirat(folder, name.constData(), 0700), 0);
+            const int inner = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(folder);
+            folder = inner;
+        }
+        QVERIFY(folder >= 0);
+        const int file = ::openat(folder, "far.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ::close(folder);
+        QVERIFY(file >= 0);
+        const QByteArray text("Call 855-2882\n");
+        QCOMPARE(::write(file, text.constData(), size_t(text.size())), ssize_t(text.size()));
+        ::close(file);
+
+        QCOMPARE(f.run({u"-l7"_s, root}), 0);
+        QCOMPARE(f.out.data(), QByteArray("8552882\n"));
+        QCOMPARE(f.err.data(), QByteArray());
     }
 
     void outputThatIsAlsoAnInputIsRefused_data()
