@@ -290,7 +290,7 @@ private Q_SLOTS:
         } else if (kind == u"loop"_s) {
             QVERIFY(writePageTreeLoopPdf(path));
         } else if (kind == u"oversized"_s) {
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
             QSKIP("the reader's memory limit is off under the sanitizers");
 #endif
             QVERIFY(writeOversizedStringPdf(path, 700LL * 1024 * 1024));
