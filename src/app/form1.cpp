@@ -83,6 +83,7 @@ Form1::Form1(Setup setup, QWidget* parent)
           .choice = m_settings.usePdftotext() ? ReaderChoice::Pdftotext : ReaderChoice::Workers,
           .pageTimeoutSeconds = DefaultPageTimeoutSeconds,
           .recognitionTimeoutSeconds = DefaultRecognitionTimeoutSeconds,
+          .behindTheWindow = true,
       }
     , m_runReader(std::make_unique<DocumentReader>(m_readers))
     , m_phoneFacts(chosenRegion(m_settings))

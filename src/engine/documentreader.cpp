@@ -227,7 +227,7 @@ ReaderWorker* DocumentReader::takeWorker()
             return worker;
         worker->deleteLater();
     }
-    return new ReaderWorker(m_setup.workerProgram, this);
+    return new ReaderWorker(m_setup.workerProgram, this, m_setup.behindTheWindow);
 }
 
 void DocumentReader::giveBack(ReaderWorker* worker)

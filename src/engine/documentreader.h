@@ -37,6 +37,9 @@ struct ReaderSetup
     ReaderChoice choice = ReaderChoice::Workers;
     int pageTimeoutSeconds = DefaultPageTimeoutSeconds;
     int recognitionTimeoutSeconds = DefaultRecognitionTimeoutSeconds; // for a page being recognised
+    // The workers run at a lower priority than the program, so a window keeps answering at once while they use
+    // every core; where nothing else runs they are as fast.
+    bool behindTheWindow = false;
 };
 
 struct ReadRequest

@@ -8,13 +8,23 @@
 
 #include <climits>
 
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 using ReaderProtocol::DocumentState;
 using ReaderProtocol::FrameType;
 
-ReaderWorker::ReaderWorker(const QString& program, QObject* parent)
+namespace {
+
+// Low enough that the program's own threads come first on a busy processor, as a desktop's background work does.
+constexpr int LowPriorityNice = 10;
+
+} // namespace
+
+ReaderWorker::ReaderWorker(const QString& program, QObject* parent, bool lowPriority)
     : QObject(parent)
     , m_program(program)
+    , m_lowPriority(lowPriority)
     , m_pageTimer(new QTimer(this))
 {
     m_pageTimer->setSingleShot(true);
@@ -37,6 +47,8 @@ void ReaderWorker::startProcess()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"OMP_THREAD_LIMIT"_s, u"1"_s);
     m_process->setProcessEnvironment(environment);
+    if (m_lowPriority)
+        m_process->setChildProcessModifier([] { ::setpriority(PRIO_PROCESS, 0, LowPriorityNice); });
     connect(m_process, &QProcess::readyReadStandardOutput, this, &ReaderWorker::readOutput);
     connect(m_process, &QProcess::finished, this, &ReaderWorker::processEnded);
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {

@@ -56,7 +56,8 @@ class ReaderWorker final : public QObject
     Q_DISABLE_COPY_MOVE(ReaderWorker)
 
 public:
-    ReaderWorker(const QString& program, QObject* parent = nullptr);
+    // lowPriority: the process runs at a lower priority (nice 10) than the program.
+    ReaderWorker(const QString& program, QObject* parent = nullptr, bool lowPriority = false);
     ~ReaderWorker() override; // kills the process
 
     bool isBusy() const { return m_busy; }
@@ -90,6 +91,7 @@ private:
     void finish(WorkerAnswer answer);
 
     QString m_program;
+    bool m_lowPriority = false;
     QProcess* m_process = nullptr;
     QTimer* m_pageTimer = nullptr;
     int m_pageTimeout = DefaultPageTimeoutSeconds;

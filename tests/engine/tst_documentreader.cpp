@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -460,6 +462,36 @@ private Q_SLOTS:
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.first().first().value<ReadResult>().status, ReadResult::Status::Cancelled);
         QCOMPARE(readerWorkersOfThisProcess().size(), 0);
+    }
+
+    void workersBehindTheWindowYieldToIt_data()
+    {
+        QTest::addColumn<bool>("behindTheWindow");
+        QTest::newRow("the window's readers") << true;
+        QTest::newRow("the command line's") << false;
+    }
+    void workersBehindTheWindowYieldToIt()
+    {
+        QFETCH(bool, behindTheWindow);
+        ReaderFixture folders(ReaderChoice::Workers);
+        DocumentReader reader(ReaderSetup{DocumentReader::locateWorker(), Converter(QString(), folders.work.path()),
+                                          ReaderChoice::Workers, 60, 180, behindTheWindow});
+        const QString path = folders.input(u"a.pdf"_s);
+        QVERIFY(writeTextPdf(path, {{u"555-0101"_s}}));
+        ReadJob* job = reader.start({path, QString()});
+        QSignalSpy finished(job, &ReadJob::finished);
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().first().value<ReadResult>().status, ReadResult::Status::Text);
+
+        const QStringList workers = readerWorkersOfThisProcess();
+        QCOMPARE(workers.size(), 1);
+        QFile stat(u"/proc/%1/stat"_s.arg(workers.first().section(u' ', 0, 0)));
+        QVERIFY(stat.open(QIODevice::ReadOnly));
+        const QByteArray line = stat.readAll();
+        // After "pid (name) ", the niceness is the 17th field.
+        const int nice = line.mid(line.lastIndexOf(')') + 2).split(' ').at(16).toInt();
+        const int own = ::getpriority(PRIO_PROCESS, 0);
+        QCOMPARE(nice, behindTheWindow ? qMin(own + 10, 19) : own);
     }
 
     void workersAreKeptForTheNextDocumentAndEndedByStopAll()
