@@ -162,20 +162,20 @@ void RunController::onFileStarted(int index, int total, const QString& path)
 
 void RunController::onPageRecognising(int index, int page, int pageCount)
 {
-    if (index < 0 || index >= m_runFiles.size())
-        return;
-    showState(extractingCount(index, static_cast<int>(m_runFiles.size())),
-              displayFileName(FileNameOf(m_runFiles.at(index))),
-              u" (recognising page %1 of %2)"_s.arg(page).arg(pageCount));
+    showFileState(index, u" (recognising page %1 of %2)"_s.arg(page).arg(pageCount));
 }
 
 void RunController::onPagesReading(int index, int first, int last, int pageCount)
 {
+    showFileState(index, u" (pages %1-%2 of %3)"_s.arg(first).arg(last).arg(pageCount));
+}
+
+void RunController::showFileState(int index, const QString& after)
+{
     if (index < 0 || index >= m_runFiles.size())
         return;
     showState(extractingCount(index, static_cast<int>(m_runFiles.size())),
-              displayFileName(FileNameOf(m_runFiles.at(index))),
-              u" (pages %1-%2 of %3)"_s.arg(first).arg(last).arg(pageCount));
+              displayFileName(FileNameOf(m_runFiles.at(index))), after);
 }
 
 void RunController::showState(const QString& before, const QString& fileName, const QString& after)

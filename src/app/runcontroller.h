@@ -83,6 +83,8 @@ private:
     void showProgress(bool visible);
     // Shows before, fileName and after in the status line, the name shortened to fit; the whole in its tooltip.
     void showState(const QString& before, const QString& fileName, const QString& after);
+    // Shows the state of the run's file at index: "Extracting 2 of 5: name", then after.
+    void showFileState(int index, const QString& after);
 
     QWidget* m_parent;
     std::function<bool()> m_recognitionWanted;

@@ -43,42 +43,6 @@ int folderEntryError(const QByteArray& path)
     return error;
 }
 
-// Returns the words that name what a damaged document was taken for, after "damaged or not"; "" for a PDF, whose
-// reason says so itself.
-QString kindWords(ReaderProtocol::DocumentKind kind)
-{
-    using ReaderProtocol::DocumentKind;
-    switch (kind) {
-        case DocumentKind::Text:
-            return u"a text file"_s;
-        case DocumentKind::Html:
-            return u"a web page"_s;
-        case DocumentKind::WordDocument:
-            return u"a Word document"_s;
-        case DocumentKind::Workbook:
-            return u"an Excel workbook"_s;
-        case DocumentKind::Presentation:
-            return u"a PowerPoint presentation"_s;
-        case DocumentKind::OpenDocumentText:
-        case DocumentKind::OpenDocumentSpreadsheet:
-        case DocumentKind::OpenDocumentPresentation:
-            return u"an OpenDocument file"_s;
-        case DocumentKind::Image:
-            return u"an image"_s;
-        case DocumentKind::Zip:
-        case DocumentKind::Archive:
-            return u"an archive"_s;
-        case DocumentKind::Mail:
-            return u"an e-mail"_s;
-        case DocumentKind::Pdf:
-        case DocumentKind::EncryptedOffice:
-        case DocumentKind::Unknown:
-        case DocumentKind::Other:
-            break;
-    }
-    return {};
-}
-
 bool namedAsPdf(const QString& path)
 {
     return path.endsWith(u".pdf"_s, Qt::CaseInsensitive);
@@ -91,13 +55,6 @@ constexpr qint64 RangedReadBytes = 1 << 20;
 constexpr int LongestRange = 256;
 // How many ranges beyond the one being handed on may be read ahead; their pages wait in memory.
 constexpr int RangesAheadPerWorker = 2;
-
-qint64 fileSize(const QByteArray& path)
-{
-    struct stat info
-    { };
-    return ::stat(path.constData(), &info) == 0 ? static_cast<qint64>(info.st_size) : 0;
-}
 
 struct StateReason
 {
@@ -119,7 +76,7 @@ std::optional<StateReason> reasonOf(const ReaderProtocol::StateAnswer& state, co
         case DocumentState::CannotOpen:
             return StateReason{UnreadableReason::CannotOpen, systemErrorText(state.error)};
         case DocumentState::Damaged:
-            return StateReason{UnreadableReason::Damaged, kindWords(state.kind)};
+            return StateReason{UnreadableReason::Damaged, damagedKindWords(state.kind)};
         case DocumentState::NoPages:
             return StateReason{UnreadableReason::NoPages, {}};
         case DocumentState::Locked:
@@ -312,20 +269,19 @@ void ReadJob::begin()
             return readWithConverter(1);
         return readWithWorker(true);
     }
-    if (worthRanges(check.startsAsPdf)) {
+    if (worthRanges(check)) {
         m_planningRanges = true;
         return readWithWorker(true);
     }
     readWithWorker();
 }
 
-bool ReadJob::worthRanges(bool startsAsPdf) const
+bool ReadJob::worthRanges(const ReaderProtocol::FileCheck& check) const
 {
     // Only a whole PDF whose pages go on one by one, and only while a worker beside this one's may start.
-    return startsAsPdf && m_request.part.isEmpty() && m_request.streamPages &&
+    return check.startsAsPdf && check.size >= RangedReadBytes && m_request.part.isEmpty() && m_request.streamPages &&
         m_request.pages == PageRange::WholeDocument && m_reader.m_setup.choice == ReaderChoice::Workers &&
-        !m_reader.m_setup.workerProgram.isEmpty() && m_reader.busyWorkers() + 2 <= m_reader.m_workerLimit &&
-        fileSize(m_pathBytes) >= RangedReadBytes;
+        !m_reader.m_setup.workerProgram.isEmpty() && m_reader.busyWorkers() + 2 <= m_reader.m_workerLimit;
 }
 
 ReaderProtocol::Request ReadJob::workerRequest() const
@@ -476,15 +432,18 @@ void ReadJob::readInRanges(int pageCount)
     keepWorkersBusy();
 }
 
+int ReadJob::rangesReading() const
+{
+    return static_cast<int>(std::count_if(m_ranges.cbegin(), m_ranges.cend(), [](const PageRangeRead& range) {
+        return range.state == PageRangeRead::State::Reading;
+    }));
+}
+
 void ReadJob::keepWorkersBusy()
 {
-    const auto reading = [this] {
-        return std::count_if(m_ranges.cbegin(), m_ranges.cend(),
-                             [](const PageRangeRead& range) { return range.state == PageRangeRead::State::Reading; });
-    };
     // Beyond the first, a worker starts only while the reader's limit allows, as other documents may need them.
-    while (reading() < m_rangeWorkers && (reading() == 0 || m_reader.busyWorkers() < m_reader.m_workerLimit) &&
-           startRange()) { }
+    while (rangesReading() < m_rangeWorkers &&
+           (rangesReading() == 0 || m_reader.busyWorkers() < m_reader.m_workerLimit) && startRange()) { }
     tellPagesReading();
 }
 
@@ -534,10 +493,7 @@ void ReadJob::rangeAnswered(size_t index, const WorkerAnswer& answer)
         // The system allows no more processes now: another worker of this document takes the range later.
         m_reader.discard(worker);
         range.state = PageRangeRead::State::Waiting;
-        const bool othersRead = std::any_of(m_ranges.cbegin(), m_ranges.cend(), [](const PageRangeRead& other) {
-            return other.state == PageRangeRead::State::Reading;
-        });
-        if (!othersRead && !m_cancelled && !m_done) {
+        if (rangesReading() == 0 && !m_cancelled && !m_done) {
             endRanges();
             finishWith(answer);
         }

@@ -19,6 +19,9 @@
 #include <vector>
 
 class ErrorReporter;
+namespace ReaderProtocol {
+struct FileCheck;
+}
 class ReaderWorker;
 struct PageRangeRead;
 struct WorkerAnswer;
@@ -163,7 +166,7 @@ private:
     ReadJob(DocumentReader& reader, ReadRequest request, QObject* parent);
 
     void begin();
-    bool worthRanges(bool startsAsPdf) const;
+    bool worthRanges(const ReaderProtocol::FileCheck& check) const;
     ReaderProtocol::Request workerRequest() const;
     void readWithWorker(bool countPagesOnly = false);
     void readWithConverter(int pageCount);
@@ -171,6 +174,7 @@ private:
     // counted: the answer is to a request that only counted pages, and holds the text when it read another kind.
     void finishWith(const WorkerAnswer& answer, bool counted = false);
     void readInRanges(int pageCount);
+    int rangesReading() const;
     void keepWorkersBusy();
     bool startRange();
     void rangeAnswered(size_t index, const WorkerAnswer& answer);

@@ -19,6 +19,40 @@ QString sentenceEnd(const QString& message)
 
 } // namespace
 
+QString damagedKindWords(ReaderProtocol::DocumentKind kind)
+{
+    using ReaderProtocol::DocumentKind;
+    switch (kind) {
+        case DocumentKind::Text:
+            return u"a text file"_s;
+        case DocumentKind::Html:
+            return u"a web page"_s;
+        case DocumentKind::WordDocument:
+            return u"a Word document"_s;
+        case DocumentKind::Workbook:
+            return u"an Excel workbook"_s;
+        case DocumentKind::Presentation:
+            return u"a PowerPoint presentation"_s;
+        case DocumentKind::OpenDocumentText:
+        case DocumentKind::OpenDocumentSpreadsheet:
+        case DocumentKind::OpenDocumentPresentation:
+            return u"an OpenDocument file"_s;
+        case DocumentKind::Image:
+            return u"an image"_s;
+        case DocumentKind::Zip:
+        case DocumentKind::Archive:
+            return u"an archive"_s;
+        case DocumentKind::Mail:
+            return u"an e-mail"_s;
+        case DocumentKind::Pdf:
+        case DocumentKind::EncryptedOffice:
+        case DocumentKind::Unknown:
+        case DocumentKind::Other:
+            break;
+    }
+    return {};
+}
+
 QString reasonText(UnreadableReason reason, const QString& detail)
 {
     switch (reason) {

@@ -4,6 +4,12 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
+
+namespace ReaderProtocol {
+enum class DocumentKind : std::uint8_t;
+}
+
 // Why a file's text could not be read. Every text that tells the user so lives in unreadablereasons.cpp, for the
 // run's closing message, the command line's standard error and the preview alike.
 enum class UnreadableReason {
@@ -37,6 +43,10 @@ struct UnreadableFile
 
 // Returns the reason as it follows the path in the closing message, with its two leading blanks.
 QString reasonText(UnreadableReason reason, const QString& detail = QString());
+
+// Returns the words that name what a damaged document was taken for, the detail of Damaged ("a Word document");
+// "" for a PDF, whose reason says so itself.
+QString damagedKindWords(ReaderProtocol::DocumentKind kind);
 
 // Returns the one row the preview shows for a file it cannot read.
 QString previewReasonRow(const UnreadableFile& file);

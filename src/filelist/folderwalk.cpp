@@ -221,10 +221,16 @@ bool FileCanBeOpened(const QString& path)
     struct stat st;
     if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // The entry may have been replaced since the stat.
+    return RegularFileOpensIn(AT_FDCWD, native.constData());
+}
+
+bool RegularFileOpensIn(int folder, const char* name)
+{
+    const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
-    // The entry may have been replaced since the stat.
+    struct stat st;
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
     return regular;

@@ -15,6 +15,10 @@ class ErrorReporter;
 // and never reports anything.
 bool FileCanBeOpened(const QString& path);
 
+// Returns true when name, relative to the open folder (or AT_FDCWD), opens for reading as a regular file. Opens
+// without blocking, so a name swapped for a pipe since it was looked at cannot hang a walk.
+bool RegularFileOpensIn(int folder, const char* name);
+
 // Returns the names (without the folder) of the files in folder that match pattern and can be opened, in code-point
 // order of the names. The pattern's "*" and "?" match any run of characters and any one character, ignoring case;
 // "*.*" matches every name, with or without a dot. A folder that cannot be listed gives an empty list.

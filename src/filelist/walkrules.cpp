@@ -89,19 +89,6 @@ private:
     bool m_takesFiles = false;
 };
 
-// Returns true when the regular file name in the open folder can be opened for reading. Non-blocking, so a name
-// swapped for a pipe since it was looked at cannot hang the walk.
-bool canBeOpenedIn(int folder, const char* name)
-{
-    const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    return regular;
-}
-
 struct Folder
 {
     QByteArray path;
@@ -194,7 +181,7 @@ private:
                 m_skipped.contains(identity(st)) || !m_globs.takesFile(relative, raw))
                 continue;
             // Opened where it lies, so a file deeper than one path can reach is taken too.
-            if (S_ISREG(st.st_mode) && canBeOpenedIn(::dirfd(dir), raw.constData()))
+            if (S_ISREG(st.st_mode) && RegularFileOpensIn(::dirfd(dir), raw.constData()))
                 files.append({name, decodeFileName(prefix + raw)});
         }
         ::closedir(dir);

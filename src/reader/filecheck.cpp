@@ -44,6 +44,7 @@ FileCheck checkFile(const std::string& path, bool keepOpen)
         check.state = DocumentState::NotAFile;
         return check;
     }
+    check.size = static_cast<std::int64_t>(opened.st_size);
     char head[5] = {};
     const ssize_t got = ::pread(fd, head, sizeof head, 0);
     check.startsAsPdf = got == 5 && std::string_view(head, 5) == "%PDF-";

@@ -3,6 +3,7 @@
 
 #include "readerprotocol.h"
 
+#include <cstdint>
 #include <string>
 
 namespace ReaderProtocol {
@@ -14,6 +15,7 @@ struct FileCheck
     int error = 0; // errno for CannotOpen
     int fd = -1; // open for reading (close-on-exec) when Readable and an fd was asked for
     bool startsAsPdf = false; // the first bytes are "%PDF-"
+    std::int64_t size = 0; // in bytes, when Readable
 };
 
 // Looks at path: follows links, refuses anything but a regular file without opening it, then opens it read-only.
