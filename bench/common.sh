@@ -1,6 +1,43 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# What bench/run.sh and bench/containers.sh share: the made-up documents and the timing (sourced; $out, $makepdf and
-# $repeat are the caller's).
+# What the benchmarks share: the tools they need, the build, the made-up documents, the timing and the memory
+# sampling (sourced; $build, $out, $makepdf and $repeat are the caller's).
+
+# Stops with a message when one of the tools is missing.
+require_tools() { # tool...
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh --bench" >&2; exit 1; }
+    done
+}
+
+# Builds the targets in $build, a Release build with the test programs (the document makers), configured when
+# missing; with BENCH_PREBUILT set, takes the programs there as they are.
+build_targets() { # target...
+    [[ -n "${BENCH_PREBUILT:-}" ]] && return
+    echo "== building ($build)"
+    if [[ ! -f "$build/CMakeCache.txt" ]]; then
+        cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIALGLEANER_BUILD_TESTS=ON >/dev/null
+    fi
+    cmake --build "$build" -j2 --target "$@" >/dev/null
+}
+
+# Runs a command, its output thrown away, and prints in KB the highest resident memory (VmHWM, sampled while it
+# runs) of its own process ("self") or of the largest of its child processes, the reader workers ("children").
+peak_kb() { # self|children command...
+    local whose=$1 pid peak=0 kb process
+    shift
+    "$@" >/dev/null 2>&1 &
+    pid=$!
+    while kill -0 "$pid" 2>/dev/null; do
+        for process in $([[ "$whose" == self ]] && echo "$pid" || pgrep -P "$pid" || true); do
+            kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$process/status" 2>/dev/null || true)
+            [[ -n "$kb" && "$kb" -gt "$peak" ]] && peak=$kb
+        done
+        sleep 0.05
+    done
+    wait "$pid" || true
+    echo "$peak"
+}
 
 # Writes the text of a document: pages of lines full of phone-like numbers, different for every seed.
 write_lines() { # seed pages file

@@ -16,20 +16,11 @@ repeat="${BENCH_REPEAT:-3}"
 out=bench/out
 lengths=10
 
-for tool in python3 pandoc /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh --bench" >&2; exit 1; }
-done
-
-if [[ -z "${BENCH_PREBUILT:-}" ]]; then
-    echo "== building ($build)"
-    if [[ ! -f "$build/CMakeCache.txt" ]]; then
-        cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIALGLEANER_BUILD_TESTS=ON >/dev/null
-    fi
-    cmake --build "$build" -j2 --target dialgleaner-cli dialgleaner-reader dialgleaner-ocr dlg_makepdf >/dev/null
-fi
+source bench/common.sh
+require_tools python3 pandoc /usr/bin/time
+build_targets dialgleaner-cli dialgleaner-reader dialgleaner-ocr dlg_makepdf
 cli="$build/bin/dialgleaner-cli"
 makepdf="$build/bin/dlg_makepdf"
-source bench/common.sh
 
 echo "== containers in $out (made once, kept)"
 make_thousand
@@ -75,15 +66,4 @@ row "dialgleaner-cli, the same 1,000 PDFs in one .zip" "$w_zip" "$c_zip" "$(rati
 echo "goal: the .zip within 1.15x the folders"
 
 echo "== reader worker's peak memory on $(du -h "$mail/2g.mbox" | cut -f1) of mail in 50,000 messages (goal: under 300 MB)"
-"$cli" -l "$lengths" "$mail/2g.mbox" >/dev/null &
-run=$!
-peak=0
-while kill -0 "$run" 2>/dev/null; do
-    for worker in $(pgrep -P "$run" -f dialgleaner-reader || true); do
-        kb=$(awk '/VmHWM/ { print $2 }' "/proc/$worker/status" 2>/dev/null || echo 0)
-        ((kb > peak)) && peak=$kb
-    done
-    sleep 0.2
-done
-wait "$run" || true
-awk -v kb="$peak" 'BEGIN { printf "worker peak %.1f MB\n", kb / 1024 }'
+peak_kb children "$cli" -l "$lengths" "$mail/2g.mbox" | awk '{ printf "worker peak %.1f MB\n", $1 / 1024 }'

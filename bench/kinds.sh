@@ -20,17 +20,11 @@ corpus=bench/out/kinds
 truth=bench/out/kinds.truth
 lengths=10,11
 
-for tool in pandoc xlsx2csv /usr/bin/time /usr/bin/python3; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh --bench" >&2; exit 1; }
-done
+source bench/common.sh
+require_tools pandoc xlsx2csv /usr/bin/time /usr/bin/python3
 /usr/bin/python3 -c 'import openpyxl' 2>/dev/null ||
     { echo "python3-openpyxl is missing: run scripts/install-deps.sh --bench" >&2; exit 1; }
-
-echo "== building ($build)"
-if [[ ! -f "$build/CMakeCache.txt" ]]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" -j2 --target dialgleaner-cli dialgleaner-reader >/dev/null
+build_targets dialgleaner-cli dialgleaner-reader
 cli="$(realpath "$build/bin/dialgleaner-cli")"
 
 if [[ ! -f "$truth" ]]; then
@@ -128,17 +122,7 @@ t_big_loop=$(best_of convert_loop xlsx2csv "$big")
 echo "dialgleaner-cli: ${t_big}s, $("$cli" -c -l "$lengths" "$big") numbers; xlsx2csv: ${t_big_loop}s;" \
     "ratio $(awk -v a="$t_big" -v b="$t_big_loop" 'BEGIN { printf "%.3f", a / b }')x"
 # The worker's own peak (VmHWM), read while it lives, as the command line's peak includes its own.
-"$cli" -l "$lengths" "$big" >/dev/null &
-pid=$!
-peak=0
-while kill -0 "$pid" 2>/dev/null; do
-    for child in $(pgrep -P "$pid" 2>/dev/null); do
-        kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$child/status" 2>/dev/null || true)
-        [[ -n "$kb" && "$kb" -gt "$peak" ]] && peak=$kb
-    done
-    sleep 0.02
-done
-wait "$pid"
+peak=$(peak_kb children "$cli" -l "$lengths" "$big")
 tree=$(/usr/bin/time -v "$cli" -l "$lengths" "$big" 2>&1 >/dev/null | awk '/Maximum resident set size/ { print $6 }')
 echo "reader worker's peak memory: $((peak / 1024)) MB; largest process of the run (/usr/bin/time -v):" \
     "$((tree / 1024)) MB"

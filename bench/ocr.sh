@@ -20,15 +20,9 @@ lengths=10,11
 documents=8
 pages_per_document=3
 
-for tool in pdftoppm tesseract /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh --bench" >&2; exit 1; }
-done
-
-echo "== building ($build)"
-if [[ ! -f "$build/CMakeCache.txt" ]]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIALGLEANER_BUILD_TESTS=ON >/dev/null
-fi
-cmake --build "$build" -j2 --target dialgleaner-cli dialgleaner-reader dialgleaner-ocr dlg_makepdf >/dev/null
+source bench/common.sh
+require_tools pdftoppm tesseract /usr/bin/time
+build_targets dialgleaner-cli dialgleaner-reader dialgleaner-ocr dlg_makepdf
 cli="$(realpath "$build/bin/dialgleaner-cli")"
 makepdf="$build/bin/dlg_makepdf"
 
@@ -146,7 +140,7 @@ pipeline() { # output-folder pdf...
 
 # Runs a command $repeat times, keeps the output of the best run in $2 and prints "wall cpu" of that run in
 # seconds; cpu is user plus system time of the command and its children.
-best_time() { # output-file command...
+best_found_time() { # output-file command...
     local output=$1 best="" times wall user system cpu
     shift
     times=$(mktemp)
@@ -178,10 +172,10 @@ echo "== $pages pages, best of $repeat runs, $(nproc) cores; load average now $(
 echo "   (a shared machine: other work skews wall times; cpu = user + system seconds, children included)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-read -r w_cli c_cli < <(best_time "$work/cli.found" "$cli" -l "$lengths" "${pdfs[@]}")
+read -r w_cli c_cli < <(best_found_time "$work/cli.found" "$cli" -l "$lengths" "${pdfs[@]}")
 export -f pipeline
 export cli lengths pages_per_document
-read -r w_pipe c_pipe < <(best_time "$work/pipe.found" bash -c 'pipeline "$@"' _ "$work/pipe" "${pdfs[@]}")
+read -r w_pipe c_pipe < <(best_found_time "$work/pipe.found" bash -c 'pipeline "$@"' _ "$work/pipe" "${pdfs[@]}")
 
 printf '%-34s %6s %8s %8s %9s %7s %7s %10s %6s\n' command numbers recall precision order wall cpu "s/page" busy
 for row in "dialgleaner-cli:cli:$w_cli:$c_cli" "pdftoppm + tesseract + scanner:pipe:$w_pipe:$c_pipe"; do
@@ -257,7 +251,7 @@ for mode in orientation trial; do
     for ((i = 0; i < ${#hard[@]}; i++)); do
         IFS='|' read -r case_name _ _ <<<"${hard[i]}"
         name=$(printf '%s/case%02d' "$hard_corpus" "$i")
-        read -r _ cpu < <(best_time "$work/case.found" "${env_data[@]}" "$cli" -l "$lengths" "$name.pdf")
+        read -r _ cpu < <(best_found_time "$work/case.found" "${env_data[@]}" "$cli" -l "$lengths" "$name.pdf")
         cat "$work/case.found" >>"$work/hard.found"
         cat "$name.truth" >>"$work/hard.truth"
         per_page=$(awk -v c="$cpu" -v p="$pages_per_document" 'BEGIN { printf "%.2f", c / p }')
@@ -278,8 +272,8 @@ if [[ ! -f "$long_scan.pdf" ]]; then
     pages_per_document=24 write_document 9100 "$long_scan.txt" "$long_scan.truth"
     "$makepdf" scan "$long_scan.pdf" "$long_scan.txt" --dpi 300 --seed 91 2>/dev/null
 fi
-read -r w_one _ < <(best_time "$work/one.found" "$cli" -j1 -l "$lengths" "$long_scan.pdf")
-read -r w_all _ < <(best_time "$work/all.found" "$cli" -l "$lengths" "$long_scan.pdf")
+read -r w_one _ < <(best_found_time "$work/one.found" "$cli" -j1 -l "$lengths" "$long_scan.pdf")
+read -r w_all _ < <(best_found_time "$work/all.found" "$cli" -l "$lengths" "$long_scan.pdf")
 cmp -s "$work/one.found" "$work/all.found" || echo "the two reads found different numbers" >&2
 printf '%-34s %8s s\n' "one worker (-j1)" "$w_one" "page ranges on $(nproc) cores" "$w_all"
 printf '%-34s %8sx\n' "ratio" "$(awk -v a="$w_all" -v b="$w_one" 'BEGIN { printf "%.2f", a / b }')"

@@ -17,22 +17,14 @@ repeat="${BENCH_REPEAT:-3}"
 out=bench/out
 lengths=7,10
 
-for tool in pdftotext pdfgrep /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh --bench" >&2; exit 1; }
-done
-
-echo "== building ($build)"
-if [[ ! -f "$build/CMakeCache.txt" ]]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIALGLEANER_BUILD_TESTS=ON >/dev/null
-fi
-cmake --build "$build" -j2 --target dialgleaner-cli dialgleaner-reader dialgleaner-ocr dlg_makepdf dlg_bench_dedup dlg_bench_probe \
-    >/dev/null
+source bench/common.sh
+require_tools pdftotext pdfgrep /usr/bin/time
+build_targets dialgleaner-cli dialgleaner-reader dialgleaner-ocr dlg_makepdf dlg_bench_dedup dlg_bench_probe
 cli="$build/bin/dialgleaner-cli"
 probe="$build/bin/dlg_bench_probe"
 makepdf="$build/bin/dlg_makepdf"
 dedup="$build/bin/dlg_bench_dedup"
 
-source bench/common.sh
 echo "== corpora in $out (made once, kept)"
 make_corpus "$out/small" 200 5
 make_corpus "$out/large" 20 150
@@ -121,20 +113,8 @@ if [[ ! -f "$out/long/.complete" ]]; then
     rm "$out/long/lines.txt"
     touch "$out/long/.complete"
 fi
-# Prints the highest resident memory, in MB, the command line's own process reached while reading path.
-own_peak_mb() { # path
-    "$cli" -c -l 15 "$1" >/dev/null &
-    local pid=$! peak=0 kb
-    while kill -0 "$pid" 2>/dev/null; do
-        kb=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
-        [[ -n "$kb" && "$kb" -gt "$peak" ]] && peak=$kb
-        sleep 0.1
-    done
-    wait "$pid" || true
-    awk -v kb="$peak" 'BEGIN { printf "%.1f", kb / 1024 }'
-}
 printf '20,000 pages (%s MB of PDF): %s MB\n' "$(($(stat -c %s "$out/long/report.pdf") / 1048576))" \
-    "$(own_peak_mb "$out/long/report.pdf")"
+    "$(peak_kb self "$cli" -c -l 15 "$out/long/report.pdf" | awk '{ printf "%.1f", $1 / 1024 }')"
 
 echo "== one text document of 1,700 pages: its page ranges on every core (goal: at most 0.6x the probe on one core)"
 if [[ ! -f "$out/one/.complete" ]]; then
