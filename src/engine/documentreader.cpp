@@ -48,8 +48,8 @@ bool namedAsPdf(const QString& path)
     return path.endsWith(u".pdf"_s, Qt::CaseInsensitive);
 }
 
-// A PDF this large may be worth reading in ranges: counting its pages first costs a worker one more opening of it,
-// which a small document would feel.
+// A PDF or a zip this large may be worth reading in ranges: counting its pages or members first costs a worker one
+// more opening of it, which a small document would feel.
 constexpr qint64 RangedReadBytes = 1 << 20;
 // Ranges are small enough for four per worker, so the workers end close together, and never longer than this.
 constexpr int LongestRange = 256;
@@ -101,6 +101,19 @@ std::optional<StateReason> reasonOf(const ReaderProtocol::StateAnswer& state, co
     return StateReason{UnreadableReason::Damaged, {}};
 }
 
+// True when a range of a zip's members ran out of its share of the zip's budget: the zip itself says it was
+// refused, with nothing read or after what was.
+bool refusedForItsShare(const WorkerAnswer& answer)
+{
+    if (answer.kind != WorkerAnswer::Kind::Answered)
+        return false;
+    if (answer.state == DocumentState::UnpackRefused)
+        return true;
+    return std::any_of(answer.unreadableParts.cbegin(), answer.unreadableParts.cend(), [](const WorkerPart& part) {
+        return part.name.isEmpty() && part.state.state == DocumentState::UnpackRefused;
+    });
+}
+
 } // namespace
 
 // One page range of a document read in ranges.
@@ -117,6 +130,7 @@ struct PageRangeRead
     State state = State::Waiting;
     ReaderWorker* worker = nullptr;
     QList<std::pair<QByteArray, PageParts>> pages; // read and not yet handed on, in order
+    WorkerAnswer whole; // a range of a zip's members: its answer, kept until every range is in
     int delivered = 0; // pages handed on
     int pagesOfThisTry = 0; // a second try reads the range from its start again
     WorkerAnswer failure; // for Failed
@@ -278,10 +292,12 @@ void ReadJob::begin()
 
 bool ReadJob::worthRanges(const ReaderProtocol::FileCheck& check) const
 {
-    // Only a whole PDF whose pages go on one by one, and only while a worker beside this one's may start.
-    return check.startsAsPdf && check.size >= RangedReadBytes && m_request.part.isEmpty() && m_request.streamPages &&
-        m_request.pages == PageRange::WholeDocument && m_reader.m_setup.choice == ReaderChoice::Workers &&
-        !m_reader.m_setup.workerProgram.isEmpty() && m_reader.busyWorkers() + 2 <= m_reader.m_workerLimit;
+    // Only a whole PDF whose pages go on one by one, or a whole zip (whose text comes whole anyway), and only while
+    // a worker beside this one's may start.
+    return ((check.startsAsPdf && m_request.streamPages) || check.startsAsZip) && check.size >= RangedReadBytes &&
+        m_request.part.isEmpty() && m_request.pages == PageRange::WholeDocument &&
+        m_reader.m_setup.choice == ReaderChoice::Workers && !m_reader.m_setup.workerProgram.isEmpty() &&
+        m_reader.busyWorkers() + 2 <= m_reader.m_workerLimit;
 }
 
 ReaderProtocol::Request ReadJob::workerRequest() const
@@ -305,6 +321,8 @@ void ReadJob::readWithWorker(bool countPagesOnly)
     ReaderProtocol::Request request = workerRequest();
     if (countPagesOnly)
         request.flags |= ReaderProtocol::CountPagesOnly;
+    if (m_planningRanges)
+        request.flags |= ReaderProtocol::RangeOfMembers;
     m_countingPages = countPagesOnly;
 
     m_worker = m_reader.takeWorker();
@@ -339,10 +357,15 @@ void ReadJob::workerAnswered(const WorkerAnswer& answer)
         return;
     if (std::exchange(m_planningRanges, false)) {
         m_countingPages = false;
-        // Whatever else the count met, the document is read as one, which reports it as it always is.
-        if (answer.kind == WorkerAnswer::Kind::Answered && answer.state == DocumentState::Readable &&
+        const ReaderProtocol::DocumentKind kind = answer.documentKind;
+        const bool counted = kind == ReaderProtocol::DocumentKind::Pdf || kind == ReaderProtocol::DocumentKind::Zip;
+        if (counted && answer.kind == WorkerAnswer::Kind::Answered && answer.state == DocumentState::Readable &&
             answer.pageCount >= 2 && m_reader.busyWorkers() + 2 <= m_reader.m_workerLimit)
-            return readInRanges(answer.pageCount);
+            return readInRanges(answer.pageCount, kind == ReaderProtocol::DocumentKind::Zip);
+        // An office document, which starts as a zip does, was read whole while it was counted: its answer stands.
+        if (answer.kind == WorkerAnswer::Kind::Answered && !counted && kind != ReaderProtocol::DocumentKind::Unknown)
+            return finishWith(answer, true);
+        // Whatever else the count met, the document is read as one, which reports it as it always is.
         return readWithWorker();
     }
     if (answer.kind == WorkerAnswer::Kind::Crashed && answer.killedBySignal && !m_triedAgain && !m_countingPages) {
@@ -398,16 +421,9 @@ void ReadJob::finishWith(const WorkerAnswer& answer, bool counted)
     if (answer.state == DocumentState::Readable) {
         ReadResult result;
         result.status = ReadResult::Status::Text;
-        result.text = answer.text;
-        result.parts = answer.parts;
         // A container's text comes whole, its documents inside judged and named together.
         result.streamed = m_request.streamPages && !counted && !answer.cameWhole;
-        result.containerParts.starts = answer.partStarts;
-        for (const WorkerPart& part : answer.unreadableParts) {
-            const std::optional<StateReason> why = reasonOf(part.state, part.name, passwordGiven);
-            if (why)
-                result.containerParts.unreadable.append({part.name, why->reason, why->detail});
-        }
+        addContainerAnswer(result, answer, 0);
         return complete(std::move(result));
     }
     const std::optional<StateReason> why =
@@ -417,15 +433,33 @@ void ReadJob::finishWith(const WorkerAnswer& answer, bool counted)
     failed(why->reason, why->detail);
 }
 
-void ReadJob::readInRanges(int pageCount)
+void ReadJob::addContainerAnswer(ReadResult& result, const WorkerAnswer& answer, int pagesBefore) const
 {
-    m_documentPages = pageCount;
+    result.text += answer.text;
+    for (PagePart part : answer.parts) {
+        part.page += pagesBefore;
+        result.parts.append(std::move(part));
+    }
+    for (PartStart start : answer.partStarts) {
+        start.page += pagesBefore;
+        result.containerParts.starts.append(std::move(start));
+    }
+    for (const WorkerPart& part : answer.unreadableParts) {
+        if (const std::optional<StateReason> why = reasonOf(part.state, part.name, !m_request.password.isEmpty()))
+            result.containerParts.unreadable.append({part.name, why->reason, why->detail});
+    }
+}
+
+void ReadJob::readInRanges(int count, bool members)
+{
+    m_memberRanges = members;
+    m_documentPages = count;
     const int workers = m_reader.m_workerLimit - m_reader.busyWorkers();
-    const int length = std::clamp((pageCount + workers * 4 - 1) / (workers * 4), 1, LongestRange);
-    for (int first = 1; first <= pageCount; first += length) {
+    const int length = std::clamp((count + workers * 4 - 1) / (workers * 4), 1, LongestRange);
+    for (int first = 1; first <= count; first += length) {
         PageRangeRead range;
         range.first = first;
-        range.last = std::min(pageCount, first + length - 1);
+        range.last = std::min(count, first + length - 1);
         m_ranges.push_back(std::move(range));
     }
     m_rangeWorkers = std::min(workers, static_cast<int>(m_ranges.size()));
@@ -463,14 +497,22 @@ bool ReadJob::startRange()
     ReaderProtocol::Request request = workerRequest();
     request.firstPage = static_cast<std::uint32_t>(range.first);
     request.lastPage = static_cast<std::uint32_t>(range.last);
-    // The workers count pages within their range; the receiver hears of the document's pages.
-    connect(range.worker, &ReaderWorker::pageStarted, this, [this, index](int page, int) {
-        if (index == m_frontRange)
-            Q_EMIT pageStarted(m_ranges[index].first + page - 1, m_documentPages);
-    });
-    connect(range.worker, &ReaderWorker::pageRecognising, this, [this, index](int page, int) {
-        Q_EMIT pageRecognising(m_ranges[index].first + page - 1, m_documentPages);
-    });
+    if (m_memberRanges) {
+        request.flags |= ReaderProtocol::RangeOfMembers;
+        // The pages of a zip's members are not known before they are read: only a recognised page is told, as
+        // one of pages not yet counted.
+        connect(range.worker, &ReaderWorker::pageRecognising, this,
+                [this](int page, int) { Q_EMIT pageRecognising(page, 0); });
+    } else {
+        // The workers count pages within their range; the receiver hears of the document's pages.
+        connect(range.worker, &ReaderWorker::pageStarted, this, [this, index](int page, int) {
+            if (index == m_frontRange)
+                Q_EMIT pageStarted(m_ranges[index].first + page - 1, m_documentPages);
+        });
+        connect(range.worker, &ReaderWorker::pageRecognising, this, [this, index](int page, int) {
+            Q_EMIT pageRecognising(m_ranges[index].first + page - 1, m_documentPages);
+        });
+    }
     connect(range.worker, &ReaderWorker::pageRead, this, [this, index](const QByteArray& text, const PageParts& parts) {
         PageRangeRead& read = m_ranges[index];
         if (++read.pagesOfThisTry <= read.delivered + read.pages.size())
@@ -506,8 +548,18 @@ void ReadJob::rangeAnswered(size_t index, const WorkerAnswer& answer)
         // As for a document read whole: one more worker before the document is blamed.
         m_triedAgain = true;
         range.state = PageRangeRead::State::Waiting;
+    } else if (m_memberRanges && refusedForItsShare(answer)) {
+        // Its share of the zip's budget was too small for what its members hold: the zip is read whole, which
+        // unpacks as much as it always would, or refuses as it always would.
+        endRanges();
+        m_ranges.clear();
+        m_frontRange = 0;
+        m_memberRanges = false;
+        return readWithWorker();
     } else if (answer.kind == WorkerAnswer::Kind::Answered && answer.state == DocumentState::Readable) {
         range.state = PageRangeRead::State::Done;
+        if (m_memberRanges)
+            range.whole = answer;
     } else {
         range.state = PageRangeRead::State::Failed;
         range.failure = answer;
@@ -539,6 +591,8 @@ void ReadJob::handOnPages()
         }
         break;
     }
+    if (m_frontRange == m_ranges.size() && m_memberRanges)
+        return finishMemberRanges();
     if (m_frontRange == m_ranges.size()) {
         endRanges();
         ReadResult result;
@@ -558,8 +612,24 @@ void ReadJob::endRanges()
     }
 }
 
+void ReadJob::finishMemberRanges()
+{
+    endRanges();
+    ReadResult result;
+    result.status = ReadResult::Status::Text;
+    int pagesBefore = 0;
+    for (const PageRangeRead& range : m_ranges) {
+        addContainerAnswer(result, range.whole, pagesBefore);
+        pagesBefore += static_cast<int>(range.whole.text.count('\f'));
+    }
+    m_ranges.clear();
+    complete(std::move(result));
+}
+
 void ReadJob::tellPagesReading()
 {
+    if (m_memberRanges)
+        return; // a zip's members are not pages
     int last = 0;
     for (const PageRangeRead& range : m_ranges) {
         if (range.state == PageRangeRead::State::Reading)

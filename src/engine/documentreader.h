@@ -173,7 +173,11 @@ private:
     void workerAnswered(const WorkerAnswer& answer);
     // counted: the answer is to a request that only counted pages, and holds the text when it read another kind.
     void finishWith(const WorkerAnswer& answer, bool counted = false);
-    void readInRanges(int pageCount);
+    // Adds a container's readable answer, whose first page is the one after pagesBefore, to result.
+    void addContainerAnswer(ReadResult& result, const WorkerAnswer& answer, int pagesBefore) const;
+    void finishMemberRanges();
+    // members: the ranges are of a zip's members, each range's answer whole, put together at the end.
+    void readInRanges(int count, bool members);
     int rangesReading() const;
     void keepWorkersBusy();
     bool startRange();
@@ -193,8 +197,9 @@ private:
     QPointer<ConversionJob> m_conversion;
     ReadResult m_result;
     bool m_countingPages = false; // the worker counts the pages that pdftotext's time limit is made of
-    bool m_planningRanges = false; // the worker counts the pages to split into ranges
+    bool m_planningRanges = false; // the worker counts the pages (or a zip's members) to split into ranges
     std::vector<PageRangeRead> m_ranges; // empty unless the document is read in ranges, in page order
+    bool m_memberRanges = false; // the ranges are of a zip's members
     size_t m_frontRange = 0; // the first range whose pages are not all handed on
     int m_rangeWorkers = 0; // how many workers this document may keep reading at once
     int m_documentPages = 0;

@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QFutureWatcher>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +25,8 @@ constexpr int ShortestLength = PhoneLengthRange::Shortest;
 constexpr int LongestLength = PhoneLengthRange::Longest;
 // A text up to this size (a few dozen pages) is scanned on the thread that received it: in well under a millisecond.
 constexpr qsizetype InlineScanBytes = 256 * 1024;
+// A text longer than this is scanned in pieces, on every pool thread at once.
+constexpr qsizetype PieceScanBytes = 1024 * 1024;
 // The most of one document's text kept for the cache: a longer one is read again when it is needed again.
 constexpr qsizetype MaximumKeptBytes = 64LL * 1024 * 1024;
 
@@ -54,15 +58,28 @@ void placeInParts(QList<FoundNumber>& found, const QList<PartStart>& starts)
 // Returns the documents of a container's text whose pages hold no readable text (scans, when recognition is off).
 QList<UnreadablePart> partsWithoutText(const QByteArray& text, const QList<PartStart>& starts)
 {
+    // The pages, each without its form feed; the text after the last form feed is no page.
+    QList<QByteArrayView> pages;
+    for (qsizetype start = 0, end = text.indexOf('\f'); end >= 0; start = end + 1, end = text.indexOf('\f', start))
+        pages.append(QByteArrayView(text).sliced(start, end - start));
     QList<UnreadablePart> unreadable;
-    const QList<QByteArray> pages = text.split('\f');
     for (qsizetype i = 0; i < starts.size(); ++i) {
-        const qsizetype first = starts.at(i).page - 1;
-        const qsizetype end = i + 1 < starts.size() ? starts.at(i + 1).page - 1 : pages.size() - 1;
+        qsizetype page = starts.at(i).page - 1;
+        const qsizetype end = std::min(i + 1 < starts.size() ? starts.at(i + 1).page - 1 : pages.size(), pages.size());
+        // A page's lines are made only while the judgement needs them: most documents settle it on their first.
         QStringList lines;
-        for (qsizetype page = first; page < end && page < pages.size(); ++page)
-            lines += TextToLines(pages.at(page));
-        if (NoTextInLines(lines))
+        qsizetype line = 0;
+        const bool noText = NoTextInLines([&](QString& next) {
+            while (line >= lines.size()) {
+                if (page >= end)
+                    return false;
+                lines = TextToLines(pages.at(page++).toByteArray());
+                line = 0;
+            }
+            next = lines.at(line++);
+            return true;
+        });
+        if (noText)
             unreadable.append({starts.at(i).name, UnreadableReason::TextUnreadable, {}});
     }
     return unreadable;
@@ -117,6 +134,70 @@ ScanOutcome scanExtractedText(const QString& file, const ReadResult& text, Lengt
     placeInParts(outcome.found, inside.starts);
     outcome.reports = std::move(reporter.reports);
     return outcome;
+}
+
+// Part of a long text, from a page's start to a page's end, or the judgement of the whole text.
+struct TextPiece
+{
+    qsizetype from = 0;
+    qsizetype to = 0;
+    int pageOffset = 0; // the pages before it
+    int pages = 0;
+    bool judgement = false;
+};
+
+// Judges and scans one document's long text, read into memory, in pieces on the pool's threads: the same outcome
+// as scanExtractedText's. Pieces end where pages do, which no number crosses.
+QFuture<ScanOutcome> scanInPieces(const QString& file, const ReadResult& text, const LengthTable& wanted,
+                                  std::shared_ptr<const std::atomic<bool>> cancelled)
+{
+    const QByteArray& whole = text.text;
+    // A few pieces a thread, so that the threads end close together.
+    const qsizetype count = std::clamp<qsizetype>(whole.size() / PieceScanBytes, 1,
+                                                  4 * std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
+    QList<TextPiece> pieces{TextPiece{.judgement = true}};
+    int pages = 0;
+    for (qsizetype k = 1, from = 0; from < whole.size(); ++k) {
+        const qsizetype pageEnd = k < count ? whole.indexOf('\f', k * (whole.size() / count)) : -1;
+        const qsizetype to = pageEnd < 0 ? whole.size() : pageEnd + 1;
+        if (to <= from)
+            continue;
+        const int piecePages = static_cast<int>(QByteArrayView(whole).sliced(from, to - from).count('\f'));
+        pieces.append(TextPiece{from, to, pages, piecePages, false});
+        pages += piecePages;
+        from = to;
+    }
+
+    const auto scan = [file, text, wanted, cancelled](const TextPiece& piece) {
+        ScanOutcome outcome;
+        const ContainerParts& inside = text.containerParts;
+        if (piece.judgement) {
+            if (inside.isEmpty())
+                outcome.noText = holdsNoReadableText(std::string_view(text.text.constData(), text.text.size()));
+            else
+                outcome.unreadableParts = inside.unreadable + partsWithoutText(text.text, inside.starts);
+            return outcome;
+        }
+        PageParts parts;
+        for (PagePart part : text.parts) {
+            if (part.page > piece.pageOffset && part.page <= piece.pageOffset + piece.pages) {
+                part.page -= piece.pageOffset;
+                parts.append(std::move(part));
+            }
+        }
+        const QByteArray pieceText = text.text.sliced(piece.from, piece.to - piece.from);
+        outcome.found = piece.from == 0 ? numbersInLines(file, TextToLines(pieceText), parts, wanted, *cancelled)
+                                        : scanPage(file, pieceText, parts, wanted, piece.pageOffset, *cancelled);
+        placeInParts(outcome.found, inside.starts);
+        return outcome;
+    };
+    const auto gather = [](ScanOutcome& outcome, const ScanOutcome& piece) {
+        outcome.found += piece.found;
+        outcome.noText = outcome.noText || piece.noText;
+        outcome.unreadableParts += piece.unreadableParts;
+    };
+    return QtConcurrent::mappedReduced<ScanOutcome>(std::move(pieces), scan, gather,
+                                                    QtConcurrent::OrderedReduce | QtConcurrent::SequentialReduce);
 }
 
 ErrorReporter& standardErrorReporter()
@@ -404,9 +485,11 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
                 // Taken, not copied, so that the numbers are freed by whoever holds them last, not by the watcher.
                 self->onScanned(index, watcher->future().takeResult());
             });
-            watcher->setFuture(QtConcurrent::run(scanExtractedText, files.at(index), result, wanted,
-                                                 entry.cacheKey.has_value(),
-                                                 std::shared_ptr<const std::atomic<bool>>(cancelled)));
+            const std::shared_ptr<const std::atomic<bool>> stopped(cancelled);
+            watcher->setFuture(!result.file && result.text.size() > PieceScanBytes
+                                   ? scanInPieces(files.at(index), result, wanted, stopped)
+                                   : QtConcurrent::run(scanExtractedText, files.at(index), result, wanted,
+                                                       entry.cacheKey.has_value(), stopped));
         }
     } else {
         entry.reason = result.reason;

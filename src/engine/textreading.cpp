@@ -63,16 +63,25 @@ QStringList TextToLines(const QByteArray& content)
 
 bool NoTextInLines(const QStringList& lines)
 {
-    qsizetype line = 0;
+    qsizetype next = 0;
+    return NoTextInLines([&](QString& line) {
+        if (next >= lines.size())
+            return false;
+        line = lines.at(next++);
+        return true;
+    });
+}
+
+bool NoTextInLines(const std::function<bool(QString&)>& nextLine)
+{
+    QString text;
     qsizetype i = 0;
     return holdsNoReadableText([&](char32_t& codePoint) {
-        while (line < lines.size() && i >= lines.at(line).size()) {
-            ++line;
+        while (i >= text.size()) {
+            if (!nextLine(text))
+                return false;
             i = 0;
         }
-        if (line >= lines.size())
-            return false;
-        const QString& text = lines.at(line);
         codePoint = text[i].unicode();
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);

@@ -3,6 +3,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class ErrorReporter;
 
 // Reads the UTF-8 text file at path into its lines, without line breaks. An empty file gives one empty line. A file
@@ -15,3 +17,6 @@ QStringList TextToLines(const QByteArray& text);
 // Returns true when lines hold no readable text: at most five printable characters in all and at least one
 // non-printable one (the form feeds a scanned page leaves).
 bool NoTextInLines(const QStringList& lines);
+// The same judgement over lines given one by one: nextLine stores the next and returns true, or returns false at the
+// end. It is not asked again once the judgement is settled.
+bool NoTextInLines(const std::function<bool(QString&)>& nextLine);

@@ -6,6 +6,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -94,12 +95,57 @@ Unpacked unpack(archive* a, archive_entry* entry, UnpackBudget& budget, std::str
     }
 }
 
+// A regular file of the archive, the only kind of member that is read and counted.
+bool isMember(archive_entry* entry)
+{
+    return archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry);
+}
+
 } // namespace
 
-ArchiveReader::Outcome ArchiveReader::read(const ContainerInput& input, ContainerSink& sink)
+std::optional<ArchiveTally> ArchiveReader::tally(const ContainerInput& input, ArchiveMembers range)
 {
-    UnpackBudget budget(input.size, input.budget);
-    const Outcome outcome = readMembers(input, budget, sink);
+    const ArchiveHandle handle = openArchive(input);
+    if (!handle)
+        return std::nullopt;
+    archive* a = handle.get();
+    ArchiveTally tally;
+    for (;;) {
+        archive_entry* entry = nullptr;
+        const int next = archive_read_next_header(a, &entry);
+        if (next == ARCHIVE_EOF)
+            return tally;
+        if (next != ARCHIVE_OK && next != ARCHIVE_WARN)
+            return std::nullopt;
+        if (!isMember(entry))
+            continue;
+        // A size left out counts as the most it could be: such an archive is read whole.
+        const std::uint64_t declared = archive_entry_size_is_set(entry)
+            ? static_cast<std::uint64_t>(std::max<la_int64_t>(0, archive_entry_size(entry)))
+            : UnpackBudget::MostBytes;
+        ++tally.members;
+        tally.declaredBytes += declared;
+        if (range.holds(tally.members)) {
+            ++tally.membersInRange;
+            tally.declaredBytesInRange += declared;
+        }
+    }
+}
+
+ArchiveReader::Outcome ArchiveReader::read(const ContainerInput& input, ContainerSink& sink, ArchiveMembers range)
+{
+    std::optional<UnpackBudget> share;
+    if (!range.all() && !input.budget) {
+        const std::optional<ArchiveTally> members = tally(input, range);
+        const std::uint64_t whole = UnpackBudget::limitFor(input.size);
+        if (!members || members->declaredBytes > whole)
+            return Outcome::Damaged;
+        share = UnpackBudget::ofBytes(members->declaredBytesInRange +
+                                      (whole - members->declaredBytes) * members->membersInRange /
+                                          std::max<std::uint32_t>(1, members->members));
+    }
+    UnpackBudget budget = share ? *share : UnpackBudget(input.size, input.budget);
+    const Outcome outcome = readMembers(input, budget, sink, range);
     // Running out inside stops every archive around; the one whose own budget was too small says so, the others
     // only stop.
     if ((outcome == Outcome::Stopped || outcome == Outcome::Refused) && budget.exceeded())
@@ -108,13 +154,14 @@ ArchiveReader::Outcome ArchiveReader::read(const ContainerInput& input, Containe
 }
 
 ArchiveReader::Outcome ArchiveReader::readMembers(const ContainerInput& input, UnpackBudget& budget,
-                                                  ContainerSink& sink)
+                                                  ContainerSink& sink, ArchiveMembers range)
 {
     const ArchiveHandle handle = openArchive(input);
     if (!handle)
         return Outcome::Damaged;
     archive* a = handle.get();
     bool any = false;
+    std::uint32_t index = 0;
     for (;;) {
         archive_entry* entry = nullptr;
         const int next = archive_read_next_header(a, &entry);
@@ -130,8 +177,14 @@ ArchiveReader::Outcome ArchiveReader::readMembers(const ContainerInput& input, U
         if (lone && archive_filter_count(a) < 2)
             return Outcome::Damaged;
         any = true;
-        if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry))
+        if (!isMember(entry))
             continue;
+        // Members outside the range are passed over unread: libarchive skips their data, a seek in a zip.
+        if (!range.holds(++index)) {
+            if (range.last != 0 && index > range.last)
+                return Outcome::Read;
+            continue;
+        }
         std::vector<std::string> path{lone ? loneMemberName(input.name) : memberName(entry)};
         if (archive_entry_is_data_encrypted(entry)) {
             if (!sink.unreadable(path, MemberState::Protected))

@@ -83,9 +83,20 @@ public:
     std::string htmlText(std::string_view html) override;
 
 private:
+    // The request for each member: all of it, whole, where the container's request counted its members.
+    static Request memberRequest(Request request)
+    {
+        if ((request.flags & RangeOfMembers) != 0) {
+            request.firstPage = 1;
+            request.lastPage = 0;
+        }
+        request.flags &= ~(CountPagesOnly | RangeOfMembers);
+        return request;
+    }
+
     Source& m_container;
     const Request& m_request;
-    Request m_memberRequest = m_request;
+    Request m_memberRequest = memberRequest(m_request);
     PageSink& m_sink;
     bool m_handedOn = false;
 };
@@ -157,13 +168,13 @@ ReadOutcome readMail(Source& source, const Request& request, PageSink& sink)
                             members, sink);
 }
 
-ReadOutcome readArchive(Source& source, const Request& request, PageSink& sink)
+ReadOutcome readArchive(Source& source, const Request& request, PageSink& sink, ArchiveMembers range)
 {
     MemberDispatch members(source, request, sink);
     const ContainerInput input = inputOf(source);
     if (!sink.open(0))
         return {};
-    switch (ArchiveReader::read(input, members)) {
+    switch (ArchiveReader::read(input, members, range)) {
         case ArchiveReader::Outcome::Read:
         case ArchiveReader::Outcome::Stopped:
             return {};
@@ -174,5 +185,22 @@ ReadOutcome readArchive(Source& source, const Request& request, PageSink& sink)
         case ArchiveReader::Outcome::Refused:
             return containerOutcome(DocumentState::UnpackRefused, members, sink);
     }
+    return {};
+}
+
+ReadOutcome readZip(Source& source, const Request& request, PageSink& sink)
+{
+    // Only the zip that was asked for is read in ranges of its members; a member's pages are all its own.
+    if ((request.flags & RangeOfMembers) == 0 || source.insideArchive() || !request.part.empty())
+        return readArchive(source, request, sink);
+    sink.readerKeepsRange();
+    const ArchiveMembers range{request.firstPage, request.lastPage};
+    if ((request.flags & CountPagesOnly) == 0)
+        return readArchive(source, request, sink, range);
+    // Worth ranges when its members would not unpack past its budget as a whole: that one is refused whole.
+    const ContainerInput input = inputOf(source);
+    const std::optional<ArchiveTally> tally = ArchiveReader::tally(input);
+    const bool ranges = tally && tally->declaredBytes <= UnpackBudget::limitFor(input.size);
+    sink.open(ranges ? tally->members : 0);
     return {};
 }

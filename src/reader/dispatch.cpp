@@ -21,6 +21,7 @@ ReadOutcome readDocument(Source& source, const Request& request, PageSink& sink)
         case DocumentKind::Mail:
             return readMail(source, request, sink);
         case DocumentKind::Zip:
+            return readZip(source, request, sink);
         case DocumentKind::Archive:
             return readArchive(source, request, sink);
         case DocumentKind::WordDocument:

@@ -48,6 +48,7 @@ FileCheck checkFile(const std::string& path, bool keepOpen)
     char head[5] = {};
     const ssize_t got = ::pread(fd, head, sizeof head, 0);
     check.startsAsPdf = got == 5 && std::string_view(head, 5) == "%PDF-";
+    check.startsAsZip = got >= 4 && std::string_view(head, 4) == std::string_view("PK\3\4", 4);
     if (got < 0) {
         check.state = DocumentState::CannotOpen;
         check.error = errno;

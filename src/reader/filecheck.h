@@ -15,6 +15,7 @@ struct FileCheck
     int error = 0; // errno for CannotOpen
     int fd = -1; // open for reading (close-on-exec) when Readable and an fd was asked for
     bool startsAsPdf = false; // the first bytes are "%PDF-"
+    bool startsAsZip = false; // the first bytes are a zip's first member ("PK\3\4"): an office document or a zip
     std::int64_t size = 0; // in bytes, when Readable
 };
 

@@ -44,7 +44,7 @@
 namespace ReaderProtocol {
 
 // Raised whenever a frame's layout changes; a worker of another version is refused.
-constexpr std::uint32_t Version = 5;
+constexpr std::uint32_t Version = 6;
 
 enum class FrameType : char {
     Hello = 'H',
@@ -63,6 +63,10 @@ constexpr std::uint32_t RecogniseImagePages = 1u << 0;
 // For a PDF, answer only the State, whose page count is the number of pages the request covers; no page follows. A
 // document of another kind is read as if the flag were not set.
 constexpr std::uint32_t CountPagesOnly = 1u << 1;
+// For a zip (not one inside another document), firstPage and lastPage count its members, the files it holds in the
+// order it stores them, and only those are read; each is read whole. With CountPagesOnly, the State's page count
+// is the number of its members, or 0 when it is better read whole. Other kinds ignore the flag.
+constexpr std::uint32_t RangeOfMembers = 1u << 2;
 
 // The address space a worker may use; a hostile document may ask for any amount, and past this it costs one report.
 constexpr std::uint64_t MemoryLimitBytes = std::uint64_t{1} << 30;

@@ -7,6 +7,7 @@
 // names of its parts), and returns the document's state. A container hands each member back to readDocument() as
 // a Source of its own (Source::ofMember).
 
+#include "archivereader.h"
 #include "pagesink.h"
 #include "readerprotocol.h"
 #include "source.h"
@@ -31,5 +32,8 @@ ReadOutcome readHtml(Source& source, const ReaderProtocol::Request& request, Pag
 ReadOutcome readImage(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
 // A message or a mailbox: its own text, then each attachment by its kind.
 ReadOutcome readMail(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
-// A zip, tar or 7z archive, plain or compressed, or a lone compressed file: each member by its kind.
-ReadOutcome readArchive(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
+// A zip, tar or 7z archive, plain or compressed, or a lone compressed file: each member in range by its kind.
+ReadOutcome readArchive(Source& source, const ReaderProtocol::Request& request, PageSink& sink,
+                        ArchiveMembers range = {});
+// A zip: as an archive, or, asked for a range of its members, those members (see RangeOfMembers).
+ReadOutcome readZip(Source& source, const ReaderProtocol::Request& request, PageSink& sink);

@@ -5,9 +5,21 @@
 #include <limits>
 
 UnpackBudget::UnpackBudget(std::uint64_t packedSize, UnpackBudget* enclosing)
-    : m_left(packedSize > MostBytes / MostTimesPacked ? MostBytes : packedSize * MostTimesPacked)
+    : m_left(limitFor(packedSize))
     , m_enclosing(enclosing)
 { }
+
+UnpackBudget UnpackBudget::ofBytes(std::uint64_t bytes)
+{
+    UnpackBudget budget(0);
+    budget.m_left = bytes;
+    return budget;
+}
+
+std::uint64_t UnpackBudget::limitFor(std::uint64_t packedSize)
+{
+    return packedSize > MostBytes / MostTimesPacked ? MostBytes : packedSize * MostTimesPacked;
+}
 
 bool UnpackBudget::take(std::uint64_t bytes)
 {

@@ -14,6 +14,10 @@ public:
 
     // A budget for an archive of packedSize bytes; enclosing: the budget of the archive around it, or null.
     UnpackBudget(std::uint64_t packedSize, UnpackBudget* enclosing = nullptr);
+    // An outermost budget of bytes: a share of an archive's budget, for a part of its members.
+    static UnpackBudget ofBytes(std::uint64_t bytes);
+    // Returns the budget of an archive of packedSize bytes.
+    static std::uint64_t limitFor(std::uint64_t packedSize);
 
     // Takes bytes from this budget and every one around it; returns false, taking nothing, when any would be
     // overdrawn (see refuse()).

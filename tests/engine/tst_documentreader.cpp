@@ -445,6 +445,68 @@ private Q_SLOTS:
         QCOMPARE(readerWorkersOfThisProcess().size(), 3);
     }
 
+    void aLargeZipIsReadInRangesOfItsMembersAsIfWhole_data()
+    {
+        QTest::addColumn<bool>("deepMemberOverItsShare");
+        QTest::newRow("every range within its share of the budget") << false;
+        // A zip inside that unpacks to 30 MB, 33 times its size: more than its range's share of the outer zip's
+        // budget, though the whole zip's budget holds it. The zip is read whole after all.
+        QTest::newRow("a range over its share: read whole") << true;
+    }
+    void aLargeZipIsReadInRangesOfItsMembersAsIfWhole()
+    {
+        QFETCH(bool, deepMemberOverItsShare);
+        ReaderFixture workers(ReaderChoice::Workers);
+        const QString report = workers.input(u"report.pdf"_s);
+        QVERIFY(writeTextPdf(report, manyPages(3)));
+        const QString zip = workers.input(u"records.zip"_s);
+        QVERIFY(runPython(u"import io, random, string, sys, zipfile\n"
+                          "random.seed(7)\n"
+                          "lines = ['Deep 555-0199'] + [''.join(random.choices(string.ascii_letters, k=99))\n"
+                          "    if i % 30 == 0 else 'x' * 99 for i in range(int(sys.argv[3]))]\n"
+                          "deep = io.BytesIO()\n"
+                          "with zipfile.ZipFile(deep, 'w', zipfile.ZIP_DEFLATED) as inner:\n"
+                          "    inner.writestr('deep.txt', '\\n'.join(lines) + '\\n')\n"
+                          "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                          "    z.write(sys.argv[2], 'report.pdf')\n"
+                          "    z.writestr('noise.bin', random.randbytes(1100000), zipfile.ZIP_STORED)\n"
+                          "    for i in range(30):\n"
+                          "        z.writestr(f'notes/{i:02}.txt', f'Note {i}\\nCall 555-01{i:02}\\n')\n"
+                          "        if i == 12:\n"
+                          "            z.writestr('broken.pdf', '%PDF-1.4 and nothing more')\n"
+                          "            z.writestr('inner.zip', deep.getvalue())\n"_s,
+                          {zip, report, deepMemberOverItsShare ? u"300000"_s : u"1"_s}));
+        QVERIFY(QFileInfo(zip).size() > 1 << 20);
+
+        const auto read = [&](int workerLimit) {
+            workers.reader.setWorkerLimit(workerLimit);
+            ReadRequest request{zip, QString()};
+            request.streamPages = true;
+            ReadJob* job = workers.reader.start(request);
+            QSignalSpy finished(job, &ReadJob::finished);
+            return finished.wait(120000) ? finished.first().first().value<ReadResult>() : ReadResult();
+        };
+        const ReadResult whole = read(1);
+        QCOMPARE(whole.status, ReadResult::Status::Text);
+        // Every member begins a part, the zip inside too, before its own.
+        QCOMPARE(whole.containerParts.starts.size(), 35);
+        QCOMPARE(whole.containerParts.starts.at(2).page, 4);
+        QCOMPARE(whole.containerParts.starts.at(17).name, u"inner.zip > deep.txt"_s);
+        QCOMPARE(whole.containerParts.unreadable.size(), 2);
+        QCOMPARE(whole.containerParts.unreadable.at(1).name, u"broken.pdf"_s);
+        QVERIFY(whole.text.contains("Call 555-0129"));
+
+        workers.reader.stopAll();
+        const ReadResult ranged = read(3);
+        if (!deepMemberOverItsShare)
+            QCOMPARE(readerWorkersOfThisProcess().size(), 3);
+        QCOMPARE(ranged.status, whole.status);
+        QVERIFY(!ranged.streamed);
+        QVERIFY(ranged.text == whole.text);
+        QCOMPARE(ranged.parts, whole.parts);
+        QCOMPARE(ranged.containerParts, whole.containerParts);
+    }
+
     void stoppingARangedReadEndsEveryWorker()
     {
         ReaderFixture workers(ReaderChoice::Workers);

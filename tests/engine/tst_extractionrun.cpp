@@ -583,6 +583,39 @@ private Q_SLOTS:
         QCOMPARE(f.withSources, expected);
     }
 
+    // A container's text comes whole; a long one is scanned in pieces on the pool's threads, each starting where a
+    // page does, and must give what one scan of the whole gives.
+    void aLongTextInsideAZipIsScannedInPiecesAsIfWhole()
+    {
+        RunFixture f;
+        f.lengths.set({7});
+        QByteArray text = "\nA line break first 555-0100\n";
+        for (int p = 1; p <= 60; ++p) {
+            for (int l = 1; l <= 1500; ++l)
+                text += "Page " + QByteArray::number(p) + " desk 555-" + QByteArray::number(1000 + l % 9000) + " ext\n";
+            text += p % 3 == 0 ? "\f\r\n" : "\f";
+        }
+        QVERIFY(text.size() > 2 * 1024 * 1024);
+        const QString txt = f.input(u"long.txt"_s);
+        QVERIFY(writeFile(txt, text));
+        const QString zip = f.input(u"long.zip"_s);
+        QVERIFY(runPython(u"import sys, zipfile\n"
+                          "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                          "    z.write(sys.argv[2], 'long.txt')\n"
+                          "    z.writestr('after.txt', 'After 555-0199\\n')\n"_s,
+                          {zip, txt}));
+        QVERIFY(f.runOver({zip}));
+
+        LengthTable seven{};
+        seven[7] = true;
+        const std::atomic<bool> running{false};
+        QList<FoundNumber> expected = numbersInLines(zip + u" > long.txt"_s, TextToLines(text), {}, seven, running);
+        QCOMPARE(expected.size(), 90001);
+        expected.append({u"5550199"_s, {zip + u" > after.txt"_s, 1, {}, 1, u"After 555-0199"_s}});
+        QCOMPARE(f.withSources.size(), expected.size());
+        QCOMPARE(f.withSources, expected);
+    }
+
     void pagesAreScannedAsTheyArriveAndKeptOnlyWhileTheyFit()
     {
         QFETCH(qint64, cacheLimit);

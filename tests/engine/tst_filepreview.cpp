@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -151,15 +150,11 @@ private Q_SLOTS:
         QVERIFY(writeTextPdf(first, {{u"A one, the first document"_s}}));
         QVERIFY(writeTextPdf(second, {{u"B one"_s}, {u"B two"_s}}));
         const QString zip = fixture.input(u"both.zip"_s);
-        QProcess python;
-        python.start(u"python3"_s,
-                     {u"-c"_s,
-                      u"import sys, zipfile\n"
-                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                      "    z.write(sys.argv[2], 'a.pdf')\n"
-                      "    z.write(sys.argv[3], 'docs/b.pdf')\n"_s,
-                      zip, first, second});
-        QVERIFY(python.waitForFinished(60000) && python.exitCode() == 0);
+        QVERIFY(runPython(u"import sys, zipfile\n"
+                          "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                          "    z.write(sys.argv[2], 'a.pdf')\n"
+                          "    z.write(sys.argv[3], 'docs/b.pdf')\n"_s,
+                          {zip, first, second}));
         fixture.takeSnapshot();
         // Read again from the container: the page is the document's own.
         QCOMPARE(fixture.pageRowsOf(zip, 2, u"docs/b.pdf"_s), (QStringList{u"B two"_s, QString()}));

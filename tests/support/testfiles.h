@@ -14,5 +14,9 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 // empty one.
 QByteArray readFile(const QString& path);
 
+// Runs a Python 3 script with arguments (sys.argv[1:]), as tests make archives with Python's own writers. Returns
+// false, with Python's own words as a warning, when it fails.
+bool runPython(const QString& script, const QStringList& arguments);
+
 // Returns the names of every entry in folder, hidden ones too, in QDir's order (by name, ignoring case).
 QStringList folderEntries(const QString& folder);
