@@ -125,10 +125,14 @@ if [[ ! -f "$out/one/.complete" ]]; then
     touch "$out/one/.complete"
 fi
 read -r w_probe1 _ < <(best_time taskset -c 0 "$probe" "$out/one")
+# The reader workers allocate through tcmalloc; the probe with it too shows what the ranges alone gain.
+tcmalloc="$(pkg-config --variable=libdir libtcmalloc_minimal)/libtcmalloc_minimal.so"
+read -r w_probe1t _ < <(best_time env LD_PRELOAD="$tcmalloc" taskset -c 0 "$probe" "$out/one")
 read -r w_j1 _ < <(best_time "$cli" -j1 -l "$lengths" "$out/one")
 read -r w_jn _ < <(best_time "$cli" -l "$lengths" "$out/one")
 printf '%-44s %8s %10s\n' command wall "/probe 1"
-for row in "poppler probe (one core):$w_probe1" "dialgleaner-cli -j1:$w_j1" "dialgleaner-cli (page ranges):$w_jn"; do
+for row in "poppler probe (one core):$w_probe1" "poppler probe (one core), tcmalloc:$w_probe1t" \
+    "dialgleaner-cli -j1:$w_j1" "dialgleaner-cli (page ranges):$w_jn"; do
     IFS=: read -r name wall <<<"$row"
     printf '%-44s %8s %10s\n' "$name" "$wall" "$(ratio "$wall" "$w_probe1")"
 done

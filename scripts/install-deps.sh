@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev libpoppler-cpp-dev libxml2-dev libleptonica-dev
     poppler-utils fonts-liberation
     libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd
-    libgmime-3.0-dev libarchive-dev
+    libgmime-3.0-dev libarchive-dev libgoogle-perftools-dev
     libphonenumber-dev libicu-dev
 )
 # Making the Debian package and checking it.
