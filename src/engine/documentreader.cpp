@@ -185,6 +185,9 @@ void DocumentReader::stopAll()
             job->cancel();
     }
     m_waiting.clear();
+    // All are told to end before any is waited for, so that they end side by side.
+    for (ReaderWorker* worker : std::as_const(m_idle))
+        worker->startEnding();
     for (ReaderWorker* worker : std::as_const(m_idle))
         delete worker;
     m_idle.clear();
@@ -199,6 +202,18 @@ ReaderWorker* DocumentReader::takeWorker()
         worker->deleteLater();
     }
     return new ReaderWorker(m_setup.workerProgram, this, m_setup.behindTheWindow);
+}
+
+void DocumentReader::prepareWorkers(int count)
+{
+    int ready = static_cast<int>(
+        std::count_if(m_idle.cbegin(), m_idle.cend(), [](const ReaderWorker* worker) { return !worker->isSpent(); }));
+    while (ready < count && liveWorkers() < m_workerLimit) {
+        auto* worker = new ReaderWorker(m_setup.workerProgram, this, m_setup.behindTheWindow);
+        worker->prepare();
+        m_idle.append(worker);
+        ++ready;
+    }
 }
 
 void DocumentReader::giveBack(ReaderWorker* worker)
@@ -285,6 +300,8 @@ void ReadJob::begin()
     }
     if (worthRanges(check)) {
         m_planningRanges = true;
+        // The workers of the ranges start while one counts the pages: each is ready when its range comes.
+        m_reader.prepareWorkers(m_reader.m_workerLimit - m_reader.busyWorkers());
         return readWithWorker(true);
     }
     readWithWorker();
@@ -560,6 +577,8 @@ void ReadJob::rangeAnswered(size_t index, const WorkerAnswer& answer)
         range.state = PageRangeRead::State::Done;
         if (m_memberRanges)
             range.whole = answer;
+        // The worker goes on with the next range at once: handing on this one's pages scans them first.
+        keepWorkersBusy();
     } else {
         range.state = PageRangeRead::State::Failed;
         range.failure = answer;

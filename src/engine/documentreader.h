@@ -121,6 +121,8 @@ public:
 private:
     friend class ReadJob;
     ReaderWorker* takeWorker();
+    // Starts idle workers until count of them are ready, within the worker limit.
+    void prepareWorkers(int count);
     void giveBack(ReaderWorker* worker);
     void discard(ReaderWorker* worker);
     int liveWorkers() const;

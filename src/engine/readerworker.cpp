@@ -64,6 +64,18 @@ void ReaderWorker::startProcess()
     m_process->start(QIODevice::ReadWrite);
 }
 
+void ReaderWorker::prepare()
+{
+    if (!m_process && !m_spent)
+        startProcess();
+}
+
+void ReaderWorker::startEnding()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning)
+        m_process->kill();
+}
+
 void ReaderWorker::read(const ReaderProtocol::Request& request, int pageTimeoutSeconds, int recognitionTimeoutSeconds,
                         bool keepText)
 {

@@ -61,6 +61,10 @@ public:
     ~ReaderWorker() override; // kills the process
 
     bool isBusy() const { return m_busy; }
+    // Starts the process ahead of its first request, so that it is ready when one comes.
+    void prepare();
+    // Tells the process to end at once, without waiting for it: kill() or the destructor then reaps it.
+    void startEnding();
     bool isSpent() const { return m_spent; }
 
     // Sends request; answered() follows from the event loop. pageTimeoutSeconds: how long one page may take;
