@@ -516,18 +516,22 @@ bool ReadJob::startRange()
     request.lastPage = static_cast<std::uint32_t>(range.last);
     if (m_memberRanges) {
         request.flags |= ReaderProtocol::RangeOfMembers;
-        // The pages of a zip's members are not known before they are read: only a recognised page is told, as
-        // one of pages not yet counted.
-        connect(range.worker, &ReaderWorker::pageRecognising, this,
-                [this](int page, int) { Q_EMIT pageRecognising(page, 0); });
+        // The pages of a zip's members are not known before they are read: only a page being recognised is told,
+        // as the range handed on next counts it, as a zip read whole counts its pages so far.
+        connect(range.worker, &ReaderWorker::pageRecognising, this, [this, index](int page, int pageCount) {
+            if (index == m_frontRange)
+                Q_EMIT pageRecognising(page, pageCount);
+        });
     } else {
-        // The workers count pages within their range; the receiver hears of the document's pages.
+        // The workers count pages within their range; the receiver hears of the document's pages, as they come
+        // in the range whose pages are handed on next.
         connect(range.worker, &ReaderWorker::pageStarted, this, [this, index](int page, int) {
             if (index == m_frontRange)
                 Q_EMIT pageStarted(m_ranges[index].first + page - 1, m_documentPages);
         });
         connect(range.worker, &ReaderWorker::pageRecognising, this, [this, index](int page, int) {
-            Q_EMIT pageRecognising(m_ranges[index].first + page - 1, m_documentPages);
+            if (index == m_frontRange)
+                Q_EMIT pageRecognising(m_ranges[index].first + page - 1, m_documentPages);
         });
     }
     connect(range.worker, &ReaderWorker::pageRead, this, [this, index](const QByteArray& text, const PageParts& parts) {
