@@ -27,6 +27,9 @@ constexpr int LongestLength = PhoneLengthRange::Longest;
 constexpr qsizetype InlineScanBytes = 256 * 1024;
 // A text longer than this is scanned in pieces, on every pool thread at once.
 constexpr qsizetype PieceScanBytes = 1024 * 1024;
+// The numbers of the file reported next go on in batches of this many as its pages are scanned, before all of them
+// are read: a long document's numbers are out by the time its last page is, and the run holds fewer of them.
+constexpr qsizetype EarlyReportNumbers = 4096;
 // The most of one document's text kept for the cache: a longer one is read again when it is needed again.
 constexpr qsizetype MaximumKeptBytes = 64LL * 1024 * 1024;
 
@@ -266,6 +269,7 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
     void onScanned(int index, ScanOutcome outcome);
     void takeScan(int index, ScanOutcome outcome);
     void reportReadyFiles();
+    void reportFrontEarly(int index);
     void finishIfDone();
     void stop();
     int total() const { return static_cast<int>(files.size()); }
@@ -368,6 +372,7 @@ void ExtractionRun::Impl::onPage(int index, const QByteArray& text, const PagePa
     entry.pagesScanned += static_cast<int>(text.count('\f'));
     if (!entry.pagesScanning && text.size() <= InlineScanBytes) {
         entry.found.append(scanPage(files.at(index), text, parts, entry.wanted, pageOffset, *cancelled));
+        reportFrontEarly(index);
     } else {
         entry.waitingPages.append(Entry::PageScan{text, parts, pageOffset});
         if (!entry.pagesScanning)
@@ -425,6 +430,7 @@ void ExtractionRun::Impl::onPagesScanned(int index, QList<FoundNumber> found)
     entry.pagesScanning = false;
     if (!stopping) {
         entry.found.append(std::move(found));
+        reportFrontEarly(index);
         if (!entry.waitingPages.isEmpty())
             scanWaitingPages(index);
         else if (entry.readDone && entry.state == State::Scanning)
@@ -557,6 +563,18 @@ void ExtractionRun::Impl::reportReadyFiles()
         if (!stopping)
             Q_EMIT q->fileDone(nextToReport, total());
     }
+    reporting = false;
+}
+
+void ExtractionRun::Impl::reportFrontEarly(int index)
+{
+    Entry& entry = entries[static_cast<size_t>(index)];
+    if (index != nextToReport || reporting || stopping || entry.found.size() < EarlyReportNumbers)
+        return;
+    const QList<FoundNumber> found = std::exchange(entry.found, {});
+    numbersFound += found.size();
+    reporting = true;
+    Q_EMIT q->numbersFoundWithSources(found);
     reporting = false;
 }
 

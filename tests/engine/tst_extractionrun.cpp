@@ -581,6 +581,9 @@ private Q_SLOTS:
         QCOMPARE(expected.size(), 24009);
         QCOMPARE(f.withSources.size(), expected.size());
         QCOMPARE(f.withSources, expected);
+        // Its numbers went on in batches while its pages were read, not all at its end.
+        QVERIFY(f.batches.size() > 1);
+        QCOMPARE(f.summary.numbersFound, expected.size());
     }
 
     // A container's text comes whole; a long one is scanned in pieces on the pool's threads, each starting where a
