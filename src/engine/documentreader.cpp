@@ -375,12 +375,12 @@ void ReadJob::workerAnswered(const WorkerAnswer& answer)
     if (std::exchange(m_planningRanges, false)) {
         m_countingPages = false;
         const ReaderProtocol::DocumentKind kind = answer.documentKind;
-        const bool counted = kind == ReaderProtocol::DocumentKind::Pdf || kind == ReaderProtocol::DocumentKind::Zip;
-        if (counted && answer.kind == WorkerAnswer::Kind::Answered && answer.state == DocumentState::Readable &&
+        const bool countable = kind == ReaderProtocol::DocumentKind::Pdf || kind == ReaderProtocol::DocumentKind::Zip;
+        if (countable && answer.kind == WorkerAnswer::Kind::Answered && answer.state == DocumentState::Readable &&
             answer.pageCount >= 2 && m_reader.busyWorkers() + 2 <= m_reader.m_workerLimit)
             return readInRanges(answer.pageCount, kind == ReaderProtocol::DocumentKind::Zip);
         // An office document, which starts as a zip does, was read whole while it was counted: its answer stands.
-        if (answer.kind == WorkerAnswer::Kind::Answered && !counted && kind != ReaderProtocol::DocumentKind::Unknown)
+        if (answer.kind == WorkerAnswer::Kind::Answered && !countable && kind != ReaderProtocol::DocumentKind::Unknown)
             return finishWith(answer, true);
         // Whatever else the count met, the document is read as one, which reports it as it always is.
         return readWithWorker();

@@ -82,11 +82,6 @@ private:
     // Returns false when reading must stop.
     bool take(XmlStream& stream, XmlStream::Node node)
     {
-        if (m_skipBelow >= 0) {
-            if (node == XmlStream::Node::End && stream.depth() == m_skipBelow)
-                m_skipBelow = -1;
-            return true;
-        }
         if (node == XmlStream::Node::Text) {
             if (m_paragraphDepth > 0)
                 appendText(stream.text());
@@ -99,8 +94,7 @@ private:
         if (start &&
             (name == "text:note-citation" || name == "text:tracked-changes" || name == "svg:title" ||
              name == "svg:desc" || name == "draw:page-thumbnail")) {
-            if (!stream.isEmptyElement())
-                m_skipBelow = stream.depth();
+            stream.skipElement();
             return true;
         }
 
@@ -200,6 +194,7 @@ private:
                 }
             }
         } else if (name == "table:table-cell" || name == "table:covered-table-cell") {
+            bool valueOnly = false;
             if (start) {
                 m_inCell = true;
                 m_cell.clear();
@@ -208,10 +203,11 @@ private:
                 const std::string type = stream.attribute("office:value-type");
                 if (type == "float" || type == "percentage" || type == "currency") {
                     m_cell = stream.attribute("office:value");
-                    m_skipBelow = stream.isEmptyElement() ? -1 : stream.depth();
+                    stream.skipElement();
+                    valueOnly = true;
                 }
             }
-            if (ends || m_skipBelow >= 0) {
+            if (ends || valueOnly) {
                 m_inCell = false;
                 const long copies =
                     m_cell.empty() ? std::min(m_cellRepeats, 16384L) : std::min(m_cellRepeats, MaximumRepeats);
@@ -228,7 +224,6 @@ private:
     Body m_body = Body::None;
     bool m_pageOpen = false;
     int m_paragraphDepth = 0;
-    int m_skipBelow = -1;
     int m_pages = 0;
     bool m_inCell = false;
     std::string m_cell;

@@ -15,15 +15,9 @@ bool layOutSlide(const std::string& xml, TextLayout& layout, bool fields)
 {
     XmlStream stream(xml);
     bool inText = false;
-    int skipBelow = -1;
     for (XmlStream::Node node = stream.next(); node != XmlStream::Node::Done; node = stream.next()) {
         if (node == XmlStream::Node::Broken)
             return false;
-        if (skipBelow >= 0) {
-            if (node == XmlStream::Node::End && stream.depth() == skipBelow)
-                skipBelow = -1;
-            continue;
-        }
         if (node == XmlStream::Node::Text) {
             if (inText)
                 layout.append(stream.text());
@@ -33,8 +27,7 @@ bool layOutSlide(const std::string& xml, TextLayout& layout, bool fields)
         const bool start = node == XmlStream::Node::Start;
         const bool ends = node == XmlStream::Node::End || stream.isEmptyElement();
         if (start && (name == "mc:Fallback" || (!fields && name == "a:fld"))) {
-            if (!stream.isEmptyElement())
-                skipBelow = stream.depth();
+            stream.skipElement();
             continue;
         }
         if (layout.follow(name, "a:", start, ends))

@@ -16,18 +16,12 @@ bool layOutWordPart(const std::string& xml, TextLayout& layout, const std::funct
     XmlStream stream(xml);
     int runDepth = 0; // inside a run, where w:tab is a tab (in paragraph properties it is a tab stop)
     bool inText = false;
-    int skipBelow = -1; // the depth of an element whose content is passed over
     for (;;) {
         const XmlStream::Node node = stream.next();
         if (node == XmlStream::Node::Done)
             return true;
         if (node == XmlStream::Node::Broken)
             return false;
-        if (skipBelow >= 0) {
-            if (node == XmlStream::Node::End && stream.depth() == skipBelow)
-                skipBelow = -1;
-            continue;
-        }
         const std::string_view name = stream.name();
         if (node == XmlStream::Node::Text) {
             if (inText)
@@ -38,8 +32,7 @@ bool layOutWordPart(const std::string& xml, TextLayout& layout, const std::funct
         const bool ends = node == XmlStream::Node::End || stream.isEmptyElement();
         // What a newer Word writes twice, once for older readers, is read once.
         if (start && name == "mc:Fallback") {
-            if (!stream.isEmptyElement())
-                skipBelow = stream.depth();
+            stream.skipElement();
             continue;
         }
         if (layout.follow(name, "w:", start, ends))

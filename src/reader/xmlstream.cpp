@@ -38,6 +38,27 @@ XmlStream::~XmlStream()
 
 XmlStream::Node XmlStream::next()
 {
+    if (m_end)
+        return *m_end;
+    const Node node = read();
+    if (node == Node::Done || node == Node::Broken)
+        m_end = node;
+    return node;
+}
+
+void XmlStream::skipElement()
+{
+    if (!m_reader || isEmptyElement())
+        return;
+    const int element = depth();
+    for (Node node = next(); node != Node::Done && node != Node::Broken; node = next()) {
+        if (node == Node::End && depth() == element)
+            return;
+    }
+}
+
+XmlStream::Node XmlStream::read()
+{
     if (!m_reader)
         return Node::Broken;
     for (;;) {

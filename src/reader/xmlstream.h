@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,11 @@ public:
     XmlStream(const XmlStream&) = delete;
     XmlStream& operator=(const XmlStream&) = delete;
 
-    // Moves to the next node that matters and says what it is.
+    // Moves to the next node that matters and says what it is. Once the part is Done or Broken, it stays so.
     Node next();
+    // Passes over what lies inside the element that just started, its End too, so that next() goes on after it. A
+    // part that ends or breaks inside it is Done or Broken at the next call of next().
+    void skipElement();
 
     // The element's qualified name as the part spells it ("w:p"), for Start and End.
     std::string_view name() const;
@@ -43,5 +47,8 @@ public:
     int depth() const;
 
 private:
+    Node read();
+
     _xmlTextReader* m_reader = nullptr;
+    std::optional<Node> m_end; // Done or Broken once the part has ended
 };
