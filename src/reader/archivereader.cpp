@@ -103,6 +103,11 @@ bool isMember(archive_entry* entry)
 
 } // namespace
 
+bool ArchiveTally::fitsBudgetOf(std::uint64_t packedSize) const
+{
+    return declaredBytes <= UnpackBudget::limitFor(packedSize);
+}
+
 std::optional<ArchiveTally> ArchiveReader::tally(const ContainerInput& input, ArchiveMembers range)
 {
     const ArchiveHandle handle = openArchive(input);
@@ -138,7 +143,7 @@ ArchiveReader::Outcome ArchiveReader::read(const ContainerInput& input, Containe
     if (!range.all() && !input.budget) {
         const std::optional<ArchiveTally> members = tally(input, range);
         const std::uint64_t whole = UnpackBudget::limitFor(input.size);
-        if (!members || members->declaredBytes > whole)
+        if (!members || !members->fitsBudgetOf(input.size))
             return Outcome::Damaged;
         share = UnpackBudget::ofBytes(members->declaredBytesInRange +
                                       (whole - members->declaredBytes) * members->membersInRange /

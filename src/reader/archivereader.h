@@ -24,6 +24,10 @@ struct ArchiveTally
     std::uint64_t declaredBytes = 0; // what all of them say they unpack to
     std::uint32_t membersInRange = 0;
     std::uint64_t declaredBytesInRange = 0;
+
+    // True when what the members declare fits the budget of an archive of packedSize bytes: only then may its
+    // members be read in ranges, each with a share of that budget.
+    bool fitsBudgetOf(std::uint64_t packedSize) const;
 };
 
 // Reads archives through libarchive: zip, tar and 7z, plain or compressed (gzip, bzip2, xz), and a lone compressed

@@ -200,7 +200,7 @@ ReadOutcome readZip(Source& source, const Request& request, PageSink& sink)
     // Worth ranges when its members would not unpack past its budget as a whole: that one is refused whole.
     const ContainerInput input = inputOf(source);
     const std::optional<ArchiveTally> tally = ArchiveReader::tally(input);
-    const bool ranges = tally && tally->declaredBytes <= UnpackBudget::limitFor(input.size);
+    const bool ranges = tally && tally->fitsBudgetOf(input.size);
     sink.open(ranges ? tally->members : 0);
     return {};
 }
