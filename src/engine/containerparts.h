@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "pageparts.h" // pageOfWhole(), pageOfStretch() and placedAfter() re-base its pages
 #include "unreadablereasons.h"
 
 #include <QList>

@@ -200,9 +200,7 @@ void ExtractionRun::Impl::onPage(int index, const QByteArray& text, const PagePa
 
     // The page's parts name lines of this page alone.
     const int pagesBefore = entry.pagesScanned;
-    PageParts placed = parts;
-    for (PagePart& part : placed)
-        part.page += pagesBefore;
+    PageParts placed = placedAfter(parts, pagesBefore);
     entry.pagesScanned += static_cast<int>(text.count('\f'));
     if (!entry.pagesScanning && text.size() <= InlineScanBytes) {
         entry.found.append(numbersInPages(files.at(index), text, pagesBefore, placed, entry.target, *cancelled));

@@ -30,7 +30,7 @@ void placeInParts(QList<FoundNumber>& found, const QList<PartStart>& starts)
             continue;
         const PartStart& start = starts.at(next - 1);
         source.file = partFileName(source.file, start.name);
-        source.page = source.page - start.page + 1;
+        source.page = pageOfStretch(start.page, source.page);
     }
 }
 
