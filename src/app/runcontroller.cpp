@@ -149,6 +149,7 @@ void RunController::PushButton7_Click()
         m_runFiles = m_files.rows();
         m_run->setRecogniseImagePages(recognise);
         m_run->setRecognitionLanguages(m_recognitionLanguages);
+        m_run->setPhoneMatcher(m_phoneMatcher ? m_phoneMatcher() : nullptr);
         if (!m_run->start(m_runFiles, m_walkedFiles ? m_walkedFiles() : QSet<QString>())) {
             showProgress(false);
             m_busy.end();

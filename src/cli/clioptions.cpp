@@ -68,6 +68,12 @@ struct Options
                                    u"Print nothing and write no file; exit with 0 as soon as a number is found,\n"
                                    "with 1 when none is."_s};
     const QCommandLineOption format{u"format"_s, outputFormatHelp(), u"FORMAT"_s};
+    const QCommandLineOption match{u"match"_s,
+                                   u"lengths (default): every number whose digit count --lengths names;\n"
+                                   "phone: the phone numbers libphonenumber finds valid, read for --region,\n"
+                                   "without those the words before them name as an invoice, order, account\n"
+                                   "or other number, each in its E.164 form (+442079460958)."_s,
+                                   u"WAY"_s};
     const QCommandLineOption region{u"region"_s,
                                     u"Read numbers as written in the region CC (a two-letter code such as US,\n"
                                     "GB or DE); a number that is not valid there is tried as international.\n"
@@ -125,9 +131,9 @@ struct Options
 
     QList<QCommandLineOption> all() const
     {
-        return {lengths, unique,       countOnly,   quiet, format,       region, validOnly, byE164,
-                output,  passwordFile, filesFrom,   null,  glob,         hidden, follow,    maxDepth,
-                jobs,    converter,    pageTimeout, noOcr, ocrLanguages, help,   version};
+        return {lengths,  unique, countOnly,    quiet,       format, match,        region, validOnly,
+                byE164,   output, passwordFile, filesFrom,   null,   glob,         hidden, follow,
+                maxDepth, jobs,   converter,    pageTimeout, noOcr,  ocrLanguages, help,   version};
     }
 };
 
@@ -221,6 +227,17 @@ CliOptions CliOptions::parse(const QStringList& arguments)
         options.region = region;
     }
     options.validOnly = parser.isSet(o.validOnly);
+    if (parser.isSet(o.match)) {
+        const QString way = parser.value(o.match);
+        if (way == u"phone"_s)
+            options.findBy = FindBy::Phone;
+        else if (way != u"lengths"_s)
+            return usageError(u"Unknown way of matching \""_s + way + u"\": use lengths or phone."_s);
+    }
+    if (options.findBy == FindBy::Phone && parser.isSet(o.lengths))
+        return usageError(u"--lengths goes with --match lengths: --match phone finds phone numbers of any length."_s);
+    if (options.findBy == FindBy::Phone && options.validOnly)
+        return usageError(u"--valid-only goes with --match lengths: --match phone finds only valid numbers."_s);
     options.countByE164 = parser.isSet(o.byE164);
     if (options.countByE164 && options.format != OutputFormat::Counts)
         return usageError(u"--by-e164 goes with --format counts."_s);

@@ -45,6 +45,7 @@ struct CliOptions
     QString recognitionLanguages; // --ocr-lang: tesseract's codes joined by "+"; empty: English
     QString region; // the region numbers are read for, a code isSupportedPhoneRegion() accepts
     bool validOnly = false; // only numbers libphonenumber calls valid
+    FindBy findBy = FindBy::Lengths; // --match: tokens of the lengths, or phone numbers for the region
     bool countByE164 = false; // counts tell numbers apart by their E.164 form
 
     // Parses arguments, the program name first.

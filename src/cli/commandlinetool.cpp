@@ -10,6 +10,7 @@
 #include "filenames.h"
 #include "outputsink.h"
 #include "pathutils.h"
+#include "phonematcher.h"
 #include "progressline.h"
 #include "recognitiondata.h"
 #include "versiontext.h"
@@ -191,7 +192,8 @@ std::optional<int> CommandLineTool::makeSink()
     const PhoneFactsRequest phone{
         .region = m_options.region,
         .validOnly = m_options.validOnly,
-        .countedBy = m_options.countByE164 ? CountedBy::E164 : CountedBy::Digits,
+        .countedBy = m_options.countByE164 || m_options.findBy == FindBy::Phone ? CountedBy::E164 : CountedBy::Digits,
+        .findBy = m_options.findBy,
     };
     // --quiet counts too, to know whether a number that the output would take was found.
     m_sink = std::make_unique<OutputSink>(m_options.format, m_options.unique, m_options.countOnly || m_options.quiet,
@@ -257,6 +259,8 @@ std::optional<int> CommandLineTool::startRun(const QStringList& files)
     m_run->setJobs(m_options.jobs);
     m_run->setRecogniseImagePages(m_options.recogniseImagePages);
     m_run->setRecognitionLanguages(m_options.recognitionLanguages);
+    if (m_options.findBy == FindBy::Phone)
+        m_run->setPhoneMatcher(std::make_shared<const PhoneMatcher>(m_options.region));
     m_run->setErrorReporter(m_reporter.get());
     if (m_password)
         m_run->setPasswordProvider([password = m_password](const QString&) { return password; });

@@ -9,31 +9,31 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Numbers are digits only, so every character is one byte.
-void appendNumberLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts&)
+// Numbers are digits only, or an E.164 form, so every character is one byte.
+void appendNumberLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts&, FindBy)
 {
     for (const QChar digit : found.number)
         bytes.append(static_cast<char>(digit.unicode()));
     bytes.append('\n');
 }
 
-void appendJsonLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts)
+void appendJsonLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts, FindBy by)
 {
-    bytes += jsonLine(found, facts);
+    bytes += jsonLine(found, facts, by);
 }
 
-void appendCsvLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts)
+void appendCsvLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts, FindBy by)
 {
-    bytes += csvLine(found, facts);
+    bytes += csvLine(found, facts, by);
 }
 
-void appendTabSeparatedLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts)
+void appendTabSeparatedLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts, FindBy by)
 {
-    bytes += tabSeparatedLine(found, facts);
+    bytes += tabSeparatedLine(found, facts, by);
 }
 
 // OutputSink lets through only valid numbers, each once, so every line is a number a dialler can call.
-void appendE164Line(QByteArray& bytes, const FoundNumber&, const PhoneFacts& facts)
+void appendE164Line(QByteArray& bytes, const FoundNumber&, const PhoneFacts& facts, FindBy)
 {
     bytes += facts.e164.toLatin1() + '\n';
 }
@@ -51,7 +51,7 @@ const QList<OutputFormatRow>& outputFormats()
         {OutputFormat::Text, "text"_L1, "the padded text file the window saves"_L1},
         {OutputFormat::JsonLines, "jsonl"_L1,
          "one JSON object per number with its file, page, part, line and text,\nand its e164, valid, type, region and "
-         "location"_L1,
+         "location; with --match phone also\nwritten and extension"_L1,
          nullptr, appendJsonLine, true},
         {OutputFormat::TabSeparated, "tsv"_L1, "a heading, then the fields of jsonl, tab-separated"_L1,
          tabSeparatedHeading, appendTabSeparatedLine, true},

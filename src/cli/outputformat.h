@@ -34,8 +34,9 @@ struct OutputFormatRow
     // Formats of one line per number, which go out as the run goes: the heading written before the first line
     // (null for none) and the line of one number with its phone facts. Both null for a format that needs the whole
     // run.
-    QByteArray (*heading)() = nullptr;
-    void (*appendLine)(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts) = nullptr;
+    // A run that finds phone numbers (FindBy::Phone) adds the fields of how each was written.
+    QByteArray (*heading)(FindBy by) = nullptr;
+    void (*appendLine)(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts, FindBy by) = nullptr;
     // Whether the format shows what libphonenumber says of each number; the others never ask it.
     bool showsFacts = false;
 

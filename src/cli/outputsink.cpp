@@ -74,6 +74,7 @@ OutputSink::OutputSink(OutputFormat format, bool unique, bool countOnly, const P
     , m_unique(unique && (countOnly || format != OutputFormat::Counts))
     , m_countOnly(countOnly)
     , m_validOnly(phone.validOnly || format == OutputFormat::E164)
+    , m_findBy(phone.findBy)
     , m_outputFile(outputFile)
     , m_out(out)
     , m_progress(progress)
@@ -177,12 +178,12 @@ QByteArray OutputSink::linesOf(const QList<FoundNumber>& found)
     QByteArray lines;
     if (m_format.heading && !m_headingWritten) {
         m_headingWritten = true;
-        lines = m_format.heading();
+        lines = m_format.heading(m_findBy);
     }
     if (m_format.format == OutputFormat::Lines)
         lines.reserve(found.size() * 12);
     for (const FoundNumber& number : found)
-        m_format.appendLine(lines, number, m_facts ? m_facts->facts(number.number) : PhoneFacts());
+        m_format.appendLine(lines, number, m_facts ? m_facts->facts(number.number) : PhoneFacts(), m_findBy);
     return lines;
 }
 

@@ -24,6 +24,7 @@ struct PhoneFactsRequest
     QString region; // the region numbers are read for, a code isSupportedPhoneRegion() accepts
     bool validOnly = false; // only the numbers that are valid phone numbers are written
     CountedBy countedBy = CountedBy::Digits; // how counts tell numbers apart
+    FindBy findBy = FindBy::Lengths; // how the run finds numbers: phone numbers add how each was written
 };
 
 // Where the command line's numbers go, in the format asked for: standard output, or the file named with -o, which
@@ -73,6 +74,7 @@ private:
     qsizetype m_count = 0;
     bool m_brokenPipe = false;
     const bool m_validOnly;
+    const FindBy m_findBy;
     // Made when the format shows facts or only valid numbers are wanted.
     std::unique_ptr<PhoneFactsLookup> m_facts;
     const QString m_outputFile;

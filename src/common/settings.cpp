@@ -19,6 +19,7 @@ const QString ConverterKey = u"Converter"_s;
 const QString ReadScannedPagesKey = u"ReadScannedPages"_s;
 const QString KeepOnlyValidKey = u"KeepOnlyValid"_s;
 const QString RegionKey = u"Region"_s;
+const QString FindByKey = u"FindBy"_s;
 const QString RecognitionLanguagesKey = u"RecognitionLanguages"_s;
 } // namespace
 
@@ -111,6 +112,16 @@ QString Settings::region() const
 void Settings::setRegion(const QString& region)
 {
     setValue(RegionKey, region);
+}
+
+FindBy Settings::findBy() const
+{
+    return value(FindByKey) == u"phone"_s ? FindBy::Phone : FindBy::Lengths;
+}
+
+void Settings::setFindBy(FindBy by)
+{
+    setValue(FindByKey, by == FindBy::Phone ? u"phone"_s : u"lengths"_s);
 }
 
 QString Settings::recognitionLanguages() const

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "numbersource.h"
 #include "phonelengthrange.h"
 
 #include <QList>
@@ -58,6 +59,10 @@ public:
     // window decides what an empty or unknown code stands for.
     QString region() const;
     void setRegion(const QString& region);
+    // "FindBy": "phone" finds phone numbers for the region; "lengths", absent or anything else finds the numbers of
+    // the ticked lengths.
+    FindBy findBy() const;
+    void setFindBy(FindBy by);
     // "RecognitionLanguages": the languages scanned pages are recognised in, tesseract's codes joined by "+"
     // ("eng+deu"). Absent or blank reads as "eng"; any other value is returned as stored, for the reader to judge.
     QString recognitionLanguages() const;

@@ -25,10 +25,12 @@ constexpr qsizetype EarlyReportNumbers = 4096;
 // The most of one document's text kept for the cache: a longer one is read again when it is needed again.
 constexpr qsizetype MaximumKeptBytes = 64LL * 1024 * 1024;
 
-// The target of the wanted digit counts as they stand now: a file is scanned with those of when its text arrived.
-ScanTarget targetOf(const PhoneLengths& lengths)
+// What a file whose text arrives now is scanned for: the phone numbers of the run's matcher, or the wanted digit
+// counts as they stand now.
+ScanTarget targetOf(const PhoneLengths& lengths, const std::shared_ptr<const PhoneMatcher>& phones)
 {
     ScanTarget target;
+    target.phones = phones;
     for (int length = PhoneLengthRange::Shortest; length <= PhoneLengthRange::Longest; ++length)
         target.lengths[static_cast<size_t>(length)] = lengths.contains(length);
     return target;
@@ -195,7 +197,7 @@ void ExtractionRun::Impl::onPage(int index, const QByteArray& text, const PagePa
     Entry& entry = entries[static_cast<size_t>(index)];
     if (!entry.pagesBegun) {
         entry.pagesBegun = true;
-        entry.target = targetOf(q->m_lengths);
+        entry.target = targetOf(q->m_lengths, q->m_phoneMatcher);
     }
 
     // The page's parts name lines of this page alone.
@@ -305,7 +307,7 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
             q->m_cache->insert(*entry.cacheKey, result.text, result.parts, result.containerParts);
             entry.cacheKey.reset();
         }
-        const ScanTarget target = targetOf(q->m_lengths);
+        const ScanTarget target = targetOf(q->m_lengths, q->m_phoneMatcher);
         if (!result.file && result.text.size() <= InlineScanBytes) {
             // Handing a short text to a pool thread and back costs more than scanning it here. Its numbers are
             // reported before the next file is started, whose password question may hold everything up.

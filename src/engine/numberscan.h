@@ -11,7 +11,10 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <vector>
+
+class PhoneMatcher;
 
 // Walks a converted text line by line, numbering pages and lines as a number's source numbers them: a form feed
 // ends a page, what follows it is the next page's first line, and a line break straight after it starts no line
@@ -64,10 +67,12 @@ private:
 // Which token lengths to keep, fixed for one file.
 using LengthTable = std::array<bool, PhoneLengthRange::Longest + 1>;
 
-// What a scan keeps of what it finds, fixed for one file.
+// What a scan keeps of what it finds, fixed for one file: the tokens of the wanted lengths or, given a matcher, the
+// phone numbers it finds, each in its E.164 form with the form the line writes it in.
 struct ScanTarget
 {
     LengthTable lengths{}; // lengths[n]: keep tokens of n digits
+    std::shared_ptr<const PhoneMatcher> phones{}; // when set, the lengths are not asked
 };
 
 // Returns the numbers the walker's lines hold that target keeps, each with its source (file, page, the named part

@@ -158,14 +158,16 @@ private Q_SLOTS:
         const int lefts[] = {240, 1100, 1960, 2820, 3680, 4540, 5400, 6260};
         for (int i = 0; i < 16; ++i)
             row(u"Check1_"_s + QString::number(i), QString::number(i + 5), lefts[i % 8], i < 8 ? 300 : 650, 550, 255);
-        // The option frame grows by two rows: the recognition box, then the valid-numbers box with the region chooser
-        // beside it. What stands below the frame moves down as much.
-        const int grown = 600;
+        // The option frame grows by three rows: the recognition box, the valid-numbers box with the region chooser
+        // beside it, then "Find:". What stands below the frame moves down as much.
+        const int grown = 900;
         row(u"Frame2"_s, u"Option"_s, 120, 4300, 7800, 735 + grown);
         row(u"Check3"_s, u"Prompt for password because PDF files are password protected"_s, 240, 300, 7335, 255);
         row(u"recognitionCheckBox"_s, u"Read scanned pages with text recognition (slower)"_s, 240, 600, 7335, 255);
         row(u"keepValidCheckBox"_s, u"Keep only valid phone numbers"_s, 240, 900, 3720, 255);
         row(u"regionComboBox"_s, u"US - United States"_s, 4080, 855, 3495, 345);
+        row(u"findLabel"_s, u"Find:"_s, 240, 1200, 600, 255);
+        row(u"findComboBox"_s, u"Numbers of the ticked lengths"_s, 900, 1155, 3060, 345);
         row(u"ListView3"_s, u"Click on file above - This is how your file appears to this software"_s, 120,
             5150 + grown, 7800, 945);
         row(u"PushButton7"_s, u"Start Extracting Phone Numbers"_s, 120, 6195 + grown, 7800, 405);
@@ -202,6 +204,9 @@ private Q_SLOTS:
         } else if (auto* chooser = qobject_cast<QComboBox*>(widget)) {
             QCOMPARE(chooser->currentText(), caption);
             QCOMPARE(chooser->parentWidget()->objectName(), u"Frame2"_s);
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            QCOMPARE(label->text(), caption);
+            QCOMPARE(label->parentWidget()->objectName(), u"Frame2"_s);
         } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
             QCOMPARE(frame->title(), caption);
         } else if (auto* table = qobject_cast<QTableView*>(widget)) {
@@ -230,10 +235,10 @@ private Q_SLOTS:
     void windowIsFixedWithTitleIconAndTooltips()
     {
         Form1& form = m_window->start();
-        // 9915 twips and the 600 the option frame grew by.
-        QCOMPARE(form.centralWidget()->size(), QSize(536, 701));
+        // 9915 twips and the 900 the option frame grew by.
+        QCOMPARE(form.centralWidget()->size(), QSize(536, 721));
         QCOMPARE(form.minimumSize(), form.maximumSize());
-        QCOMPARE(form.height(), 701 + form.statusBar()->height());
+        QCOMPARE(form.height(), 721 + form.statusBar()->height());
         QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QCOMPARE(form.windowTitle(), u"Dialgleaner"_s);
@@ -261,7 +266,8 @@ private Q_SLOTS:
         for (int i = 11; i <= 15; ++i)
             expected << u"Check1_"_s + QString::number(i);
         expected << u"PushButton10"_s << u"PushButton11"_s << u"PushButton12"_s << u"Check3"_s
-                 << u"recognitionCheckBox"_s << u"keepValidCheckBox"_s << u"regionComboBox"_s << u"ListView3"_s;
+                 << u"recognitionCheckBox"_s << u"keepValidCheckBox"_s << u"regionComboBox"_s << u"findComboBox"_s
+                 << u"ListView3"_s;
 
         QWidget* first = m_window->control<QWidget>(u"ListView1"_s);
         QCOMPARE(form.focusWidget(), first);

@@ -402,6 +402,52 @@ private Q_SLOTS:
         QCOMPARE(f.err.data(), QByteArray());
     }
 
+    // Phone numbers come in their E.164 form, so two writings of one number are one number, with the form each line
+    // wrote it in; an account number that reads as a US number is none.
+    void phoneMatchingGivesE164WithTheWrittenForm_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("output"); // %A stands for the file's path
+
+        QTest::newRow("lines") << QStringList() << QByteArray("+12122345678\n+12122345678\n+442079460958\n");
+        QTest::newRow("unique") << QStringList{u"-u"_s} << QByteArray("+12122345678\n+442079460958\n");
+        QTest::newRow("jsonl") << QStringList{u"-u"_s, u"--format"_s, u"jsonl"_s}
+                               << QByteArray(
+                                      "{\"number\":\"+12122345678\",\"written\":\"(212) 234-5678\",\"extension\":\"\","
+                                      "\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":1,"
+                                      "\"text\":\"Call (212) 234-5678 or +1 212 234 5678\"" +
+                                      jsonFacts(u"+12122345678"_s) +
+                                      "}\n{\"number\":\"+442079460958\",\"written\":\"+44 (0)20 7946 0958 ext. 12\","
+                                      "\"extension\":\"12\",\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":3,"
+                                      "\"text\":\"London +44 (0)20 7946 0958 ext. 12\"" +
+                                      jsonFacts(u"+442079460958"_s) + "}\n");
+        QTest::newRow("tsv")
+            << QStringList{u"-u"_s, u"--format"_s, u"tsv"_s}
+            << "number\twritten\textension\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n"
+               "+12122345678\t(212) 234-5678\t\t%A\t1\t\t1\tCall (212) 234-5678 or +1 212 234 5678" +
+                tabFacts(u"+12122345678"_s) +
+                "\n+442079460958\t+44 (0)20 7946 0958 ext. 12\t12\t%A\t1\t\t3\tLondon +44 (0)20 7946 0958 ext. 12" +
+                tabFacts(u"+442079460958"_s) + '\n';
+        QTest::newRow("counts") << QStringList{u"--format"_s, u"counts"_s}
+                                << QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
+                                              "+12122345678\t2\t1\t%A\t1\tUS\tfixed_line_or_mobile\n"
+                                              "+442079460958\t1\t1\t%A\t1\tGB\tfixed_line\n");
+    }
+
+    void phoneMatchingGivesE164WithTheWrittenForm()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, output);
+        ToolFixture f;
+        const QString a = f.path(u"a.txt"_s);
+        QVERIFY(writeFile(a,
+                          "Call (212) 234-5678 or +1 212 234 5678\nAccount 12345678901\n"
+                          "London +44 (0)20 7946 0958 ext. 12\n"));
+        QCOMPARE(f.run(options + QStringList{u"--match"_s, u"phone"_s, u"--region"_s, u"US"_s, a}), 0);
+        QCOMPARE(f.out.data(), QByteArray(output).replace("%A", a.toUtf8()));
+        QCOMPARE(f.err.data(), QByteArray());
+    }
+
     void aNameThatIsNotUtf8KeepsItsBytesInTheOutput()
     {
         ToolFixture f;
