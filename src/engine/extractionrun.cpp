@@ -2,7 +2,6 @@
 #include "extractionrun.h"
 
 #include "errorreport.h"
-#include "phonelengthrange.h"
 #include "readabletext.h"
 #include "textscan.h"
 
@@ -24,15 +23,6 @@ constexpr qsizetype InlineScanBytes = 256 * 1024;
 constexpr qsizetype EarlyReportNumbers = 4096;
 // The most of one document's text kept for the cache: a longer one is read again when it is needed again.
 constexpr qsizetype MaximumKeptBytes = 64LL * 1024 * 1024;
-
-// The target of the wanted digit counts as they stand now: a file is scanned with those of when its text arrived.
-ScanTarget targetOf(const PhoneLengths& lengths)
-{
-    ScanTarget target;
-    for (int length = PhoneLengthRange::Shortest; length <= PhoneLengthRange::Longest; ++length)
-        target.lengths[static_cast<size_t>(length)] = lengths.contains(length);
-    return target;
-}
 
 ErrorReporter& standardErrorReporter()
 {
@@ -195,7 +185,7 @@ void ExtractionRun::Impl::onPage(int index, const QByteArray& text, const PagePa
     Entry& entry = entries[static_cast<size_t>(index)];
     if (!entry.pagesBegun) {
         entry.pagesBegun = true;
-        entry.target = targetOf(q->m_lengths);
+        entry.target = ScanTarget{q->m_lengths.table()};
     }
 
     // The page's parts name lines of this page alone.
@@ -305,7 +295,7 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
             q->m_cache->insert(*entry.cacheKey, result.text, result.parts, result.containerParts);
             entry.cacheKey.reset();
         }
-        const ScanTarget target = targetOf(q->m_lengths);
+        const ScanTarget target{q->m_lengths.table()};
         if (!result.file && result.text.size() <= InlineScanBytes) {
             // Handing a short text to a pool thread and back costs more than scanning it here. Its numbers are
             // reported before the next file is started, whose password question may hold everything up.

@@ -3,13 +3,12 @@
 
 #include "numbersource.h"
 #include "pageparts.h"
-#include "phonelengthrange.h"
+#include "phonelengths.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <atomic>
 #include <vector>
 
@@ -60,9 +59,6 @@ private:
     int m_nextLineBefore = 0; // the line on m_nextPage before the next line
     bool m_afterFormFeed = false; // an empty first line is the line break that ended the form feed before it
 };
-
-// Which token lengths to keep, fixed for one file.
-using LengthTable = std::array<bool, PhoneLengthRange::Longest + 1>;
 
 // What a scan keeps of what it finds, fixed for one file.
 struct ScanTarget
