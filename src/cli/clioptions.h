@@ -2,6 +2,7 @@
 #pragma once
 
 #include "outputformat.h"
+#include "phonelengthrange.h"
 #include "readlimits.h"
 
 #include <QList>
@@ -25,7 +26,9 @@ struct CliOptions
     QStringList paths; // as given; "-" is a document on standard input
     QString filesFrom; // --files-from: a list of further paths ("-": standard input); empty for none
     bool nullSeparated = false; // that list's paths end in NUL characters rather than line breaks
-    QList<int> lengths{10, 11}; // never the window's: the same command gives the same output everywhere
+    // Never the window's: the same command gives the same output everywhere.
+    QList<int> lengths =
+        QList<int>(PhoneLengthRange::FirstStartLengths.begin(), PhoneLengthRange::FirstStartLengths.end());
     bool unique = false;
     bool quiet = false; // print nothing; the exit status says whether a number was found
     bool countOnly = false; // print only how many numbers were found

@@ -155,18 +155,6 @@ void Settings::setSnapshot(const QString& snapshot)
     setValue(SnapshotKey, snapshot);
 }
 
-QList<int> Settings::PhoneLengthStates::tickedLengths() const
-{
-    if (firstStart)
-        return QList<int>(PhoneLengthRange::FirstStartLengths.begin(), PhoneLengthRange::FirstStartLengths.end());
-    QList<int> lengths;
-    for (int i = 0; i < PhoneLengthRange::Count; ++i) {
-        if (boxes[static_cast<size_t>(i)] == 1)
-            lengths.append(PhoneLengthRange::Shortest + i);
-    }
-    return lengths;
-}
-
 Settings::PhoneLengthStates Settings::phoneLengthStates(qint64 startCount) const
 {
     PhoneLengthStates states;
@@ -177,12 +165,6 @@ Settings::PhoneLengthStates Settings::phoneLengthStates(qint64 startCount) const
             states.boxes[static_cast<size_t>(i)] = state;
     }
     return states;
-}
-
-QList<int> Settings::tickedPhoneLengths() const
-{
-    // A counter that is no number starts again from its default at the window's next start.
-    return phoneLengthStates(strictNumber(loads()).value_or(0) + 1).tickedLengths();
 }
 
 std::optional<qint64> Settings::strictNumber(const QString& text)

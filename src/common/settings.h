@@ -68,23 +68,17 @@ public:
     QString recognitionLanguages() const;
     void setRecognitionLanguages(const QString& languages);
 
-    // The phone-length boxes as a start of the window sets them. The window and the command line both read them
-    // through phoneLengthStates(), so they always agree on the lengths.
+    // The phone-length boxes as a start of the window sets them. The command line never reads them: its lengths are
+    // its own.
     struct PhoneLengthStates
     {
         bool firstStart = false; // PhoneLengthRange::FirstStartLengths are ticked and the stored boxes are not read
         // 0 unticked, 1 ticked, 2 greyed; nullopt when the stored value is no state a box can take.
         std::array<std::optional<int>, PhoneLengthRange::Count> boxes{};
-
-        // Returns the lengths of the ticked boxes (state 1), in increasing order.
-        QList<int> tickedLengths() const;
     };
 
     // Returns the boxes as the start whose counter (after counting it) is startCount sets them.
     PhoneLengthStates phoneLengthStates(qint64 startCount) const;
-
-    // Returns the digit counts that the window's next start ticks.
-    QList<int> tickedPhoneLengths() const;
 
     // Returns the leading number of text, rounded, or 0 when it has none: how stored box states are read.
     static int lenientNumber(const QString& text);

@@ -2,7 +2,6 @@
 #include "extractionrun.h"
 
 #include "errorreport.h"
-#include "phonelengthrange.h"
 #include "readabletext.h"
 #include "textscan.h"
 
@@ -29,11 +28,7 @@ constexpr qsizetype MaximumKeptBytes = 64LL * 1024 * 1024;
 // counts as they stand now.
 ScanTarget targetOf(const PhoneLengths& lengths, const std::shared_ptr<const PhoneMatcher>& phones)
 {
-    ScanTarget target;
-    target.phones = phones;
-    for (int length = PhoneLengthRange::Shortest; length <= PhoneLengthRange::Longest; ++length)
-        target.lengths[static_cast<size_t>(length)] = lengths.contains(length);
-    return target;
+    return ScanTarget{lengths.table(), phones};
 }
 
 ErrorReporter& standardErrorReporter()

@@ -3,13 +3,12 @@
 
 #include "numbersource.h"
 #include "pageparts.h"
-#include "phonelengthrange.h"
+#include "phonelengths.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -63,9 +62,6 @@ private:
     int m_nextLineBefore = 0; // the line on m_nextPage before the next line
     bool m_afterFormFeed = false; // an empty first line is the line break that ended the form feed before it
 };
-
-// Which token lengths to keep, fixed for one file.
-using LengthTable = std::array<bool, PhoneLengthRange::Longest + 1>;
 
 // What a scan keeps of what it finds, fixed for one file: the tokens of the wanted lengths or, given a matcher, the
 // phone numbers it finds, each in its E.164 form with the form the line writes it in.

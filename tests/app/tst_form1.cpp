@@ -435,31 +435,34 @@ private Q_SLOTS:
         QCOMPARE(warningTexts().size(), 1);
     }
 
-    // The command line reads the settings before the window starts; the window must then show the same lengths.
-    void windowShowsTheLengthsTheCommandLineReads_data()
+    // A first start ticks the first-start lengths; a later one the boxes stored ticked (1), not those greyed (2)
+    // nor those whose stored value is no state a box can take.
+    void windowTicksTheStoredLengths_data()
     {
         QTest::addColumn<QString>("loads"); // null: absent
         QTest::addColumn<QStringList>("boxes"); // stored values of the boxes 0, 1, 2, ...
-        QTest::newRow("never started") << QString() << QStringList{u"1"_s};
-        QTest::newRow("counter 0") << u"0"_s << QStringList{u"1"_s, u"0"_s, u"1"_s};
-        QTest::newRow("counter not a number") << u"abc"_s << QStringList{u"0"_s, u"1"_s};
-        QTest::newRow("started before") << u"7"_s << QStringList{u"1"_s, u"2"_s, u"1.2"_s, u"3"_s, u"-1"_s, u"x"_s};
-        QTest::newRow("negative counter") << u"-3"_s << QStringList{u"0"_s, u"1"_s};
+        QTest::addColumn<QList<int>>("lengths");
+        QTest::newRow("never started") << QString() << QStringList{u"1"_s} << QList<int>{10, 11};
+        QTest::newRow("counter 0") << u"0"_s << QStringList{u"1"_s, u"0"_s, u"1"_s} << QList<int>{10, 11};
+        QTest::newRow("counter not a number") << u"abc"_s << QStringList{u"0"_s, u"1"_s} << QList<int>{10, 11};
+        QTest::newRow("started before") << u"7"_s << QStringList{u"1"_s, u"2"_s, u"1.2"_s, u"3"_s, u"-1"_s, u"x"_s}
+                                        << QList<int>{5, 7};
+        QTest::newRow("negative counter") << u"-3"_s << QStringList{u"0"_s, u"1"_s} << QList<int>{6};
     }
 
-    void windowShowsTheLengthsTheCommandLineReads()
+    void windowTicksTheStoredLengths()
     {
         QFETCH(QString, loads);
         QFETCH(QStringList, boxes);
+        QFETCH(QList<int>, lengths);
         Settings settings;
         if (!loads.isNull())
             settings.setLoads(loads);
         for (qsizetype i = 0; i < boxes.size(); ++i)
             settings.setValue(Settings::phoneLengthKey(static_cast<int>(i)), boxes[i]);
 
-        const QList<int> commandLine = settings.tickedPhoneLengths();
         m_window->start();
-        QCOMPARE(m_window->run().phoneLengths().toList(), commandLine);
+        QCOMPARE(m_window->run().phoneLengths().toList(), lengths);
     }
 
     void backgroundFollowsTheSkinFile_data()
