@@ -217,7 +217,8 @@ Options:
                          (212) 555-0147 and +1 212 555 0147 are one number.
   -o, --output FILE      Write to FILE instead of standard output ("-" is standard output). FILE is
                          replaced only once the whole output is written, and may not be a file that
-                         is read.
+                         is read. An existing FILE is replaced only when it is empty or holds an
+                         earlier output of the same format.
       --password-file FILE
                          The first line of FILE is the password for every protected PDF file.
       --files-from FILE  Read further PATHs from FILE, one a line ("-" is standard input).
@@ -252,6 +253,7 @@ Exit status:
   0        every file was read (with -q: a number was found)
   1        some file could not be read (with -q: no number was found)
   2        the command line is wrong, also when the output file is one of the files to read
+           or would replace a file that is not an earlier output
   3        the work could not be done (no pdftotext, an unreadable password file, an output
            file that cannot be written)
   128 + N  stopped by signal N: 129 hang-up, 130 Ctrl+C, 141 a closed pipe, 143 terminated

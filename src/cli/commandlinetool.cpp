@@ -278,6 +278,11 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
             m_err.write(CliOptions::usage().toUtf8());
             return UsageError;
         }
+        if (!m_sink->replacesOnlyEarlierOutput()) {
+            writeError(errorLine(u"would replace "_s + m_options.outputFile +
+                                 u", which is not an earlier output of dialgleaner-cli"_s));
+            return UsageError;
+        }
         if (!m_sink->checkTarget()) {
             writeError(errorLine(m_sink->failure()));
             return CannotRun;

@@ -56,3 +56,8 @@ QString unknownOutputFormatError(const QString& name);
 
 // Returns the --help lines of --format, each ending with a line feed.
 QString outputFormatHelp();
+
+// Returns true when head, the first bytes of a file (all of them when whole), is empty or is what this program writes
+// in format (countOnly: the count that -c writes in its place). Only such a file may be replaced by an output file:
+// a path given to -o by mistake must never cost a document.
+bool isEarlierOutput(OutputFormat format, bool countOnly, QByteArrayView head, bool whole);

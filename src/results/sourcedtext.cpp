@@ -223,9 +223,14 @@ void NumberCounts::add(const FoundNumber& found, const PhoneFacts& facts)
     }
 }
 
+QByteArray NumberCounts::heading()
+{
+    return "number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n";
+}
+
 QByteArray NumberCounts::text() const
 {
-    QByteArray text = "number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n";
+    QByteArray text = heading();
     for (qsizetype i = 0; i < m_numbers.size(); ++i) {
         const Entry& entry = m_entries[static_cast<size_t>(i)];
         text += tabField(m_numbers.at(i)) + '\t' + QByteArray::number(entry.occurrences) + '\t' +

@@ -52,6 +52,8 @@ public:
     { }
 
     void add(const FoundNumber& found, const PhoneFacts& facts);
+    // Returns the heading line that text() starts with.
+    static QByteArray heading();
     // Returns one line per distinct number added, in order of first appearance, under a heading: the number, how often
     // it occurred, in how many files, the file and page of its first occurrence, and its region and type.
     QByteArray text() const;

@@ -554,7 +554,7 @@ private Q_SLOTS:
         const QString file = f.textPdf(u"a.pdf"_s, {u"855-2880"_s});
         QTemporaryDir target;
         const QString output = target.filePath(u"numbers.csv"_s);
-        QVERIFY(writeFile(output, "old content that is longer than the new\n"));
+        QVERIFY(writeFile(output, "3556505551,\r\n2125550147,\r\n8552880\r\n"));
         QCOMPARE(f.run({u"-l7"_s, u"-o"_s, output, u"--format"_s, u"commas"_s, file}), 0);
         QCOMPARE(f.out.data(), QByteArray());
         QCOMPARE(readFile(output), "8552880\r\n");
@@ -565,11 +565,91 @@ private Q_SLOTS:
             QSKIP("file permissions cannot be enforced here");
         QVERIFY(QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::ExeOwner));
         ToolFixture refused;
-        const int status = refused.run({u"-l7"_s, u"-o"_s, output, file});
+        const int status = refused.run({u"-l7"_s, u"-o"_s, output, u"--format"_s, u"commas"_s, file});
         QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(status, 3);
         QVERIFY(refused.err.data().startsWith("dialgleaner-cli: Cannot write " + QFile::encodeName(output) + ": "));
         QCOMPARE(readFile(output), "8552880\r\n");
+    }
+
+    // A file is replaced by the output only when it is empty or holds what an earlier run wrote in the same format:
+    // a document named by -o by mistake is kept, and nothing is read.
+    void outputReplacesOnlyAnEarlierOutput_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("old");
+        QTest::addColumn<bool>("replaced");
+        const QStringList lines;
+        const QStringList csv{u"--format=csv"_s};
+        QTest::newRow("empty") << lines << QByteArray() << true;
+        QTest::newRow("lines") << lines << QByteArray("8552880\n2125550147\n") << true;
+        QTest::newRow("count") << QStringList{u"-c"_s} << QByteArray("12\n") << true;
+        QTest::newRow("csv") << csv << QByteArray("number,file,page,part,line,text,e164,valid,type,region,location\r\n")
+                             << true;
+        QTest::newRow("tsv") << QStringList{u"--format=tsv"_s}
+                             << QByteArray(
+                                    "number\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n")
+                             << true;
+        QTest::newRow("counts") << QStringList{u"--format=counts"_s}
+                                << QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n")
+                                << true;
+        QTest::newRow("jsonl") << QStringList{u"--format=jsonl"_s}
+                               << QByteArray("{\"number\":\"8552880\",\"file\":\"a.pdf\",\"page\":1}\n") << true;
+        QTest::newRow("text") << QStringList{u"--format=text"_s} << QByteArray("Results   \t\r\n2125550147\t\r\n")
+                              << true;
+        QTest::newRow("commas") << QStringList{u"--format=commas"_s} << QByteArray("8552880,\r\n2125550147\r\n")
+                                << true;
+        QTest::newRow("e164") << QStringList{u"--format=e164"_s} << QByteArray("+12125550147\n") << true;
+
+        QTest::newRow("a PDF") << lines << QByteArray("%PDF-1.7\n%\xe2\xe3\xcf\xd3\n1 0 obj\n") << false;
+        QTest::newRow("a zip") << csv << QByteArray("PK\x03\x04\x14\0\0\0\x08\0", 10) << false;
+        QTest::newRow("a note") << lines << QByteArray("call 855-2880\n") << false;
+        QTest::newRow("a count under a number list") << lines << QByteArray("8552880\n12 numbers\n") << false;
+        QTest::newRow("output of another format") << lines << QByteArray("Results   \t\r\n2125550147\t\r\n") << false;
+        QTest::newRow("JSON without a number")
+            << QStringList{u"--format=jsonl"_s} << QByteArray("{\"name\":\"x\"}\n") << false;
+        QTest::newRow("a spreadsheet's own csv") << csv << QByteArray("name,phone\r\nDesk,855-2880\r\n") << false;
+    }
+
+    void outputReplacesOnlyAnEarlierOutput()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, old);
+        QFETCH(bool, replaced);
+        ToolFixture f;
+        f.textPdf(u"a.pdf"_s, {u"855-2880"_s});
+        QTemporaryDir target;
+        const QString output = target.filePath(u"out"_s);
+        QVERIFY(writeFile(output, old));
+
+        const int status = f.run(options + QStringList{u"-l7"_s, u"-o"_s, output, f.docs.path()});
+        QCOMPARE(f.out.data(), QByteArray());
+        if (replaced) {
+            QCOMPARE(status, 0);
+            QCOMPARE(f.err.data(), QByteArray());
+            QVERIFY(readFile(output) != old);
+        } else {
+            QCOMPARE(status, 2);
+            QCOMPARE(f.err.data(),
+                     "dialgleaner-cli: would replace " + encodeFileName(output) +
+                         ", which is not an earlier output of dialgleaner-cli\n");
+            QCOMPARE(readFile(output), old);
+        }
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"out"_s});
+    }
+
+    // A walk leaves its own output out; a document of the walked folder named by -o is still no output to replace.
+    void outputNamingADocumentOfTheWalkedFolderIsRefused()
+    {
+        ToolFixture f;
+        f.textPdf(u"a.pdf"_s, {u"855-2880"_s});
+        const QString report = f.textPdf(u"report.pdf"_s, {u"212 555 0147"_s});
+        // The fixture fails the test if any file in the folder changed.
+        QCOMPARE(f.run({u"-l7"_s, u"-o"_s, report, f.docs.path()}), 2);
+        QCOMPARE(f.out.data(), QByteArray());
+        QCOMPARE(f.err.data(),
+                 "dialgleaner-cli: would replace " + encodeFileName(report) +
+                     ", which is not an earlier output of dialgleaner-cli\n");
     }
 
     void aFolderThatCannotBeReadIsReported_data()

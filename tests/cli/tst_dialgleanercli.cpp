@@ -175,7 +175,7 @@ private Q_SLOTS:
     {
         QTemporaryDir target;
         const QString output = target.filePath(u"numbers.txt"_s);
-        QVERIFY(writeFile(output, "an older list\n"));
+        QVERIFY(writeFile(output, "Results   \t\r\n2125550147\t\r\n3556505551\t\r\n"));
         CliProcess cli;
         QCOMPARE(cli.run({u"-l7"_s, u"-o"_s, output, u"--format=text"_s, m_readable}), 0);
         QCOMPARE(cli.out, QByteArray());
@@ -270,7 +270,8 @@ private Q_SLOTS:
         QVERIFY(!writeLongDocuments(big.path(), 8).isEmpty());
         QTemporaryDir target;
         const QString output = target.filePath(u"numbers.jsonl"_s);
-        QVERIFY(writeFile(output, "an older list\n"));
+        const QByteArray older = "{\"number\":\"8552880\",\"file\":\"old.pdf\"}\n";
+        QVERIFY(writeFile(output, older));
 
         CliProcess cli;
         cli.process.setArguments({u"-l7"_s, u"--format=jsonl"_s, u"-o"_s, output, big.path()});
@@ -292,21 +293,25 @@ private Q_SLOTS:
         QVERIFY(cli.process.waitForFinished(60000));
 
         QCOMPARE(cli.process.exitCode(), 128 + SIGINT);
-        QCOMPARE(readFile(output), "an older list\n");
+        QCOMPARE(readFile(output), older);
         QCOMPARE(folderEntries(target.path()), QStringList{u"numbers.jsonl"_s});
     }
 
     void aFullDiskKeepsTheOldFileAndSaysSo_data()
     {
         QTest::addColumn<QString>("format");
-        QTest::newRow("lines, written as they come") << u"lines"_s;
-        QTest::newRow("comma-delimited, written at the end") << u"csv"_s;
-        QTest::newRow("counts") << u"counts"_s;
+        QTest::addColumn<QByteArray>("older"); // an earlier output of the format
+        QTest::newRow("lines, written as they come") << u"lines"_s << QByteArray("8552880\n");
+        QTest::newRow("comma-delimited, written at the end")
+            << u"csv"_s << QByteArray("number,file,page,part,line,text,e164,valid,type,region,location\r\n");
+        QTest::newRow("counts") << u"counts"_s
+                                << QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n");
     }
 
     void aFullDiskKeepsTheOldFileAndSaysSo()
     {
         QFETCH(QString, format);
+        QFETCH(QByteArray, older);
         if (QStandardPaths::findExecutable(u"unshare"_s).isEmpty())
             QSKIP("unshare (util-linux) is not installed");
         QTemporaryDir folder;
@@ -326,9 +331,10 @@ private Q_SLOTS:
             u"sh"_s,
             u"-c"_s,
             u"d=\"$1\"; shift; mount -t tmpfs -o size=16k tmpfs \"$d\" || exit 99; "
-            "printf 'an older list\\n' > \"$d/out.txt\"; \"$@\"; s=$?; cat \"$d/out.txt\"; exit $s"_s,
+            "printf '%s' \"$1\" > \"$d/out.txt\"; shift; \"$@\"; s=$?; cat \"$d/out.txt\"; exit $s"_s,
             u"sh"_s,
             disk,
+            QString::fromLatin1(older),
             QStringLiteral(DIALGLEANER_CLI_PATH),
             u"-l7"_s,
             u"--format"_s,
@@ -342,7 +348,7 @@ private Q_SLOTS:
             QSKIP("a file system of its own cannot be mounted here (it needs root)");
         QCOMPARE(cli.err, "dialgleaner-cli: Cannot write " + QFile::encodeName(output) + ": No space left on device\n");
         QCOMPARE(status, 3);
-        QCOMPARE(cli.out, QByteArray("an older list\n"));
+        QCOMPARE(cli.out, older);
     }
 
     void passwordFileIsReadOnlyWhenItIsAFile_data()
