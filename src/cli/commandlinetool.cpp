@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commandlinetool.h"
 
-#include "controlcharacter.h"
 #include "converter.h"
 #include "documentreader.h"
 #include "errorreport.h"
@@ -31,28 +30,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Returns text as one line that a terminal shows as it is: control characters escaped, invalid bytes as U+FFFD. A
-// name can hold a line break or an escape sequence, and printed raw it would split a report or drive the terminal.
+// Returns text as one line that a terminal shows as it is: control characters escaped, invalid bytes as U+FFFD.
 QString terminalLine(const QString& text)
 {
-    const QString shown = displayFileName(text);
-    QString line;
-    line.reserve(shown.size());
-    for (const QChar c : shown) {
-        const char16_t code = c.unicode();
-        if (!isControlCharacter(code)) {
-            line.append(c);
-        } else if (code == u'\n') {
-            line.append(u"\\n"_s);
-        } else if (code == u'\t') {
-            line.append(u"\\t"_s);
-        } else if (code == u'\r') {
-            line.append(u"\\r"_s);
-        } else {
-            line.append(u"\\x"_s + QString::number(code, 16).rightJustified(2, u'0'));
-        }
-    }
-    return line;
+    return escapeControlCharacters(displayFileName(text));
 }
 
 // Sends error reports to the tool's error device, one line each.

@@ -24,7 +24,7 @@ class ResultRows;
 QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts);
 
 // The tab-separated form: a heading line, then one line per number with the fields of jsonLine(). Tabs and line
-// breaks inside a field become single spaces.
+// breaks inside a field become single spaces; in the file's name, control characters are escaped (\t, \n, \x1b).
 QByteArray tabSeparatedHeading();
 QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts);
 

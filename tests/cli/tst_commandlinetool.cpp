@@ -13,6 +13,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -816,6 +818,42 @@ private Q_SLOTS:
         QCOMPARE(f.run({u"-l7"_s, f.path(name)}), 1);
         QCOMPARE(f.err.data(), encodeFileName(f.docs.path()) + '/' + shown + NotFound + '\n');
         QCOMPARE(f.err.data().count('\n'), 1);
+    }
+
+    // A walk takes names with control characters; each output keeps a record per number and the name recognisable.
+    void namesWithControlCharactersAreReadInAWalk()
+    {
+        ToolFixture f;
+        const QStringList names{u"\x1b[31mred.txt"_s, u"a\tb.txt"_s, u"del\x7f.txt"_s, u"two\nlines.txt"_s,
+                                u"sub\x1b/c.txt"_s};
+        QVERIFY(QDir().mkpath(f.path(u"sub\x1b"_s)));
+        for (const QString& name : names)
+            QVERIFY(writeFile(f.path(name), "Tel 212 555 0147\n"));
+        const QString root = f.docs.path() + u'/';
+
+        QCOMPARE(f.run({u"-l10"_s, u"--format=jsonl"_s, f.docs.path()}), 0);
+        QStringList files;
+        for (const QByteArray& line : f.out.data().split('\n')) {
+            if (!line.isEmpty())
+                files << QJsonDocument::fromJson(line).object().value(u"file"_s).toString().mid(root.size());
+        }
+        QCOMPARE(files, names);
+
+        ToolFixture tsv;
+        QVERIFY(QDir().rename(f.docs.path(), tsv.docs.path() + u"/tree"_s));
+        QCOMPARE(tsv.run({u"-l10"_s, u"--format=tsv"_s, tsv.path(u"tree"_s)}), 0);
+        const QList<QByteArray> lines = tsv.out.data().split('\n');
+        QCOMPARE(lines.size(), names.size() + 2); // the heading, a line per file, and after the last line feed
+        QStringList shown;
+        for (const QByteArray& line : lines.mid(1, names.size())) {
+            const QList<QByteArray> fields = line.split('\t');
+            QCOMPARE(fields.size(), 11);
+            shown << QString::fromUtf8(fields.at(1)).mid(tsv.path(u"tree/"_s).size());
+        }
+        QCOMPARE(shown,
+                 (QStringList{u"\\x1b[31mred.txt"_s, u"a\\tb.txt"_s, u"del\\x7f.txt"_s, u"two\\nlines.txt"_s,
+                              u"sub\\x1b/c.txt"_s}));
+        QCOMPARE(tsv.err.data(), QByteArray());
     }
 
     void namesThatAreNotUtf8AreReadAndShownWithReplacementCharacters()
