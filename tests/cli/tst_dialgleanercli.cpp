@@ -252,6 +252,12 @@ private Q_SLOTS:
             for (const qint64 reader : std::as_const(readers))
                 QTRY_VERIFY2_WITH_TIMEOUT(::kill(static_cast<pid_t>(reader), 0) != 0,
                                           "a reader worker outlived the program", 10000);
+            // Only an empty work folder may stay behind: no copy of a document's text.
+            QStringList left;
+            QDirIterator it(cli.temp.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                left << it.next();
+            QCOMPARE(left, QStringList());
             return;
         }
 
