@@ -208,7 +208,7 @@ Options:
   -u, --unique           Keep only the first of each repeated number, with where it was first found.
   -c, --count-only       Print only how many numbers were found (with -u: how many distinct ones).
   -q, --quiet            Print nothing and write no file; exit with 0 as soon as a number is found,
-                         with 1 when none is.
+                         with 1 when none is, with 2 when none is and some file could not be read.
 %5      --region CC        Read numbers as written in the region CC (a two-letter code such as US,
                          GB or DE); a number that is not valid there is tried as international.
                          Default: the country of the locale, or US.
@@ -221,6 +221,8 @@ Options:
                          earlier output of the same format.
       --password-file FILE
                          The first line of FILE is the password for every protected PDF file.
+                         FILE may be a pipe (<(pass show pdf), /dev/stdin), read for at most %8
+                         seconds.
       --files-from FILE  Read further PATHs from FILE, one a line ("-" is standard input).
   -0, --null             The PATHs of --files-from end in NUL characters, as find -print0 writes them.
   -g, --glob PATTERN     Take from folders only the files that match PATTERN; "!PATTERN" leaves out
@@ -251,9 +253,10 @@ in names are shown escaped (\n, \t, \x1b), and bytes that are not valid UTF-8 as
 
 Exit status:
   0        every file was read (with -q: a number was found)
-  1        some file could not be read (with -q: no number was found)
+  1        some file could not be read (with -q: no number was found, and every file was read)
   2        the command line is wrong, also when the output file is one of the files to read
-           or would replace a file that is not an earlier output
+           or would replace a file that is not an earlier output (with -q: no number was found,
+           and some file could not be read)
   3        the work could not be done (no pdftotext, an unreadable password file, an output
            file that cannot be written)
   128 + N  stopped by signal N: 129 hang-up, 130 Ctrl+C, 141 a closed pipe, 143 terminated
@@ -266,5 +269,6 @@ DIALGLEANER_PDFTOTEXT may name the pdftotext program to use.
         .arg(PhoneLengthRange::FirstStartLengths[1])
         .arg(outputFormatHelp())
         .arg(DefaultPageTimeoutSeconds)
-        .arg(DefaultRecognitionTimeoutSeconds);
+        .arg(DefaultRecognitionTimeoutSeconds)
+        .arg(DefaultPasswordWaitLimit.count());
 }

@@ -14,6 +14,7 @@
 #include "versiontext.h"
 #include "walkrules.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDevice>
 #include <QIODevice>
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,11 +62,17 @@ QString errorLine(const QString& text)
     return u"dialgleaner-cli: "_s + text;
 }
 
+// How much of a password file is read for its first line: a password is short, and a device may never end.
+constexpr qsizetype PasswordFileLimit = 64 * 1024;
+
 // Returns the first line of the file at path, its bytes kept as a file name's are (a password in Latin-1 stays
-// Latin-1). Only a regular file is read: a named pipe would wait for a writer for ever, and a device never ends.
-std::optional<QString> readFirstLine(const QString& path, QString& errorString)
+// Latin-1). A pipe or a device (`<(pass show x)`, /dev/stdin) is read too, but only until waitLimit has passed: a
+// named pipe whose writer never comes would otherwise hold the run for ever. Returns nullopt with errorString set,
+// or with it empty when cancel was set meanwhile.
+std::optional<QString> readFirstLine(const QString& path, std::chrono::milliseconds waitLimit,
+                                     const std::atomic_bool* cancel, QString& errorString)
 {
-    // Non-blocking, so opening a pipe cannot wait for its writer; the look at what was opened comes after.
+    // Non-blocking, so opening a pipe cannot wait for its writer; poll() waits for one, within the limit.
     QFile file;
     if (const int error = openByNameBytes(file, path, O_NONBLOCK)) {
         errorString = error == ENOENT ? u"No such file"_s : systemErrorText(error);
@@ -72,13 +80,47 @@ std::optional<QString> readFirstLine(const QString& path, QString& errorString)
     }
     struct stat info
     { };
-    if (::fstat(file.handle(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        errorString = S_ISDIR(info.st_mode) ? u"is a folder"_s : u"not a regular file (a pipe or a device)"_s;
+    if (::fstat(file.handle(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        errorString = S_ISDIR(info.st_mode) ? u"is a folder"_s : systemErrorText(errno);
         return std::nullopt;
     }
-    QByteArray line = file.readLine();
-    if (line.endsWith('\n'))
-        line.chop(1);
+    const QDeadlineTimer deadline(waitLimit);
+    QByteArray bytes;
+    char buffer[4096];
+    while (!bytes.contains('\n') && bytes.size() < PasswordFileLimit) {
+        if (cancel && cancel->load()) {
+            errorString.clear();
+            return std::nullopt;
+        }
+        pollfd ready{file.handle(), POLLIN, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(std::min<qint64>(deadline.remainingTime(), 100)));
+        if (polled == 0 || (polled < 0 && errno == EINTR)) {
+            if (deadline.hasExpired()) {
+                errorString = u"no line came within %1 seconds"_s.arg(
+                    std::chrono::duration_cast<std::chrono::seconds>(waitLimit).count());
+                return std::nullopt;
+            }
+            continue;
+        }
+        const ssize_t got =
+            ::read(file.handle(), buffer,
+                   static_cast<size_t>(std::min<qsizetype>(sizeof buffer, PasswordFileLimit - bytes.size())));
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EAGAIN || errno == EINTR)
+                continue;
+            errorString = systemErrorText(errno);
+            return std::nullopt;
+        }
+        bytes.append(buffer, got);
+    }
+    qsizetype end = bytes.indexOf('\n');
+    if (end < 0 && bytes.size() >= PasswordFileLimit) {
+        errorString = u"its first line is longer than 64 KiB"_s;
+        return std::nullopt;
+    }
+    QByteArray line = bytes.left(end < 0 ? bytes.size() : end);
     if (line.endsWith('\r'))
         line.chop(1);
     return decodeFileName(line);
@@ -273,7 +315,9 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
     std::optional<QString> password;
     if (!m_options.passwordFile.isEmpty()) {
         QString reason;
-        password = readFirstLine(m_options.passwordFile, reason);
+        password = readFirstLine(m_options.passwordFile, m_passwordWaitLimit, m_cancel, reason);
+        if (!password && reason.isEmpty())
+            return 128 + SIGINT;
         if (!password) {
             writeError(errorLine(u"Cannot read the password file "_s + m_options.passwordFile + u": "_s + reason));
             return CannotRun;
@@ -362,13 +406,11 @@ void CommandLineTool::takeNumbers(const QList<FoundNumber>& found)
 {
     bool taken = false;
     if (!m_standardInputCopy.isEmpty() && std::any_of(found.cbegin(), found.cend(), [this](const FoundNumber& number) {
-            return number.source.file == m_standardInputCopy;
+            return number.source.file != shownName(number.source.file);
         })) {
         QList<FoundNumber> named = found;
-        for (FoundNumber& number : named) {
-            if (number.source.file == m_standardInputCopy)
-                number.source.file = StandardInputName;
-        }
+        for (FoundNumber& number : named)
+            number.source.file = shownName(number.source.file);
         taken = m_sink->take(named);
     } else {
         taken = m_sink->take(found);
@@ -408,13 +450,12 @@ void CommandLineTool::finishRun(const RunSummary& summary)
     }
 
     for (const UnreadableFile& file : summary.unreadable) {
-        const QString name = file.path == m_standardInputCopy ? StandardInputName : file.path;
-        m_err.write(terminalLine(name + reasonText(file.reason, file.detail)).toUtf8() + '\n');
+        m_err.write(terminalLine(shownName(file.path) + reasonText(file.reason, file.detail)).toUtf8() + '\n');
     }
     if (summary.otherKindsSkipped > 0)
         m_err.write(skippedLine(summary.otherKindsSkipped).toUtf8() + '\n');
     if (m_options.quiet) {
-        Q_EMIT finished(SomeUnreadable);
+        Q_EMIT finished(summary.unreadable.isEmpty() ? SomeUnreadable : QuietUnreadable);
         return;
     }
 
@@ -428,6 +469,18 @@ void CommandLineTool::finishRun(const RunSummary& summary)
         return;
     }
     Q_EMIT finished(summary.unreadable.isEmpty() ? AllRead : SomeUnreadable);
+}
+
+QString CommandLineTool::shownName(const QString& path) const
+{
+    // The copy of standard input, and the members of an archive that came that way, are named after where they came
+    // from: the copy's name means nothing to the user and is gone when the run ends.
+    if (m_standardInputCopy.isEmpty() || !path.startsWith(m_standardInputCopy))
+        return path;
+    const QStringView rest = QStringView(path).sliced(m_standardInputCopy.size());
+    if (!rest.isEmpty() && !rest.startsWith(u" > "))
+        return path;
+    return StandardInputName + rest.toString();
 }
 
 void CommandLineTool::writeError(const QString& line)

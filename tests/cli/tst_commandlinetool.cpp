@@ -654,6 +654,49 @@ private Q_SLOTS:
                      ", which is not an earlier output of dialgleaner-cli\n");
     }
 
+    // A pipe whose writer never comes, or a device that never ends a line, stops the run within bounds.
+    void passwordFileThatGivesNoLineIsRefused_data()
+    {
+        QTest::addColumn<QString>("file"); // %F: a named pipe without a writer
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("named pipe, no writer") << u"%F"_s << QByteArray("no line came within 2 seconds");
+        QTest::newRow("endless device") << u"/dev/zero"_s << QByteArray("its first line is longer than 64 KiB");
+    }
+    void passwordFileThatGivesNoLineIsRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, reason);
+        ToolFixture f;
+        const QString pdf = f.textPdf(u"a.pdf"_s, {u"855-2880"_s});
+        QTemporaryDir folder;
+        const QString pipe = folder.filePath(u"pipe"_s);
+        QCOMPARE(::mkfifo(encodeFileName(pipe).constData(), 0600), 0);
+        file.replace(u"%F"_s, pipe);
+        f.tool.setPasswordWaitLimit(std::chrono::seconds(2));
+        QCOMPARE(f.run({u"-l7"_s, u"--password-file"_s, file, pdf}), 3);
+        QCOMPARE(f.out.data(), QByteArray());
+        QCOMPARE(f.err.data(),
+                 "dialgleaner-cli: Cannot read the password file " + encodeFileName(file) + ": " + reason + '\n');
+    }
+
+    // As grep -q does: 0 once a number is found, else 2 when some file could not be read, else 1.
+    void quietTellsAnUnreadableFileApart_data()
+    {
+        QTest::addColumn<QString>("lengths");
+        QTest::addColumn<int>("status");
+        QTest::newRow("found, one file missing") << u"7"_s << 0;
+        QTest::newRow("none found, one file missing") << u"19"_s << 2;
+    }
+    void quietTellsAnUnreadableFileApart()
+    {
+        QFETCH(QString, lengths);
+        QFETCH(int, status);
+        ToolFixture f;
+        const QString pdf = f.textPdf(u"a.pdf"_s, {u"855-2880"_s});
+        QCOMPARE(f.run({u"-q"_s, u"-l"_s, lengths, pdf, f.path(u"missing.pdf"_s)}), status);
+        QCOMPARE(f.out.data(), QByteArray());
+    }
+
     void aFolderThatCannotBeReadIsReported_data()
     {
         QTest::addColumn<bool>("named");

@@ -77,6 +77,29 @@ private Q_SLOTS:
         QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
     }
 
+    // A container read from standard input is named so, and so are its members, the unreadable one included.
+    void membersOfAContainerFromStandardInputAreNamedAfterIt()
+    {
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"TMPDIR"_s, m_folder.path());
+        environment.insert(u"XDG_CONFIG_HOME"_s, m_folder.filePath(u"config"_s));
+        cli.setProcessEnvironment(environment);
+        cli.setStandardInputFile(QDir(m_containers).filePath(u"damaged-attachment.eml"_s));
+        cli.start(QStringLiteral(DIALGLEANER_CLI_PATH), {u"--format"_s, u"tsv"_s, u"-l"_s, u"10"_s, u"-"_s});
+        QVERIFY(cli.waitForFinished(120000));
+        QCOMPARE(cli.exitCode(), 1);
+        QStringList files;
+        for (const QByteArray& line : cli.readAllStandardOutput().split('\n').mid(1)) {
+            if (!line.isEmpty())
+                files << QString::fromUtf8(line.split('\t').at(1));
+        }
+        QCOMPARE(
+            files,
+            (QStringList{u"(standard input)"_s, u"(standard input) > good.pdf"_s, u"(standard input) > good.pdf"_s}));
+        QCOMPARE(cli.readAllStandardError(), "(standard input) > broken.pdf  - damaged or not a PDF file.\n");
+    }
+
     void numbersCarryThePathThroughTheirContainers_data()
     {
         QTest::addColumn<QString>("container");

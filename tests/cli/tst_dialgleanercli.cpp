@@ -357,23 +357,23 @@ private Q_SLOTS:
         QCOMPARE(cli.out, older);
     }
 
-    void passwordFileIsReadOnlyWhenItIsAFile_data()
+    void passwordFileIsReadAsAFileOrAPipe_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("out");
         QTest::addColumn<QByteArray>("reason");
 
-        QTest::newRow("named pipe") << u"pipe"_s << 3 << QByteArray()
-                                    << QByteArray("not a regular file (a pipe or a device)");
+        QTest::newRow("named pipe, its writer late") << u"pipe"_s << 0 << QByteArray("8552880\n") << QByteArray();
+        QTest::newRow("standard input") << u"stdin"_s << 0 << QByteArray("8552880\n") << QByteArray();
         QTest::newRow("folder") << u"folder"_s << 3 << QByteArray() << QByteArray("is a folder");
         QTest::newRow("missing") << u"missing"_s << 3 << QByteArray() << QByteArray("No such file");
         QTest::newRow("UTF-8") << u"utf8"_s << 0 << QByteArray("8552880\n") << QByteArray();
         QTest::newRow("Latin-1") << u"latin1"_s << 0 << QByteArray("8552880\n") << QByteArray();
     }
 
-    // A pipe would block the program for ever, deaf to Ctrl+C; the bytes of a real file reach the document.
-    void passwordFileIsReadOnlyWhenItIsAFile()
+    // A pipe is read as a file is, its writer awaited (within a time limit); the bytes of the line reach the document.
+    void passwordFileIsReadAsAFileOrAPipe()
     {
         QFETCH(QString, kind);
         QFETCH(int, status);
@@ -387,10 +387,15 @@ private Q_SLOTS:
         QCOMPARE(runQpdf({u"--allow-weak-crypto"_s, u"--encrypt"_s, u"café"_s, u"own"_s, u"128"_s, u"--use-aes=y"_s,
                           u"--"_s, plain, document}),
                  QString());
-        const QString passwordFile = folder.filePath(u"password"_s);
-        if (kind == u"pipe"_s)
+        QString passwordFile = folder.filePath(u"password"_s);
+        QProcess lateWriter;
+        if (kind == u"pipe"_s) {
             QCOMPARE(::mkfifo(QFile::encodeName(passwordFile).constData(), 0600), 0);
-        else if (kind == u"folder"_s)
+            lateWriter.start(u"sh"_s,
+                             {u"-c"_s, u"sleep 1; printf 'caf\\303\\251\\n' > \"$1\""_s, u"sh"_s, passwordFile});
+        } else if (kind == u"stdin"_s) {
+            passwordFile = u"/dev/stdin"_s;
+        } else if (kind == u"folder"_s)
             QVERIFY(QDir(folder.path()).mkdir(u"password"_s));
         else if (kind != u"missing"_s)
             QVERIFY(writeFile(passwordFile, kind == u"utf8"_s ? QByteArray("caf\xc3\xa9\n") : QByteArray("caf\xe9\n")));
@@ -398,12 +403,17 @@ private Q_SLOTS:
         CliProcess cli;
         cli.process.setArguments({u"-l7"_s, u"--password-file"_s, passwordFile, document});
         cli.process.start();
+        if (kind == u"stdin"_s) {
+            cli.process.write("caf\xc3\xa9\n");
+            cli.process.closeWriteChannel();
+        }
         const bool ended = cli.process.waitForFinished(20000);
         if (!ended) {
             cli.process.kill();
             cli.process.waitForFinished();
         }
         QVERIFY2(ended, "the program waited on its password file");
+        lateWriter.waitForFinished();
         QCOMPARE(cli.process.exitCode(), status);
         QCOMPARE(cli.process.readAllStandardOutput(), out);
         const QByteArray err = cli.process.readAllStandardError();
