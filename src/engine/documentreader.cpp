@@ -425,6 +425,10 @@ void ReadJob::finishWith(const WorkerAnswer& answer, bool counted)
     switch (answer.kind) {
         case WorkerAnswer::Kind::TimedOut:
             return failed(UnreadableReason::TimedOut, QString::number(answer.timeoutSeconds));
+        case WorkerAnswer::Kind::DocumentTimedOut:
+            return failed(UnreadableReason::DocumentTimedOut, QString::number(answer.timeoutSeconds));
+        case WorkerAnswer::Kind::TooManyPages:
+            return failed(UnreadableReason::TooManyPages);
         case WorkerAnswer::Kind::Crashed:
             return failed(UnreadableReason::ReaderCrashed);
         case WorkerAnswer::Kind::OutOfMemory:

@@ -4,6 +4,7 @@
 #include "filenames.h"
 #include "pathutils.h"
 #include "readerprotocol.h"
+#include "readlimits.h"
 
 using namespace Qt::StringLiterals;
 
@@ -75,6 +76,13 @@ QString reasonText(UnreadableReason reason, const QString& detail)
         case UnreadableReason::TimedOut:
             return u"  - reading stopped: no page was finished within %1 %2."_s.arg(
                 detail, detail == u"1"_s ? u"second"_s : u"seconds"_s);
+        case UnreadableReason::DocumentTimedOut:
+            return u"  - reading stopped: the document was not finished within %1 minutes (%2 times the page time "
+                   "limit)."_s.arg(detail.toInt() / 60)
+                       .arg(DocumentTimeInPageLimits);
+        case UnreadableReason::TooManyPages:
+            return u"  - reading stopped after %1 pages, the most one document may have."_s.arg(
+                QString::number(MaximumDocumentPages));
         case UnreadableReason::ConversionTimedOut:
             return u"  - reading stopped: pdftotext did not finish within %1 %2."_s.arg(
                 detail, detail == u"1"_s ? u"second"_s : u"seconds"_s);

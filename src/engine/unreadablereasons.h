@@ -22,6 +22,8 @@ enum class UnreadableReason {
     Damaged, // beyond repair; detail names the kind it was taken for ("a Word document"), empty for a PDF
     NoPages,
     TimedOut, // detail holds the page time limit in seconds
+    DocumentTimedOut, // not done within its limit in all; detail holds it in seconds
+    TooManyPages, // more pages than a document may have
     ConversionTimedOut, // pdftotext passed its limit for the whole document; detail holds it in seconds
     ReaderCrashed,
     TooLarge, // reading it needs more memory than a reader may have

@@ -679,6 +679,22 @@ private Q_SLOTS:
                  "dialgleaner-cli: Cannot read the password file " + encodeFileName(file) + ": " + reason + '\n');
     }
 
+    // A document made to look endless is read up to the ceiling of pages, and the run goes on with the next file.
+    void aDocumentStopsAtThePageCeiling()
+    {
+        ToolFixture f;
+        const QString endless = f.path(u"endless.txt"_s);
+        QByteArray pages;
+        for (int page = 0; page <= 100000; ++page)
+            pages += "Call 855-2880\f";
+        QVERIFY(writeFile(endless, pages));
+        const QString after = f.textPdf(u"after.pdf"_s, {u"355-6505"_s});
+        QCOMPARE(f.run({u"-l7"_s, u"-c"_s, u"-j1"_s, endless, after}), 1);
+        QCOMPARE(f.out.data(), "100001\n");
+        QCOMPARE(f.err.data(),
+                 encodeFileName(endless) + "  - reading stopped after 100000 pages, the most one document may have.\n");
+    }
+
     // As grep -q does: 0 once a number is found, else 2 when some file could not be read, else 1.
     void quietTellsAnUnreadableFileApart_data()
     {

@@ -150,6 +150,29 @@ def tiff(folder):
         os.remove(page)
 
 
+def looping_tiff(folder):
+    """fax.tif with its last page list entry leading back to its first page, as a damaged or hostile file has it."""
+    import struct
+    tiff(folder)
+    path = os.path.join(folder, "fax.tif")
+    with open(path, "rb") as file:
+        data = bytearray(file.read())
+    order = "<" if data[:2] == b"II" else ">"
+    first = struct.unpack_from(order + "I", data, 4)[0]
+    directory = first
+    while True:
+        entries = struct.unpack_from(order + "H", data, directory)[0]
+        link = directory + 2 + 12 * entries
+        following = struct.unpack_from(order + "I", data, link)[0]
+        if following == 0:
+            struct.pack_into(order + "I", data, link, first)
+            break
+        directory = following
+    os.remove(path)
+    with open(os.path.join(folder, "loop.tif"), "wb") as file:
+        file.write(data)
+
+
 def poster(folder):
     """A picture of 104 megapixels, one bit a pixel: a line of print set four times its size in the top left corner
     of a sheet 10,400 by 10,000 pixels. ImageMagick draws the line; a picture this large is beyond what Debian's
@@ -246,7 +269,7 @@ def hostile(folder):
 
 WRITERS = {"docx": word, "xlsx": workbook, "pptx": presentation, "odt": opendocument_text,
            "ods": opendocument_sheet, "odp": opendocument_slides,
-           "fodt": flat_opendocument_text, "html": web_page, "png": scan, "tiff": tiff, "poster": poster,
+           "fodt": flat_opendocument_text, "html": web_page, "png": scan, "tiff": tiff, "looping-tiff": looping_tiff, "poster": poster,
            "hostile": hostile}
 
 if __name__ == "__main__":

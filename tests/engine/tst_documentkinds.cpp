@@ -207,6 +207,22 @@ private Q_SLOTS:
                      u"  - an image: text recognition is turned off."_s);
     }
 
+    // A TIFF whose page list leads back to its first page is read once through, and the run goes on to the next.
+    void aTiffWhosePagesLoopIsReadOnce()
+    {
+        KindsRun r;
+        r.run.setRecogniseImagePages(true);
+        const QString problem = makeDocuments(r.inputs.path(), {u"looping-tiff"_s});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(writeFile(r.input(u"after.txt"_s), "Next 303-555-0100\n"));
+        QVERIFY(r.runOver({r.input(u"loop.tif"_s), r.input(u"after.txt"_s)}));
+        QStringList numbers;
+        for (const FoundNumber& number : std::as_const(r.found))
+            numbers << u"%1 %2"_s.arg(number.number).arg(number.source.page);
+        QCOMPARE(numbers, (QStringList{u"2125550147 1"_s, u"4155550123 2"_s, u"3035550100 1"_s}));
+        QCOMPARE(r.summary.message, u"Done."_s);
+    }
+
     // A picture above 100 megapixels is drawn smaller before recognition, as a large PDF page is, and still read.
     void aPictureAbove100MegapixelsIsDrawnSmallerAndRead()
     {
