@@ -94,7 +94,7 @@ std::optional<StateReason> reasonOf(const ReaderProtocol::StateAnswer& state, co
         case DocumentState::UnpackRefused:
             return StateReason{state.kind == ReaderProtocol::DocumentKind::Image ? UnreadableReason::PictureTooLarge
                                                                                  : UnreadableReason::UnpackRefused,
-                               {}};
+                               state.error > 0 ? QString::number(state.error) : QString()};
         case DocumentState::NestedTooDeep:
             return StateReason{UnreadableReason::NestedTooDeep, {}};
     }

@@ -99,8 +99,15 @@ QString reasonText(UnreadableReason reason, const QString& detail)
             return u"  - not a kind of document Dialgleaner reads."_s;
         case UnreadableReason::ImageNotRecognised:
             return u"  - an image: text recognition is turned off."_s;
-        case UnreadableReason::UnpackRefused:
-            return u"  - refused: it would unpack to more than 1 GiB."_s;
+        case UnreadableReason::UnpackRefused: {
+            // The limit that applied, in MiB: 1 GiB, or 100 times the archive's size but at least 256 MiB.
+            const int mebibytes = detail.toInt();
+            if (mebibytes <= 0 || mebibytes >= 1024)
+                return u"  - refused: it would unpack to more than 1 GiB."_s;
+            if (mebibytes <= 256)
+                return u"  - refused: it would unpack to more than %1 MiB."_s.arg(mebibytes);
+            return u"  - refused: it would unpack to more than %1 MiB, 100 times its own size."_s.arg(mebibytes);
+        }
         case UnreadableReason::PictureTooLarge:
             return u"  - refused: the picture is too large to read."_s;
         case UnreadableReason::NestedTooDeep:

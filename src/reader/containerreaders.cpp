@@ -143,13 +143,13 @@ ContainerInput inputOf(Source& source)
 
 // Returns the outcome of a container whose reader stopped in state: the state itself when nothing was read, for
 // the file as a whole; otherwise the pages so far stand and the container's own name says what stopped it.
-ReadOutcome containerOutcome(DocumentState state, const MemberDispatch& members, PageSink& sink)
+ReadOutcome containerOutcome(DocumentState state, const MemberDispatch& members, PageSink& sink, int error = 0)
 {
     if (state == DocumentState::Readable)
         return {};
     if (!members.handedOn())
-        return {state};
-    sink.partUnreadable(members.partName({}), {state, 0, 0, DocumentKind::Unknown});
+        return {state, error};
+    sink.partUnreadable(members.partName({}), {state, error, 0, DocumentKind::Unknown});
     return {};
 }
 
@@ -183,7 +183,8 @@ ReadOutcome readArchive(Source& source, const Request& request, PageSink& sink, 
         case ArchiveReader::Outcome::Protected:
             return containerOutcome(DocumentState::Locked, members, sink);
         case ArchiveReader::Outcome::Refused:
-            return containerOutcome(DocumentState::UnpackRefused, members, sink);
+            return containerOutcome(DocumentState::UnpackRefused, members, sink,
+                                    wholeMebibytes(UnpackBudget::limitFor(input.size)));
     }
     return {};
 }

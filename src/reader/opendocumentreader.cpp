@@ -257,9 +257,10 @@ ReadOutcome readOpenDocument(Source& source, const Request&, PageSink& sink)
         if (manifest && isEncrypted(*manifest))
             return {DocumentState::Locked};
         zipped = entries.read("content.xml");
+        if (!zipped && entries.problem() == ZipEntries::Problem::TooLarge)
+            return {DocumentState::UnpackRefused, entries.refusedLimit()};
         if (!zipped)
-            return {entries.problem() == ZipEntries::Problem::TooLarge ? DocumentState::UnpackRefused
-                                                                       : DocumentState::Damaged};
+            return {DocumentState::Damaged};
         xml = *zipped;
     } else {
         xml = source.bytes(); // a flat file is its body

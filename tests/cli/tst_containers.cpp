@@ -168,11 +168,19 @@ private Q_SLOTS:
         QTest::newRow("encrypted member")
             << u"encrypted.zip"_s << QStringList{}
             << QByteArray("encrypted.zip > secret.pdf  - password protected or text is protected.\n");
+        // The limit named is the one that applied: 100 times the archive's size, but at least 256 MiB. The members
+        // of zeros met before the budget ran out are of no kind a document is.
         QTest::newRow("zip bomb") << u"bomb.zip"_s << QStringList{}
-                                  << QByteArray("bomb.zip  - refused: it would unpack to more than 1 GiB.\n");
+                                  << QByteArray("bomb.zip  - refused: it would unpack to more than 256 MiB.\n");
         QTest::newRow("archives of archives")
             << u"nested-bomb.zip"_s << QStringList{}
-            << QByteArray("nested-bomb.zip  - refused: it would unpack to more than 1 GiB.\n");
+            << QByteArray("nested-bomb.zip  - refused: it would unpack to more than 256 MiB.\n"
+                          "15 files of other kinds were skipped.\n");
+        QTest::newRow("an export packed far tighter than a hundredfold is read")
+            << u"export.zip"_s
+            << QStringList{u"2125550147 | export.zip > export.csv | 1 | "_s,
+                           u"4155550123 | export.zip > export.csv | 1 | "_s}
+            << QByteArray();
         QTest::newRow("five deep is read")
             << u"depth5.zip"_s
             << QStringList{u"4445556666 | depth5.zip > level2.zip > level3.zip > level4.zip > level5.zip > deep.txt | 1 | "_s}

@@ -237,7 +237,7 @@ def hostile(folder):
     deep = ('<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>'
             + "<w:p>" * 300 + "<w:r><w:t>212 555 0147</w:t></w:r>" + "</w:p>" * 300 + "</w:body></w:document>")
     rewrite(letter, os.path.join(folder, "deep.docx"), {"word/document.xml": deep.encode()})
-    # 150 MiB of blanks pack into about 150 KiB: far more than a hundred times the file's size.
+    # 300 MiB of blanks pack into about 300 KiB: far more than a hundred times the file's size, and past 256 MiB.
     with zipfile.ZipFile(os.path.join(folder, "book.xlsx")) as original, \
             zipfile.ZipFile(os.path.join(folder, "bomb.xlsx"), "w", zipfile.ZIP_DEFLATED) as bomb:
         for item in original.infolist():
@@ -246,7 +246,7 @@ def hostile(folder):
         with bomb.open("xl/worksheets/sheet1.xml", "w", force_zip64=True) as sheet:
             sheet.write(b'<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">')
             block = b" " * (1 << 20)
-            for _ in range(150):
+            for _ in range(300):
                 sheet.write(block)
             sheet.write(b"</worksheet>")
     # A picture whose header claims 30,000 by 30,000 colour pixels (3.6 GB decoded) over a few bytes of data.

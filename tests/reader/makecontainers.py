@@ -213,19 +213,26 @@ def main():
         archive.addfile(info, io.BytesIO(text))
     write(folder, "link.tar", buffer.getvalue())
 
-    # One member a thousand times its packed size, declared in its header.
+    # One member a thousand times its packed size and past 256 MiB, declared in its header.
     with zipfile.ZipFile(os.path.join(folder, "bomb.zip"), "w", zipfile.ZIP_DEFLATED, compresslevel=1) as archive:
-        with archive.open("zeros.txt", "w") as member:
+        with archive.open("zeros.txt", "w", force_zip64=True) as member:
             block = bytes(1 << 24)
-            for _ in range(8):
+            for _ in range(20):
                 member.write(block)
+    # A real export, a few megabytes of rows that pack far tighter than a hundredfold: read, not taken for a bomb.
+    rows = [b"id,name,phone\n", b"1,Desk,212-555-0147\n"] + [b"%d,,\n" % (i % 10) for i in range(400000)] + \
+        [b"2,Fax,415-555-0123\n"]
+    write(folder, "export.zip", zip_of([("export.csv", b"".join(rows))]))
     # Archives of archives of zeros: small outside, huge inside, no single member large.
     level = zip_of([("zeros.txt", bytes(16 << 20))])
     for _ in range(3):
         level = zip_of([("%02d.zip" % i, level) for i in range(16)])
     write(folder, "nested-bomb.zip", level)
     # A lone compressed stream, which declares no size at all. Not zeros: those would read as the end of a tar.
-    write(folder, "letters.txt.gz", gzip.compress(b"A" * (64 << 20), compresslevel=1))
+    with gzip.open(os.path.join(folder, "letters.txt.gz"), "wb", compresslevel=1) as letters:
+        block = b"A" * (16 << 20)
+        for _ in range(20):
+            letters.write(block)
 
     # Six archives deep; the innermost holds a document.
     level = zip_of([("deep.txt", text)])
