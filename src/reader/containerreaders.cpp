@@ -75,9 +75,17 @@ public:
     bool unreadable(const std::vector<std::string>& path, MemberState state) override
     {
         m_handedOn = true;
-        const DocumentState documentState =
-            state == MemberState::Protected ? DocumentState::Locked : DocumentState::Damaged;
-        return m_sink.partUnreadable(partName(path), {documentState, 0, 0, DocumentKind::Unknown});
+        switch (state) {
+            case MemberState::Protected:
+                return m_sink.partUnreadable(partName(path), {DocumentState::Locked, 0, 0, DocumentKind::Unknown});
+            case MemberState::TooLarge:
+                return m_sink.partUnreadable(
+                    partName(path),
+                    {DocumentState::UnpackRefused, wholeMebibytes(MostAttachmentBytes), 0, DocumentKind::Unknown});
+            case MemberState::Damaged:
+                break;
+        }
+        return m_sink.partUnreadable(partName(path), {DocumentState::Damaged, 0, 0, DocumentKind::Unknown});
     }
 
     std::string htmlText(std::string_view html) override;

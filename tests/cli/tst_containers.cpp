@@ -134,6 +134,12 @@ private Q_SLOTS:
                            u"1112223333 | damaged-attachment.eml > good.pdf | 1 | "_s,
                            u"1112224444 | damaged-attachment.eml > good.pdf | 2 | "_s}
             << QByteArray("damaged-attachment.eml > broken.pdf  - damaged or not a PDF file.\n");
+        QTest::newRow("an attachment too large costs only itself")
+            << u"big.mbox"_s
+            << QStringList{u"0800000001 | big.mbox > message 1 (First) | 1 | "_s,
+                           u"0800000002 | big.mbox > message 2 (Big) | 1 | "_s,
+                           u"0800000003 | big.mbox > message 3 (Third) | 1 | "_s}
+            << QByteArray("big.mbox > message 2 (Big) > big.pdf  - refused: it would unpack to more than 128 MiB.\n");
         QTest::newRow("mailbox of three messages")
             << u"three.mbox"_s
             << QStringList{u"0800000001 | three.mbox > message 1 (First) | 1 | "_s,

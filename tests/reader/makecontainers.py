@@ -130,6 +130,27 @@ def three_messages(folder, pdf):
     box.close()
 
 
+def big_attachment(folder):
+    """Three messages; the second carries 130 MiB in base64, past what one attachment may decode to. Written a line
+    at a time, so the maker holds none of it whole either."""
+    import base64
+    with open(os.path.join(folder, "big.mbox"), "wb") as box:
+        for i, subject in enumerate(["First", "Big", "Third"], start=1):
+            box.write(b"From sender@example.org Mon Jan  5 10:00:00 2026\n")
+            box.write(b"From: sender%d@example.org\nSubject: %s\nMIME-Version: 1.0\n" % (i, subject.encode()))
+            body = b"Desk: 08000000%02d\n" % i
+            if i != 2:
+                box.write(b"Content-Type: text/plain\n\n" + body + b"\n")
+                continue
+            box.write(b'Content-Type: multipart/mixed; boundary="b"\n\n--b\nContent-Type: text/plain\n\n' + body)
+            box.write(b'--b\nContent-Type: application/pdf\nContent-Disposition: attachment; filename="big.pdf"\n'
+                      b"Content-Transfer-Encoding: base64\n\n")
+            line = base64.b64encode(bytes(57)) + b"\n"
+            for _ in range((130 << 20) // 57):
+                box.write(line)
+            box.write(b"--b--\n\n")
+
+
 def zip_of(members, compression=zipfile.ZIP_DEFLATED):
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w", compression) as archive:
@@ -228,6 +249,7 @@ def main():
     for _ in range(3):
         level = zip_of([("%02d.zip" % i, level) for i in range(16)])
     write(folder, "nested-bomb.zip", level)
+    big_attachment(folder)
     # A lone compressed stream, which declares no size at all. Not zeros: those would read as the end of a tar.
     with gzip.open(os.path.join(folder, "letters.txt.gz"), "wb", compresslevel=1) as letters:
         block = b"A" * (16 << 20)
