@@ -153,6 +153,8 @@ private Q_SLOTS:
             << QStringList{u"1112223333 | nested.zip > inner.tar.gz > records/doc.pdf | 1 | "_s,
                            u"1112224444 | nested.zip > inner.tar.gz > records/doc.pdf | 2 | "_s}
             << QByteArray();
+        QTest::newRow("7z member without a name, named as 7-Zip unpacks it")
+            << u"unnamed.7z"_s << QStringList{u"4445556666 | unnamed.7z > unnamed | 1 | "_s} << QByteArray();
         QTest::newRow("7z") << u"plain.7z"_s
                             << QStringList{u"1112223333 | plain.7z > docs/doc.pdf | 1 | "_s,
                                            u"1112224444 | plain.7z > docs/doc.pdf | 2 | "_s,

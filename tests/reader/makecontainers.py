@@ -219,6 +219,9 @@ def main():
     write(folder, "report.pdf.bz2", bz2.compress(pdf))
     write(folder, "report.pdf.xz", lzma.compress(pdf))
     seven_zip(folder, "plain.7z", [("docs/doc.pdf", pdf), ("notes.txt", text)])
+    # A member stored without a name, from standard input.
+    subprocess.run(["7z", "a", "-bd", "-y", "-si", os.path.abspath(os.path.join(folder, "unnamed.7z"))], input=text,
+                   check=True, stdout=subprocess.DEVNULL)
     seven_zip(folder, "encrypted.zip", [("secret.pdf", pdf)], password="secret")
     seven_zip(folder, "encrypted-names.7z", [("secret.pdf", pdf)], password="secret", encrypt_names=True)
     write(folder, "slip.zip", zip_of([("../../escaped.txt", text), ("/etc/absolute.txt", text)]))
