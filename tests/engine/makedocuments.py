@@ -70,6 +70,32 @@ def opendocument_sheet(folder):
     document.save(os.path.join(folder, "contacts.ods"))
 
 
+def cells(folder):
+    """A table cell holding a number in one paragraph and a postcode in the next, in Word, OpenDocument text and an
+    OpenDocument sheet."""
+    table = ("+--------+--------------+\n| City   | Phone        |\n+========+==============+\n"
+             "| Albany | 212-555-0148 |\n|        |              |\n|        | 10001        |\n"
+             "+--------+--------------+\n")
+    pandoc(folder, "cells.docx", table)
+    pandoc(folder, "cells.odt", table)
+    from odf.opendocument import OpenDocumentSpreadsheet
+    from odf.table import Table, TableRow, TableCell
+    from odf.text import P
+    document = OpenDocumentSpreadsheet()
+    sheet = Table(name="Offices")
+    row = TableRow()
+    cell = TableCell(valuetype="string")
+    cell.addElement(P(text="Albany"))
+    row.addElement(cell)
+    cell = TableCell(valuetype="string")
+    cell.addElement(P(text="212-555-0148"))
+    cell.addElement(P(text="10001"))
+    row.addElement(cell)
+    sheet.addElement(row)
+    document.spreadsheet.addElement(sheet)
+    document.save(os.path.join(folder, "cells.ods"))
+
+
 def opendocument_slides(folder):
     from odf.opendocument import OpenDocumentPresentation
     from odf.draw import Page, Frame, TextBox
@@ -269,7 +295,8 @@ def hostile(folder):
 
 WRITERS = {"docx": word, "xlsx": workbook, "pptx": presentation, "odt": opendocument_text,
            "ods": opendocument_sheet, "odp": opendocument_slides,
-           "fodt": flat_opendocument_text, "html": web_page, "png": scan, "tiff": tiff, "looping-tiff": looping_tiff, "poster": poster,
+           "fodt": flat_opendocument_text, "html": web_page, "png": scan, "cells": cells, "tiff": tiff,
+           "looping-tiff": looping_tiff, "poster": poster,
            "hostile": hostile}
 
 if __name__ == "__main__":

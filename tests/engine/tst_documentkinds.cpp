@@ -207,6 +207,27 @@ private Q_SLOTS:
                      u"  - an image: text recognition is turned off."_s);
     }
 
+    // The paragraphs of one table cell are parted as cells are: a number above a postcode stays a number.
+    void paragraphsOfOneCellStayApart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Word") << u"cells.docx"_s << u"2125550148 1  2 Albany\t212-555-0148\t10001"_s;
+        QTest::newRow("OpenDocument text") << u"cells.odt"_s << u"2125550148 1  2 Albany\t212-555-0148\t10001"_s;
+        QTest::newRow("OpenDocument sheet")
+            << u"cells.ods"_s << u"2125550148 1 sheet Offices 1 Albany\t212-555-0148\t10001"_s;
+    }
+    void paragraphsOfOneCellStayApart()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        KindsRun r;
+        const QString problem = makeDocuments(r.inputs.path(), {u"cells"_s});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(r.runOver({r.input(name)}));
+        QCOMPARE(r.sources(), QStringList{expected});
+    }
+
     // A TIFF whose page list leads back to its first page is read once through, and the run goes on to the next.
     void aTiffWhosePagesLoopIsReadOnce()
     {
