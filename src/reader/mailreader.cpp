@@ -245,8 +245,10 @@ private:
         GMimePart* part = GMIME_PART(object);
         const char* fileName = g_mime_part_get_filename(part);
         const bool attachment = g_mime_part_is_attachment(part) || fileName;
+        // A bounce report's copy of the headers of the message that bounced (text/rfc822-headers) is plain text too.
         if (!attachment && GMIME_IS_TEXT_PART(object) &&
-            (isType(object, "text", "plain") || isType(object, "text", "html"))) {
+            (isType(object, "text", "plain") || isType(object, "text", "html") ||
+             isType(object, "text", "rfc822-headers"))) {
             const GString text(g_mime_text_part_get_text(GMIME_TEXT_PART(object)));
             const std::string body = text ? std::string(text.get()) : std::string();
             addBody(isType(object, "text", "html") ? m_sink.htmlText(body) : body);

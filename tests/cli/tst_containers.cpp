@@ -140,6 +140,9 @@ private Q_SLOTS:
                            u"0800000002 | big.mbox > message 2 (Big) | 1 | "_s,
                            u"0800000003 | big.mbox > message 3 (Third) | 1 | "_s}
             << QByteArray("big.mbox > message 2 (Big) > big.pdf  - refused: it would unpack to more than 128 MiB.\n");
+        QTest::newRow("a bounce's copy of the headers is read as text")
+            << u"bounce.eml"_s << QStringList{u"0301110000 | bounce.eml | 1 | "_s, u"0303334444 | bounce.eml | 1 | "_s}
+            << QByteArray();
         QTest::newRow("mailbox of three messages")
             << u"three.mbox"_s
             << QStringList{u"0800000001 | three.mbox > message 1 (First) | 1 | "_s,

@@ -114,6 +114,15 @@ def damaged_attachment(pdf):
     return message.as_bytes()
 
 
+def bounce():
+    # A delivery report: its second part is the bounced message's headers (text/rfc822-headers).
+    return (b"From: mailer-daemon@example.org\nSubject: Undelivered\nMIME-Version: 1.0\n"
+            b'Content-Type: multipart/report; report-type=delivery-status; boundary="r"\n\n'
+            b"--r\nContent-Type: text/plain\n\nCould not deliver. Postmaster 0301110000\n"
+            b"--r\nContent-Type: text/rfc822-headers\n\nFrom: desk@example.org\nX-Phone: 0303334444\n"
+            b"--r--\n")
+
+
 def three_messages(folder, pdf):
     path = os.path.join(folder, "three.mbox")
     box = mailbox.mbox(path, create=True)
@@ -204,6 +213,7 @@ def main():
     write(folder, "attachments.eml", with_attachments(pdf, docx, png))
     write(folder, "forwarded.eml", forwarded(pdf))
     write(folder, "damaged-attachment.eml", damaged_attachment(pdf))
+    write(folder, "bounce.eml", bounce())
     three_messages(folder, pdf)
     if args.mail_only:
         return 0
