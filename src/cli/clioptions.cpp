@@ -66,7 +66,7 @@ struct Options
                                        u"Print only how many numbers were found (with -u: how many distinct ones)."_s};
     const QCommandLineOption quiet{{u"q"_s, u"quiet"_s},
                                    u"Print nothing and write no file; exit with 0 as soon as a number is found,\n"
-                                   "with 1 when none is."_s};
+                                   "with 1 when none is, with 2 when none is and some file could not be read."_s};
     const QCommandLineOption format{u"format"_s, outputFormatHelp(), u"FORMAT"_s};
     const QCommandLineOption match{u"match"_s,
                                    u"lengths (default): every number whose digit count --lengths names;\n"
@@ -86,10 +86,15 @@ struct Options
     const QCommandLineOption output{{u"o"_s, u"output"_s},
                                     u"Write to FILE instead of standard output (\"-\" is standard output). FILE is\n"
                                     "replaced only once the whole output is written, and may not be a file that\n"
-                                    "is read."_s,
+                                    "is read. An existing FILE is replaced only when it is empty or holds an\n"
+                                    "earlier output of the same format."_s,
                                     u"FILE"_s};
     const QCommandLineOption passwordFile{
-        u"password-file"_s, u"The first line of FILE is the password for every protected PDF file."_s, u"FILE"_s};
+        u"password-file"_s,
+        u"The first line of FILE is the password for every protected PDF file.\n"
+        "FILE may be a pipe (<(pass show pdf), /dev/stdin), read for at most %1\nseconds."_s.arg(
+            DefaultPasswordWaitLimit.count()),
+        u"FILE"_s};
     const QCommandLineOption filesFrom{
         u"files-from"_s, u"Read further PATHs from FILE, one a line (\"-\" is standard input)."_s, u"FILE"_s};
     const QCommandLineOption null{{u"0"_s, u"null"_s},
@@ -308,8 +313,10 @@ in names are shown escaped (\n, \t, \x1b), and bytes that are not valid UTF-8 as
 
 Exit status:
   0        every file was read (with -q: a number was found)
-  1        some file could not be read (with -q: no number was found)
+  1        some file could not be read (with -q: no number was found, and every file was read)
   2        the command line is wrong, also when the output file is one of the files to read
+           or would replace a file that is not an earlier output (with -q: no number was found,
+           and some file could not be read)
   3        the work could not be done (no pdftotext, an unreadable password file, an output
            file that cannot be written)
   128 + N  stopped by signal N: 129 hang-up, 130 Ctrl+C, 141 a closed pipe, 143 terminated

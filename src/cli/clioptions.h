@@ -9,7 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
+
+// How long --password-file waits for the first line of a pipe: time for `pass` to ask for its key's passphrase.
+inline constexpr std::chrono::seconds DefaultPasswordWaitLimit{60};
 
 // What one command line asks for.
 struct CliOptions

@@ -15,6 +15,7 @@
 #include "recognitiondata.h"
 #include "versiontext.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDevice>
 #include <QIODevice>
@@ -24,6 +25,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,28 +33,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Returns text as one line that a terminal shows as it is: control characters escaped, invalid bytes as U+FFFD. A
-// name can hold a line break or an escape sequence, and printed raw it would split a report or drive the terminal.
+// Returns text as one line that a terminal shows as it is: control characters escaped, invalid bytes as U+FFFD.
 QString terminalLine(const QString& text)
 {
-    const QString shown = displayFileName(text);
-    QString line;
-    line.reserve(shown.size());
-    for (const QChar c : shown) {
-        const char16_t code = c.unicode();
-        if (!isControlCharacter(code)) {
-            line.append(c);
-        } else if (code == u'\n') {
-            line.append(u"\\n"_s);
-        } else if (code == u'\t') {
-            line.append(u"\\t"_s);
-        } else if (code == u'\r') {
-            line.append(u"\\r"_s);
-        } else {
-            line.append(u"\\x"_s + QString::number(code, 16).rightJustified(2, u'0'));
-        }
-    }
-    return line;
+    return escapeControlCharacters(displayFileName(text));
 }
 
 // Sends error reports to the tool's error device, one line each.
@@ -79,11 +63,17 @@ QString errorLine(const QString& text)
     return u"dialgleaner-cli: "_s + text;
 }
 
+// How much of a password file is read for its first line: a password is short, and a device may never end.
+constexpr qsizetype PasswordFileLimit = 64 * 1024;
+
 // Returns the first line of the file at path, its bytes kept as a file name's are (a password in Latin-1 stays
-// Latin-1). Only a regular file is read: a named pipe would wait for a writer for ever, and a device never ends.
-std::optional<QString> readFirstLine(const QString& path, QString& errorString)
+// Latin-1). A pipe or a device (`<(pass show x)`, /dev/stdin) is read too, but only until waitLimit has passed: a
+// named pipe whose writer never comes would otherwise hold the run for ever. Returns nullopt with errorString set,
+// or with it empty when cancel was set meanwhile.
+std::optional<QString> readFirstLine(const QString& path, std::chrono::milliseconds waitLimit,
+                                     const std::atomic_bool* cancel, QString& errorString)
 {
-    // Non-blocking, so opening a pipe cannot wait for its writer; the look at what was opened comes after.
+    // Non-blocking, so opening a pipe cannot wait for its writer; poll() waits for one, within the limit.
     QFile file;
     if (const int error = openByNameBytes(file, path, O_NONBLOCK)) {
         errorString = error == ENOENT ? u"No such file"_s : systemErrorText(error);
@@ -91,13 +81,47 @@ std::optional<QString> readFirstLine(const QString& path, QString& errorString)
     }
     struct stat info
     { };
-    if (::fstat(file.handle(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        errorString = S_ISDIR(info.st_mode) ? u"is a folder"_s : u"not a regular file (a pipe or a device)"_s;
+    if (::fstat(file.handle(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        errorString = S_ISDIR(info.st_mode) ? u"is a folder"_s : systemErrorText(errno);
         return std::nullopt;
     }
-    QByteArray line = file.readLine();
-    if (line.endsWith('\n'))
-        line.chop(1);
+    const QDeadlineTimer deadline(waitLimit);
+    QByteArray bytes;
+    char buffer[4096];
+    while (!bytes.contains('\n') && bytes.size() < PasswordFileLimit) {
+        if (cancel && cancel->load()) {
+            errorString.clear();
+            return std::nullopt;
+        }
+        pollfd ready{file.handle(), POLLIN, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(std::min<qint64>(deadline.remainingTime(), 100)));
+        if (polled == 0 || (polled < 0 && errno == EINTR)) {
+            if (deadline.hasExpired()) {
+                errorString = u"no line came within %1 seconds"_s.arg(
+                    std::chrono::duration_cast<std::chrono::seconds>(waitLimit).count());
+                return std::nullopt;
+            }
+            continue;
+        }
+        const ssize_t got =
+            ::read(file.handle(), buffer,
+                   static_cast<size_t>(std::min<qsizetype>(sizeof buffer, PasswordFileLimit - bytes.size())));
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EAGAIN || errno == EINTR)
+                continue;
+            errorString = systemErrorText(errno);
+            return std::nullopt;
+        }
+        bytes.append(buffer, got);
+    }
+    qsizetype end = bytes.indexOf('\n');
+    if (end < 0 && bytes.size() >= PasswordFileLimit) {
+        errorString = u"its first line is longer than 64 KiB"_s;
+        return std::nullopt;
+    }
+    QByteArray line = bytes.left(end < 0 ? bytes.size() : end);
     if (line.endsWith('\r'))
         line.chop(1);
     return decodeFileName(line);
@@ -198,9 +222,16 @@ std::optional<int> CommandLineTool::makeSink()
     // --quiet counts too, to know whether a number that the output would take was found.
     m_sink = std::make_unique<OutputSink>(m_options.format, m_options.unique, m_options.countOnly || m_options.quiet,
                                           phone, m_options.outputFile, m_out, *m_progress);
-    if (!m_options.outputFile.isEmpty() && !m_options.quiet && !m_sink->checkTarget()) {
-        writeError(errorLine(m_sink->failure()));
-        return CannotRun;
+    if (!m_options.outputFile.isEmpty() && !m_options.quiet) {
+        if (!m_sink->replacesOnlyEarlierOutput()) {
+            writeError(errorLine(u"would replace "_s + m_options.outputFile +
+                                 u", which is not an earlier output of dialgleaner-cli"_s));
+            return UsageError;
+        }
+        if (!m_sink->checkTarget()) {
+            writeError(errorLine(m_sink->failure()));
+            return CannotRun;
+        }
     }
     return std::nullopt;
 }
@@ -209,7 +240,9 @@ std::optional<int> CommandLineTool::prepareReading()
 {
     if (!m_options.passwordFile.isEmpty()) {
         QString reason;
-        m_password = readFirstLine(m_options.passwordFile, reason);
+        m_password = readFirstLine(m_options.passwordFile, m_passwordWaitLimit, m_cancel, reason);
+        if (!m_password && reason.isEmpty())
+            return 128 + SIGINT;
         if (!m_password) {
             writeError(errorLine(u"Cannot read the password file "_s + m_options.passwordFile + u": "_s + reason));
             return CannotRun;
@@ -299,13 +332,11 @@ void CommandLineTool::takeNumbers(const QList<FoundNumber>& found)
 {
     bool taken = false;
     if (!m_standardInputCopy.isEmpty() && std::any_of(found.cbegin(), found.cend(), [this](const FoundNumber& number) {
-            return number.source.file == m_standardInputCopy;
+            return number.source.file != shownName(number.source.file);
         })) {
         QList<FoundNumber> named = found;
-        for (FoundNumber& number : named) {
-            if (number.source.file == m_standardInputCopy)
-                number.source.file = StandardInputName;
-        }
+        for (FoundNumber& number : named)
+            number.source.file = shownName(number.source.file);
         taken = m_sink->take(named);
     } else {
         taken = m_sink->take(found);
@@ -345,13 +376,12 @@ void CommandLineTool::finishRun(const RunSummary& summary)
     }
 
     for (const UnreadableFile& file : summary.unreadable) {
-        const QString name = file.path == m_standardInputCopy ? StandardInputName : file.path;
-        m_err.write(terminalLine(name + reasonText(file.reason, file.detail)).toUtf8() + '\n');
+        m_err.write(terminalLine(shownName(file.path) + reasonText(file.reason, file.detail)).toUtf8() + '\n');
     }
     if (summary.otherKindsSkipped > 0)
         m_err.write(skippedLine(summary.otherKindsSkipped).toUtf8() + '\n');
     if (m_options.quiet) {
-        Q_EMIT finished(SomeUnreadable);
+        Q_EMIT finished(summary.unreadable.isEmpty() ? SomeUnreadable : QuietUnreadable);
         return;
     }
 
@@ -365,6 +395,18 @@ void CommandLineTool::finishRun(const RunSummary& summary)
         return;
     }
     Q_EMIT finished(summary.unreadable.isEmpty() ? AllRead : SomeUnreadable);
+}
+
+QString CommandLineTool::shownName(const QString& path) const
+{
+    // The copy of standard input, and the members of an archive that came that way, are named after where they came
+    // from: the copy's name means nothing to the user and is gone when the run ends.
+    if (m_standardInputCopy.isEmpty() || !path.startsWith(m_standardInputCopy))
+        return path;
+    const QStringView rest = QStringView(path).sliced(m_standardInputCopy.size());
+    if (!rest.isEmpty() && !rest.startsWith(u" > "))
+        return path;
+    return StandardInputName + rest.toString();
 }
 
 void CommandLineTool::writeError(const QString& line)

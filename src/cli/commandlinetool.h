@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,7 @@ public:
         AllRead = 0,
         SomeUnreadable = 1,
         UsageError = 2, // also an output file that is one of the inputs
+        QuietUnreadable = 2, // with --quiet: no number was found, and some file could not be read (as grep -q)
         CannotRun = 3, // no converter, an unreadable password file, an output file that cannot be written
         // A signal N ends the tool with 128 + N.
     };
@@ -47,6 +49,8 @@ public:
     void setShowProgress(bool show);
     // A flag that, once true, ends a folder walk early; set from a signal handler.
     void setCancelFlag(const std::atomic_bool* cancel) { m_cancel = cancel; }
+    // How long a password file that is a pipe or a device may take to give its first line.
+    void setPasswordWaitLimit(std::chrono::milliseconds limit) { m_passwordWaitLimit = limit; }
 
     // Starts what arguments (the program name first) ask for. Returns the exit status when the work is already
     // over (help, version, a usage error, a failure before the run); otherwise finished() follows.
@@ -71,11 +75,14 @@ private:
     std::optional<int> startRun(const QStringList& files);
     void takeNumbers(const QList<FoundNumber>& found);
     void finishRun(const RunSummary& summary);
+    // Returns the name path is shown by: "(standard input)" in place of the copy of standard input.
+    QString shownName(const QString& path) const;
     void writeError(const QString& line);
 
     QIODevice& m_out;
     QIODevice& m_err;
     const std::atomic_bool* m_cancel = nullptr;
+    std::chrono::milliseconds m_passwordWaitLimit = DefaultPasswordWaitLimit;
     QSet<QString> m_walkedFiles; // the files that folders named on the command line stood for
     CliOptions m_options;
     std::unique_ptr<ErrorReporter> m_reporter;

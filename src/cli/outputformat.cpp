@@ -3,7 +3,11 @@
 
 #include "sourcedtext.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +40,45 @@ void appendTabSeparatedLine(QByteArray& bytes, const FoundNumber& found, const P
 void appendE164Line(QByteArray& bytes, const FoundNumber&, const PhoneFacts& facts, FindBy)
 {
     bytes += facts.e164.toLatin1() + '\n';
+}
+
+bool isDigits(QByteArrayView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Returns true when every line of head passes test, the line feed taken off; a last line cut short by the end of
+// head is left out unless head is the whole file.
+template <typename Test>
+bool everyLine(QByteArrayView head, bool whole, Test test)
+{
+    qsizetype start = 0;
+    while (start < head.size()) {
+        const qsizetype end = head.indexOf('\n', start);
+        if (end < 0)
+            return !whole || test(head.sliced(start));
+        if (!test(head.sliced(start, end - start)))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// A line of the window's comma-delimited file: digits, a comma unless it is the last, CR LF.
+bool isCommaDelimitedLine(QByteArrayView line)
+{
+    if (!line.endsWith('\r'))
+        return false;
+    line.chop(1);
+    if (line.endsWith(','))
+        line.chop(1);
+    return isDigits(line);
+}
+
+bool isJsonLineOfANumber(QByteArrayView line)
+{
+    const QJsonDocument json = QJsonDocument::fromJson(line.toByteArray());
+    return json.isObject() && json.object().value(u"number"_s).isString();
 }
 
 } // namespace
@@ -102,4 +145,36 @@ QString outputFormatHelp()
         help += name + u": "_s + row.help + (i + 1 < formats.size() ? u";\n"_s : u"."_s);
     }
     return help;
+}
+
+bool isEarlierOutput(OutputFormat format, bool countOnly, QByteArrayView head, bool whole)
+{
+    if (head.isEmpty())
+        return true;
+    if (countOnly)
+        return everyLine(head, whole, isDigits);
+    const QByteArrayView firstLine = head.first(std::max<qsizetype>(head.indexOf('\n'), 0));
+    switch (format) {
+        case OutputFormat::Lines:
+            return everyLine(head, whole, isDigits);
+        case OutputFormat::CommaDelimited:
+            return everyLine(head, whole, isCommaDelimitedLine);
+        case OutputFormat::E164:
+            return everyLine(head, whole,
+                             [](QByteArrayView line) { return line.startsWith('+') && isDigits(line.sliced(1)); });
+        case OutputFormat::Text: {
+            // "Results", padded to the widest number, then a tab and CR LF.
+            const QByteArrayView rest = firstLine.startsWith("Results") ? firstLine.sliced(7) : QByteArrayView("x");
+            return rest.endsWith("\t\r") && std::all_of(rest.begin(), rest.end() - 2, [](char c) { return c == ' '; });
+        }
+        case OutputFormat::Csv:
+            return head.startsWith(csvHeading());
+        case OutputFormat::TabSeparated:
+            return head.startsWith(tabSeparatedHeading());
+        case OutputFormat::Counts:
+            return head.startsWith(NumberCounts::heading());
+        case OutputFormat::JsonLines:
+            return head.contains('\n') && isJsonLineOfANumber(firstLine);
+    }
+    return false;
 }

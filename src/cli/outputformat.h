@@ -57,3 +57,8 @@ QString unknownOutputFormatError(const QString& name);
 
 // Returns the help of --format: a line for each format (more for a long one), without a line feed at the end.
 QString outputFormatHelp();
+
+// Returns true when head, the first bytes of a file (all of them when whole), is empty or is what this program writes
+// in format (countOnly: the count that -c writes in its place). Only such a file may be replaced by an output file:
+// a path given to -o by mistake must never cost a document.
+bool isEarlierOutput(OutputFormat format, bool countOnly, QByteArrayView head, bool whole);

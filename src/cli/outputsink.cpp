@@ -8,6 +8,8 @@
 #include "progressline.h"
 #include "writers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
@@ -93,6 +95,20 @@ bool OutputSink::checkTarget()
         return false;
     }
     return true;
+}
+
+bool OutputSink::replacesOnlyEarlierOutput() const
+{
+    struct stat st;
+    if (::stat(encodeFileName(m_outputFile).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
+        return true;
+    // Enough for a heading, a first JSON line, or many lines of numbers; a document differs long before.
+    constexpr qint64 HeadSize = 1 << 20;
+    QFile file;
+    if (openByNameBytes(file, m_outputFile, O_NONBLOCK) != 0)
+        return false;
+    const QByteArray head = file.read(HeadSize);
+    return isEarlierOutput(m_format.format, m_countOnly, head, head.size() < HeadSize);
 }
 
 bool OutputSink::open()

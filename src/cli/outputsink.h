@@ -46,6 +46,9 @@ public:
     // Returns false, with failure() set, when the output file could not be written at the end of the run; found
     // now rather than after a long run.
     bool checkTarget();
+    // Returns true when the output file may be replaced: it is empty, holds what an earlier run wrote in the same
+    // format, names no file yet, or is a device or pipe that is written into rather than replaced.
+    bool replacesOnlyEarlierOutput() const;
     // Gets ready for the run's numbers. Returns false, with failure() set, when the output file cannot be opened.
     bool open();
     // Takes the numbers of one file. Returns false once writing has failed; the run should then stop.

@@ -94,7 +94,7 @@ std::optional<StateReason> reasonOf(const ReaderProtocol::StateAnswer& state, co
         case DocumentState::UnpackRefused:
             return StateReason{state.kind == ReaderProtocol::DocumentKind::Image ? UnreadableReason::PictureTooLarge
                                                                                  : UnreadableReason::UnpackRefused,
-                               {}};
+                               state.error > 0 ? QString::number(state.error) : QString()};
         case DocumentState::NestedTooDeep:
             return StateReason{UnreadableReason::NestedTooDeep, {}};
     }
@@ -425,6 +425,10 @@ void ReadJob::finishWith(const WorkerAnswer& answer, bool counted)
     switch (answer.kind) {
         case WorkerAnswer::Kind::TimedOut:
             return failed(UnreadableReason::TimedOut, QString::number(answer.timeoutSeconds));
+        case WorkerAnswer::Kind::DocumentTimedOut:
+            return failed(UnreadableReason::DocumentTimedOut, QString::number(answer.timeoutSeconds));
+        case WorkerAnswer::Kind::TooManyPages:
+            return failed(UnreadableReason::TooManyPages);
         case WorkerAnswer::Kind::Crashed:
             return failed(UnreadableReason::ReaderCrashed);
         case WorkerAnswer::Kind::OutOfMemory:

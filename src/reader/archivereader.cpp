@@ -57,6 +57,16 @@ std::string loneMemberName(const std::string& containerName)
     return base.empty() ? std::string("contents") : base;
 }
 
+// A member stored without a name (7-Zip's "-si" makes one) is named as 7-Zip would unpack it: after the archive,
+// without its extension.
+std::string unnamedMemberName(const std::string& containerName, std::uint32_t index)
+{
+    std::string base = containerName.substr(containerName.find_last_of('/') + 1);
+    if (const std::size_t dot = base.find_last_of('.'); dot != std::string::npos && dot > 0)
+        base.resize(dot);
+    return base.empty() ? "member " + std::to_string(index) : base;
+}
+
 std::string memberName(archive_entry* entry)
 {
     if (const char* utf8 = archive_entry_pathname_utf8(entry))
@@ -96,10 +106,13 @@ Unpacked unpack(archive* a, archive_entry* entry, UnpackBudget& budget, std::str
     }
 }
 
-// A regular file of the archive, the only kind of member that is read and counted.
+// A regular file of the archive, the only kind of member that is read and counted. What 7-Zip stores from standard
+// input ("-si") has neither a name nor attributes, and libarchive calls it a pipe: it is the file's data all the same.
 bool isMember(archive_entry* entry)
 {
-    return archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry);
+    const auto type = archive_entry_filetype(entry);
+    const bool unnamedData = type == AE_IFIFO && !archive_entry_pathname(entry);
+    return (type == AE_IFREG || unnamedData) && !archive_entry_hardlink(entry);
 }
 
 } // namespace
@@ -192,6 +205,8 @@ ArchiveReader::Outcome ArchiveReader::readMembers(const ContainerInput& input, U
             continue;
         }
         std::vector<std::string> path{lone ? loneMemberName(input.name) : memberName(entry)};
+        if (path.front().empty())
+            path.front() = unnamedMemberName(input.name, index);
         if (archive_entry_is_data_encrypted(entry)) {
             if (!sink.unreadable(path, MemberState::Protected))
                 return Outcome::Stopped;

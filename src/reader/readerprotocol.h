@@ -72,9 +72,11 @@ constexpr std::uint32_t RangeOfMembers = 1u << 2;
 constexpr std::uint64_t MemoryLimitBytes = std::uint64_t{1} << 30;
 // How deep containers may nest: a document inside more containers than this is not read (NestedTooDeep).
 constexpr int MaximumNesting = 5;
-// What one archive may unpack: at most MostUnpackedBytes, and at most MostTimesPacked times its own size, whichever
-// is less (UnpackRefused). A nested archive's bytes count against every archive around it too.
+// What one archive may unpack: MostTimesPacked times its own size, but never less than FewestUnpackedBytes (a real
+// export of a few megabytes can be packed far tighter than a hundredfold) nor more than MostUnpackedBytes
+// (UnpackRefused). A nested archive's bytes count against every archive around it too.
 constexpr std::uint64_t MostUnpackedBytes = std::uint64_t{1} << 30;
+constexpr std::uint64_t FewestUnpackedBytes = std::uint64_t{256} << 20;
 constexpr std::uint64_t MostTimesPacked = 100;
 // What stands between a container's name and the name of a document inside it, in requests, answers and results:
 // "mail.mbox > message 3 (Hi) > a.pdf".

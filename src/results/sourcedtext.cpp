@@ -92,6 +92,13 @@ QByteArray tabField(const QString& text)
     return blankControls(oneLineField(text)).toUtf8();
 }
 
+// A name keeps its tabs and line breaks, escaped as a terminal shows them, so that it stays one field and tells
+// apart names that blanks would make one; only the line and paragraph separators become blanks.
+QByteArray tabFileName(const QString& path)
+{
+    return blankControls(escapeControlCharacters(displayFileName(path))).toUtf8();
+}
+
 QString csvField(const QString& text)
 {
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
@@ -197,7 +204,7 @@ QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts, F
     const QByteArray written = by == FindBy::Phone
         ? '\t' + tabField(found.source.written) + '\t' + tabField(found.source.extension)
         : QByteArray();
-    return tabField(found.number) + written + '\t' + tabField(displayFileName(found.source.file)) + '\t' +
+    return tabField(found.number) + written + '\t' + tabFileName(found.source.file) + '\t' +
         QByteArray::number(found.source.page) + '\t' + tabField(found.source.part) + '\t' +
         QByteArray::number(found.source.line) + '\t' + tabField(found.source.text) + '\t' + facts.e164.toLatin1() +
         (facts.valid ? "\ttrue\t" : "\tfalse\t") + phoneTypeKey(facts.type).toLatin1() + '\t' +
@@ -250,15 +257,20 @@ void NumberCounts::add(const FoundNumber& found, const PhoneFacts& facts)
     }
 }
 
+QByteArray NumberCounts::heading()
+{
+    return "number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n";
+}
+
 QByteArray NumberCounts::text() const
 {
-    QByteArray text = "number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n";
+    QByteArray text = heading();
     for (qsizetype i = 0; i < m_numbers.size(); ++i) {
         const Entry& entry = m_entries[static_cast<size_t>(i)];
         text += tabField(m_numbers.at(i)) + '\t' + QByteArray::number(entry.occurrences) + '\t' +
             QByteArray::number(static_cast<qsizetype>(entry.files.size())) + '\t' +
-            tabField(displayFileName(m_files.at(entry.files.front()))) + '\t' + QByteArray::number(entry.firstPage) +
-            '\t' + entry.region.toLatin1() + '\t' + phoneTypeKey(entry.type).toLatin1() + '\n';
+            tabFileName(m_files.at(entry.files.front())) + '\t' + QByteArray::number(entry.firstPage) + '\t' +
+            entry.region.toLatin1() + '\t' + phoneTypeKey(entry.type).toLatin1() + '\n';
     }
     return text;
 }

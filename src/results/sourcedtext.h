@@ -25,7 +25,7 @@ class ResultRows;
 QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by = FindBy::Lengths);
 
 // The tab-separated form: a heading line, then one line per number with the fields of jsonLine(). Tabs and line
-// breaks inside a field become single spaces.
+// breaks inside a field become single spaces; in the file's name, control characters are escaped (\t, \n, \x1b).
 QByteArray tabSeparatedHeading(FindBy by = FindBy::Lengths);
 QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by = FindBy::Lengths);
 
@@ -53,6 +53,8 @@ public:
     { }
 
     void add(const FoundNumber& found, const PhoneFacts& facts);
+    // Returns the heading line that text() starts with.
+    static QByteArray heading();
     // Returns one line per distinct number added, in order of first appearance, under a heading: the number, how often
     // it occurred, in how many files, the file and page of its first occurrence, and its region and type.
     QByteArray text() const;
