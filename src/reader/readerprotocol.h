@@ -44,7 +44,7 @@
 namespace ReaderProtocol {
 
 // Raised whenever a frame's layout changes; a worker of another version is refused.
-constexpr std::uint32_t Version = 6;
+constexpr std::uint32_t Version = 7;
 
 enum class FrameType : char {
     Hello = 'H',
@@ -106,6 +106,9 @@ enum class DocumentKind : std::uint8_t {
     Zip, // a zip that is no office document
     Archive, // tar, gzip, bzip2, xz, 7z
     Mail,
+    RichText, // rtf
+    Word97Document, // doc and dot, Word's own format before docx
+    Excel97Workbook, // xls, Excel's own format before xlsx
     Other,
 };
 

@@ -22,6 +22,15 @@ QByteArray encoded(const QString& text, QStringEncoder::Encoding encoding, bool 
     return encoder.encode(text);
 }
 
+// Writes text in a character set Qt's ICU support writes, without a byte order mark.
+QByteArray encodedAs(const QString& text, const char* name)
+{
+    QStringEncoder encoder(name);
+    if (!encoder.isValid())
+        qFatal("Qt cannot write %s", name);
+    return encoder.encode(text);
+}
+
 // Writes the documents of kinds into folder with the real writers; returns what went wrong, "" when nothing did.
 QString makeDocuments(const QString& folder, const QStringList& kinds)
 {
@@ -113,6 +122,41 @@ private Q_SLOTS:
         QTest::newRow("form feeds end pages, in any encoding")
             << u"b.txt"_s << encoded(u"one\f\ntwo 2125550147\n\fthree 855-2880"_s, QStringEncoder::Utf16LE, true)
             << QStringList{u"2125550147 2  1 two 2125550147"_s, u"8552880 3  1 three 855-2880"_s};
+        // Without a mark, each character set is told by its own shape, and the line keeps its text.
+        const QString russian = u"Офис компании находится в центре Москвы, рядом с метро.\n"
+                                u"Телефон приёмной: +7 495 123-45-67, звоните нам по будням.\n"
+                                u"Факс 212 555 0147. Спасибо за ваш звонок, мы всегда рады помочь.\n"_s;
+        const QStringList russianSources{
+            u"74951234567 1  2 Телефон приёмной: +7 495 123-45-67, звоните нам по будням."_s,
+            u"2125550147 1  3 Факс 212 555 0147. Спасибо за ваш звонок, мы всегда рады помочь."_s};
+        QTest::newRow("UTF-16 without a mark, Cyrillic")
+            << u"a.txt"_s << encoded(russian, QStringEncoder::Utf16LE, false) << russianSources;
+        QTest::newRow("UTF-32 without a mark")
+            << u"a.txt"_s << encoded(russian, QStringEncoder::Utf32BE, false) << russianSources;
+        QTest::newRow("KOI8-R") << u"a.txt"_s << encodedAs(russian, "KOI8-R") << russianSources;
+        QTest::newRow("Windows-1251") << u"a.txt"_s << encodedAs(russian, "windows-1251") << russianSources;
+        const QString japanese = u"東京オフィスにお電話ください：03-1234-5678。よろしくお願いします。\n"_s;
+        QTest::newRow("Shift-JIS") << u"a.txt"_s << encodedAs(japanese, "Shift_JIS")
+                                   << QStringList{u"0312345678 1  1 "_s + japanese.trimmed()};
+        const QString chinese = u"请致电我们的办公室：010-6552-1234。谢谢您的来电，我们会尽快回复。\n"_s;
+        QTest::newRow("GB18030") << u"a.txt"_s << encodedAs(chinese, "GB18030")
+                                 << QStringList{u"01065521234 1  1 "_s + chinese.trimmed()};
+        const QString korean = u"서울 사무실로 전화하십시오: 02-3123-4567. 감사합니다. 내일 다시 연락드리겠습니다.\n"_s;
+        QTest::newRow("EUC-KR") << u"a.txt"_s << encodedAs(korean, "EUC-KR")
+                                << QStringList{u"0231234567 1  1 "_s + korean.trimmed()};
+        const QString czech =
+            u"Zavolejte nám na číslo 212 555 0147, prosím. Příliš žluťoučký kůň úpěl ďábelské ódy.\n"_s;
+        QTest::newRow("ISO-8859-2") << u"a.txt"_s << encodedAs(czech, "ISO-8859-2")
+                                    << QStringList{u"2125550147 1  1 "_s + czech.trimmed()};
+        QTest::newRow("a log with colour escapes, a bell and a DOS end mark")
+            << u"run.log"_s << QByteArray("\x1b[31mCall\x1b[0m (212) 555-0147\x07\nok\x01\n\x1a")
+            << QStringList{u"2125550147 1  1 \x1b[31mCall\x1b[0m (212) 555-0147\x07"_s};
+        QTest::newRow("a web page with a few NULs")
+            << u"page.html"_s
+            << QByteArray("<!DOCTYPE html>\n<html><body><p>Call 212 555 0147</p>\0\0<p>Fax 415-555-0123</p>"
+                          "</body></html>\n",
+                          92)
+            << QStringList{u"2125550147 1  1 Call 212 555 0147"_s, u"4155550123 1  2 Fax 415-555-0123"_s};
         QTest::newRow("a name the content check finds to be text")
             << u"Contacts export"_s << QByteArray("BEGIN:VCARD\nTEL;TYPE=work:(212) 555-0147\nEND:VCARD\n")
             << QStringList{u"2125550147 1  2 TEL;TYPE=work:(212) 555-0147"_s};
@@ -183,6 +227,48 @@ private Q_SLOTS:
         const QString problem = makeDocuments(r.inputs.path(), {kind});
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QVERIFY(r.runOver({r.input(name)}));
+        QCOMPARE(r.sources(), expected);
+        QCOMPARE(r.summary.message, u"Done."_s);
+    }
+
+    // The older office formats, written by LibreOffice (tests/data/olderkinds says how).
+    void olderKindsGiveTheirNumbersWithWhereTheyStood_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("expected");
+
+        // antiword keeps a paragraph on one line and sets a table's cells between bars.
+        QTest::newRow("Word 97-2003: paragraphs, a table, a long paragraph, Cyrillic")
+            << u"letter.doc"_s
+            << QStringList{
+                   u"2125550147 1  5 Call the desk on (212) 555-0147 today."_s,
+                   u"6175550123 1  8 |Boston"_s + QString(52, u' ') + u"|617-555-0123"_s + QString(46, u' ') + u"|"_s,
+                   u"4155550199 1  11 A long paragraph that runs on past the width of a terminal line before it "
+                   u"names the number of the night desk, which is 415 555 0199."_s,
+                   u"74951234567 1  14 Офис в Москве: +7 495 123-45-67, Herr Müller."_s};
+        // Rich Text is read as the web page unrtf makes of it, whose table cells are joined by a tab.
+        QTest::newRow("Rich Text: the same letter, its markup no numbers")
+            << u"letter.rtf"_s
+            << QStringList{u"2125550147 1  2 Call the desk on (212) 555-0147 today."_s,
+                           u"6175550123 1  4 Boston \t617-555-0123"_s,
+                           u"4155550199 1  5 A long paragraph that runs on past the width of a terminal line before it "
+                           u"names the number of the night desk, which is 415 555 0199."_s,
+                           u"74951234567 1  6 Офис в Москве: +7 495 123-45-67, Herr Müller."_s};
+        QTest::newRow("Excel 97-2003: sheets by position and name, number cells as digits")
+            << u"book.xls"_s
+            << QStringList{u"2125550147 1 sheet Invoices 2 Acme\t2125550147"_s,
+                           u"4155550123 1 sheet Invoices 4 Globex\t(415) 555-0123"_s,
+                           u"3035550111 2 sheet Staff 1 Desk 303-555-0111"_s,
+                           u"13035550112 2 sheet Staff 3 13035550112"_s};
+    }
+    void olderKindsGiveTheirNumbersWithWhereTheyStood()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, expected);
+
+        KindsRun r;
+        const QString path = QStringLiteral(DLG_OLDERKINDS "/") + name;
+        QVERIFY(r.runOver({path}));
         QCOMPARE(r.sources(), expected);
         QCOMPARE(r.summary.message, u"Done."_s);
     }

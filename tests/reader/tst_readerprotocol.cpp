@@ -119,6 +119,11 @@ private Q_SLOTS:
             << int(DocumentState::CannotOpen) << EACCES << 0u << int(DocumentKind::Unknown);
         QTest::newRow("negative error number, a damaged workbook")
             << int(DocumentState::Damaged) << -1 << 0u << int(DocumentKind::Workbook);
+        QTest::newRow("a Rich Text document") << int(DocumentState::Readable) << 0 << 1u << int(DocumentKind::RichText);
+        QTest::newRow("a Word 97-2003 document locked with a password")
+            << int(DocumentState::Locked) << 0 << 0u << int(DocumentKind::Word97Document);
+        QTest::newRow("an Excel 97-2003 workbook")
+            << int(DocumentState::Readable) << 0 << 3u << int(DocumentKind::Excel97Workbook);
         QTest::newRow("the last state, the last kind")
             << int(DocumentState::NestedTooDeep) << 0 << 0xffffffffu << int(DocumentKind::Other);
     }
@@ -241,7 +246,9 @@ private Q_SLOTS:
         QTest::newRow("state with a trailing byte")
             << 'S' << state + 'x' << u"a State frame with trailing bytes: 11 bytes where 10 belong"_s;
         QTest::newRow("unknown state") << 'S' << '\x0c' + state.mid(1) << u"a State frame of unknown state 0x0c"_s;
-        QTest::newRow("unknown kind") << 'S' << state.left(9) + '\x10' << u"a State frame of unknown kind 0x10"_s;
+        const int pastLastKind = int(DocumentKind::Other) + 1;
+        QTest::newRow("unknown kind") << 'S' << state.left(9) + char(pastLastKind)
+                                      << u"a State frame of unknown kind 0x"_s + QString::number(pastLastKind, 16);
         QTest::newRow("request part past its end")
             << 'R' << QByteArray(12, '\0') + QByteArray("\0\0\0\0\0\0\0\0\x05\0\0\0ab", 14)
             << u"a Request frame whose part name runs past its end"_s;
