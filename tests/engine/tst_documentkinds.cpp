@@ -10,6 +10,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +30,55 @@ QByteArray encodedAs(const QString& text, const char* name)
     if (!encoder.isValid())
         qFatal("Qt cannot write %s", name);
     return encoder.encode(text);
+}
+
+// How a test changes a compound file (an older office document).
+enum class Change {
+    EncryptedFlag, // Word's file information block says the text is encrypted
+    PasswordRecord, // Excel's record after the workbook's first is the one that names its password
+    DirectoryLoop, // the sector after the directory's first is that sector again
+    SmallStreamsLoop, // the same for the sectors that hold the small streams
+};
+
+quint32 number32(const QByteArray& bytes, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
+
+// Changes a compound file of 512-byte sectors as change says; false when it does not hold what is changed.
+bool changed(QByteArray& bytes, Change change)
+{
+    constexpr qsizetype Sector = 512;
+    const auto setSectorAfter = [&](quint32 sector) {
+        const qsizetype fat = (qsizetype(number32(bytes, 0x4c)) + 1) * Sector; // the first sector of the table
+        if (sector >= Sector / 4 || fat + Sector > bytes.size())
+            return false;
+        qToLittleEndian<quint32>(sector, bytes.data() + fat + 4 * sector);
+        return true;
+    };
+    const quint32 directory = number32(bytes, 0x30);
+    switch (change) {
+        case Change::EncryptedFlag: {
+            const qsizetype fib = bytes.indexOf(QByteArray("\xec\xa5", 2)); // the block's first word, Word 97's mark
+            if (fib < 0)
+                return false;
+            bytes[fib + 11] = char(bytes.at(fib + 11) | 0x01); // fEncrypted, the ninth bit of the flags at 10
+            return true;
+        }
+        case Change::PasswordRecord: {
+            const qsizetype bof = bytes.indexOf(QByteArray("\x09\x08\x10\0\0\x06\x05\0", 8));
+            if (bof < 0)
+                return false;
+            qToLittleEndian<quint16>(0x002f, bytes.data() + bof + 20); // FILEPASS
+            return true;
+        }
+        case Change::DirectoryLoop:
+            return setSectorAfter(directory);
+        case Change::SmallStreamsLoop:
+            // The root entry, the directory's first, names the first sector of the small streams.
+            return setSectorAfter(number32(bytes, (qsizetype(directory) + 1) * Sector + 0x74));
+    }
+    return false;
 }
 
 // Writes the documents of kinds into folder with the real writers; returns what went wrong, "" when nothing did.
@@ -271,6 +321,42 @@ private Q_SLOTS:
         QVERIFY(r.runOver({path}));
         QCOMPARE(r.sources(), expected);
         QCOMPARE(r.summary.message, u"Done."_s);
+    }
+
+    // Each copy of a shipped document is changed in one place, as a password or a hostile writer would change it.
+    void olderKindsLockedOrBrokenCostOneReport_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("Word 97-2003 with its encrypted flag set")
+            << u"letter.doc"_s << int(Change::EncryptedFlag) << u"  - password protected or text is protected."_s;
+        QTest::newRow("Excel 97-2003 with a password record")
+            << u"book.xls"_s << int(Change::PasswordRecord) << u"  - password protected or text is protected."_s;
+        QTest::newRow("Word 97-2003 whose directory's sectors loop")
+            << u"letter.doc"_s << int(Change::DirectoryLoop) << u"  - damaged or not a Word document."_s;
+        QTest::newRow("Excel 97-2003 whose small streams' sectors loop")
+            << u"book.xls"_s << int(Change::SmallStreamsLoop) << u"  - damaged or not an Excel workbook."_s;
+    }
+    void olderKindsLockedOrBrokenCostOneReport()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, change);
+        QFETCH(QString, reason);
+
+        QFile shipped(QStringLiteral(DLG_OLDERKINDS "/") + name);
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QByteArray bytes = shipped.readAll();
+        QVERIFY(changed(bytes, Change(change)));
+        KindsRun r;
+        const QString path = r.input(name);
+        QVERIFY(writeFile(path, bytes));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(r.runOver({path}));
+        QVERIFY(r.found.isEmpty());
+        QCOMPARE(r.summary.message, u"Done.\r\nThe following files could not be read:\r\n"_s + path + reason);
+        QVERIFY2(clock.elapsed() < 20000, "a broken document must cost one report, quickly");
     }
 
     void scansAreRecognisedPageByPage()
