@@ -2,6 +2,7 @@
 #include "extractionrun.h"
 #include "testfiles.h"
 #include "testpdfs.h"
+#include "textcache.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -207,6 +208,9 @@ private Q_SLOTS:
                           "</body></html>\n",
                           92)
             << QStringList{u"2125550147 1  1 Call 212 555 0147"_s, u"4155550123 1  2 Fax 415-555-0123"_s};
+        // A text file holds what it holds: a few characters and a form feed are no sign of a scanned page.
+        QTest::newRow("a short text with a form feed and an empty last page")
+            << u"short.txt"_s << QByteArray("a\n\na1\f\n") << QStringList{};
         QTest::newRow("a name the content check finds to be text")
             << u"Contacts export"_s << QByteArray("BEGIN:VCARD\nTEL;TYPE=work:(212) 555-0147\nEND:VCARD\n")
             << QStringList{u"2125550147 1  2 TEL;TYPE=work:(212) 555-0147"_s};
@@ -222,6 +226,21 @@ private Q_SLOTS:
         QVERIFY(r.runOver({r.input(name)}));
         QCOMPARE(r.sources(), expected);
         QCOMPARE(r.summary.message, u"Done."_s);
+    }
+
+    // Read again, its text comes from the cache, and is still no scan.
+    void aShortTextWithAFormFeedIsTextAlsoFromTheCache()
+    {
+        KindsRun r;
+        TextCache cache;
+        r.run.setTextCache(&cache);
+        const QString path = r.input(u"short.txt"_s);
+        QVERIFY(writeFile(path, "a\n\na1\f\n"));
+        for (int run = 0; run < 2; ++run) {
+            QVERIFY(r.runOver({path}));
+            QCOMPARE(r.summary.message, u"Done."_s);
+        }
+        QCOMPARE(cache.count(), 1);
     }
 
     void everyKindGivesItsNumbersWithWhereTheyStood_data()
