@@ -35,6 +35,8 @@ QString damagedKindWords(ReaderProtocol::DocumentKind kind)
             return u"an Excel workbook"_s;
         case DocumentKind::RichText:
             return u"a Rich Text document"_s;
+        case DocumentKind::Epub:
+            return u"an EPUB book"_s;
         case DocumentKind::Presentation:
             return u"a PowerPoint presentation"_s;
         case DocumentKind::OpenDocumentText:

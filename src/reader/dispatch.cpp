@@ -44,6 +44,8 @@ ReadOutcome readDocument(Source& source, const Request& request, PageSink& sink)
             return readWord97Document(source, request, sink);
         case DocumentKind::Excel97Workbook:
             return readExcel97Workbook(source, request, sink);
+        case DocumentKind::Epub:
+            return readEpub(source, request, sink);
         case DocumentKind::Unknown:
         case DocumentKind::Other:
             break;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "htmlpage.h"
 #include "pagebuilder.h"
 #include "readers.h"
 
@@ -97,8 +98,12 @@ void startElement(void* context, const xmlChar* name, const xmlChar** attributes
     if (std::strcmp(element, "tr") == 0)
         html.cellsInRow = 0;
     if (std::strcmp(element, "td") == 0 || std::strcmp(element, "th") == 0) {
-        if (html.cellsInRow++ > 0)
+        if (html.cellsInRow++ > 0) {
+            // The blank that ended the cell before (a line break between the cells' tags) is no part of it.
+            while (!html.line.empty() && html.line.back() == ' ')
+                html.line.pop_back();
             html.line += '\t';
+        }
     }
     if (std::strcmp(element, "a") != 0 || !attributes)
         return;
@@ -142,12 +147,8 @@ void cdataBlock(void* context, const xmlChar* bytes, int length)
 
 } // namespace
 
-ReadOutcome readHtml(Source& source, const Request&, PageSink& sink)
+std::optional<PageAnswer> htmlPage(std::string_view bytes)
 {
-    const std::optional<std::string_view> bytes = source.bytes();
-    if (!bytes)
-        return {DocumentState::CannotOpen, ENOMEM};
-
     htmlSAXHandler handler{};
     handler.startElement = startElement;
     handler.endElement = endElement;
@@ -158,20 +159,30 @@ ReadOutcome readHtml(Source& source, const Request&, PageSink& sink)
     // Fed in pieces, so a page of any size is parsed as a stream and never held as a tree.
     htmlParserCtxtPtr parser = htmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_NONE);
     if (!parser)
-        return {DocumentState::CannotOpen, ENOMEM};
+        return std::nullopt;
     parser->_private = &html;
     htmlCtxtUseOptions(parser, HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
     constexpr std::size_t Piece = 256 * 1024;
-    for (std::size_t at = 0; at < bytes->size(); at += Piece) {
-        const std::size_t size = std::min(Piece, bytes->size() - at);
-        htmlParseChunk(parser, bytes->data() + at, static_cast<int>(size), 0);
+    for (std::size_t at = 0; at < bytes.size(); at += Piece) {
+        const std::size_t size = std::min(Piece, bytes.size() - at);
+        htmlParseChunk(parser, bytes.data() + at, static_cast<int>(size), 0);
     }
     htmlParseChunk(parser, nullptr, 0, 1);
     htmlFreeParserCtxt(parser);
     html.endLine();
+    return html.page.take();
+}
 
+ReadOutcome readHtml(Source& source, const Request&, PageSink& sink)
+{
+    const std::optional<std::string_view> bytes = source.bytes();
+    if (!bytes)
+        return {DocumentState::CannotOpen, ENOMEM};
+    std::optional<PageAnswer> page = htmlPage(*bytes);
+    if (!page)
+        return {DocumentState::CannotOpen, ENOMEM};
     if (!sink.open(1) || !sink.beginPage())
         return {};
-    sink.endPage(html.page.take());
+    sink.endPage(std::move(*page));
     return {};
 }

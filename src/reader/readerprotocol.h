@@ -109,6 +109,7 @@ enum class DocumentKind : std::uint8_t {
     RichText, // rtf
     Word97Document, // doc and dot, Word's own format before docx
     Excel97Workbook, // xls, Excel's own format before xlsx
+    Epub, // a book: a zip of web pages in the order its package names
     Other,
 };
 

@@ -29,6 +29,8 @@ ReadOutcome readWorkbook(Source& source, const ReaderProtocol::Request& request,
 ReadOutcome readPresentation(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
 ReadOutcome readOpenDocument(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
 ReadOutcome readHtml(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
+// A book: its chapters in the order of its spine, a chapter a page, each read as a web page.
+ReadOutcome readEpub(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
 ReadOutcome readImage(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
 // The kinds Debian reads with a program, run as the worker's child (childprogram.h), or with a library of their own.
 ReadOutcome readRichText(Source& source, const ReaderProtocol::Request& request, PageSink& sink);

@@ -281,6 +281,14 @@ private Q_SLOTS:
         QTest::newRow("flat OpenDocument text: spaces, tabs and line breaks written as elements")
             << u"fodt"_s << u"memo.fodt"_s
             << QStringList{u"2125550147 1  2 Desk\t  212 555 0147"_s, u"4155550123 1  3 Fax 415-555-0123"_s};
+        QTest::newRow("Word with a web page pasted in as a part of its own")
+            << u"altchunk"_s << u"pasted.docx"_s
+            << QStringList{u"2125550147 1  1 Before the page: 212-555-0147"_s,
+                           u"4155550123 1  2 Pasted: call 415-555-0123"_s, u"3035550111 1  3 Fax\t303.555.0111"_s};
+        QTest::newRow("EPUB: a chapter a page, in the spine's order; scripts are no text")
+            << u"epub"_s << u"book.epub"_s
+            << QStringList{u"2125550147 2  3 Call the desk on (212) 555-0147 today."_s,
+                           u"6175550123 3  4 Boston\t617-555-0123"_s};
         QTest::newRow("web page: entities, tel: links; scripts, styles and comments are no text")
             << u"html"_s << u"page.html"_s
             << QStringList{u"2125550147 1  2 Call 212 555 0147 & ask"_s, u"13035550111 1  4 +1-303-555-0111"_s,
@@ -319,7 +327,7 @@ private Q_SLOTS:
         QTest::newRow("Rich Text: the same letter, its markup no numbers")
             << u"letter.rtf"_s
             << QStringList{u"2125550147 1  2 Call the desk on (212) 555-0147 today."_s,
-                           u"6175550123 1  4 Boston \t617-555-0123"_s,
+                           u"6175550123 1  4 Boston\t617-555-0123"_s,
                            u"4155550199 1  5 A long paragraph that runs on past the width of a terminal line before it "
                            u"names the number of the night desk, which is 415 555 0199."_s,
                            u"74951234567 1  6 Офис в Москве: +7 495 123-45-67, Herr Müller."_s};

@@ -122,6 +122,7 @@ private Q_SLOTS:
         QTest::newRow("a Rich Text document") << int(DocumentState::Readable) << 0 << 1u << int(DocumentKind::RichText);
         QTest::newRow("a Word 97-2003 document locked with a password")
             << int(DocumentState::Locked) << 0 << 0u << int(DocumentKind::Word97Document);
+        QTest::newRow("an EPUB book") << int(DocumentState::Readable) << 0 << 0u << int(DocumentKind::Epub);
         QTest::newRow("an Excel 97-2003 workbook")
             << int(DocumentState::Readable) << 0 << 3u << int(DocumentKind::Excel97Workbook);
         QTest::newRow("the last state, the last kind")
