@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "documentkind.h"
 #include "htmlpage.h"
 #include "pagebuilder.h"
 #include "readers.h"
+#include "textdecoding.h"
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 
 #include <libxml/HTMLparser.h>
@@ -76,6 +79,18 @@ struct HtmlText
         }
     }
 };
+
+// True when a page says what its character set is: a byte order mark, or a declaration ("charset=" of a meta
+// element, "encoding=" of an XML declaration) near its start, which libxml2 heeds.
+bool namesItsCharacterSet(std::string_view bytes)
+{
+    if (bytes.starts_with("\xef\xbb\xbf") || bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff"))
+        return true;
+    std::string head(bytes.substr(0, 4096));
+    std::transform(head.begin(), head.end(), head.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return head.find("charset") != std::string::npos || head.find("encoding=") != std::string::npos;
+}
 
 HtmlText& state(void* context)
 {
@@ -149,6 +164,18 @@ void cdataBlock(void* context, const xmlChar* bytes, int length)
 
 std::optional<PageAnswer> htmlPage(std::string_view bytes)
 {
+    // libxml2 reads a page that names no character set as UTF-8, and as Latin-1 once that fails: one written in
+    // another (Windows-1251, Shift-JIS, ...) is decoded by the character set the text detector tells instead.
+    std::string decoded;
+    xmlCharEncoding encoding = XML_CHAR_ENCODING_NONE;
+    if (!namesItsCharacterSet(bytes)) {
+        const std::optional<TextEncoding> detected = detectTextEncoding(bytes.substr(0, KindHeadBytes));
+        if (detected && *detected != "UTF-8") {
+            decoded = decodeText(bytes, *detected);
+            bytes = decoded;
+            encoding = XML_CHAR_ENCODING_UTF8;
+        }
+    }
     htmlSAXHandler handler{};
     handler.startElement = startElement;
     handler.endElement = endElement;
@@ -157,7 +184,7 @@ std::optional<PageAnswer> htmlPage(std::string_view bytes)
     handler.cdataBlock = cdataBlock;
     HtmlText html;
     // Fed in pieces, so a page of any size is parsed as a stream and never held as a tree.
-    htmlParserCtxtPtr parser = htmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_NONE);
+    htmlParserCtxtPtr parser = htmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr, encoding);
     if (!parser)
         return std::nullopt;
     parser->_private = &html;

@@ -202,6 +202,12 @@ private Q_SLOTS:
         QTest::newRow("a log with colour escapes, a bell and a DOS end mark")
             << u"run.log"_s << QByteArray("\x1b[31mCall\x1b[0m (212) 555-0147\x07\nok\x01\n\x1a")
             << QStringList{u"2125550147 1  1 \x1b[31mCall\x1b[0m (212) 555-0147\x07"_s};
+        QTest::newRow("a web page in Windows-1251 that names no character set")
+            << u"page.html"_s
+            << encodedAs(u"<html><body><p>Офис компании находится в центре Москвы, рядом с метро.</p>"
+                         u"<p>Телефон приёмной: +7 495 123-45-67, звоните нам по будням.</p></body></html>"_s,
+                         "windows-1251")
+            << QStringList{u"74951234567 1  2 Телефон приёмной: +7 495 123-45-67, звоните нам по будням."_s};
         QTest::newRow("a web page with a few NULs")
             << u"page.html"_s
             << QByteArray("<!DOCTYPE html>\n<html><body><p>Call 212 555 0147</p>\0\0<p>Fax 415-555-0123</p>"
