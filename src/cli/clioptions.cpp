@@ -300,8 +300,8 @@ CliOptions CliOptions::parse(const QStringList& arguments)
 QString CliOptions::usage()
 {
     return uR"(Usage: dialgleaner-cli [options] PATH...
-Finds phone numbers in documents (PDF, Word, Excel, PowerPoint, OpenDocument, web pages, text and
-image scans) and prints them in the order they were found.
+Finds phone numbers in documents (PDF, Word, Excel, PowerPoint, OpenDocument, Rich Text, EPUB, web
+pages, text and image scans) and prints them in the order they were found.
 A PATH that is a folder stands for every file in it and in all folders below it, except dot-files,
 dot-folders and the output itself; a lone "-" is a document read from standard input.
 

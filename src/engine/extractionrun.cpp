@@ -68,6 +68,7 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
         bool textTooLong = false;
         QByteArray unjudged; // the text from the start until it holds readable text, which settles the judgement
         bool holdsText = false;
+        bool textOfItsOwn = false; // see ReadResult
         // Pages waiting for a scan on a pool thread, kept in order: a long page is not scanned on the run's thread.
         struct PageScan
         {
@@ -157,6 +158,7 @@ void ExtractionRun::Impl::startFiles()
                 result.text = kept->text;
                 result.parts = kept->parts;
                 result.containerParts = kept->containerParts;
+                result.textOfItsOwn = kept->textOfItsOwn;
                 // Answered from the event loop, as a reader answers, so the order of signals stays the same.
                 QMetaObject::invokeMethod(
                     q, [self = shared_from_this(), index, result] { self->onRead(index, result); },
@@ -271,9 +273,9 @@ void ExtractionRun::Impl::finishPages(int index)
     Entry& entry = entries[static_cast<size_t>(index)];
     entry.state = State::Ready;
     if (entry.cacheKey && !entry.textTooLong)
-        q->m_cache->insert(*entry.cacheKey, entry.keptText, entry.keptParts);
+        q->m_cache->insert(*entry.cacheKey, entry.keptText, entry.keptParts, {}, entry.textOfItsOwn);
     entry.cacheKey.reset();
-    if (!entry.holdsText &&
+    if (!entry.holdsText && !entry.textOfItsOwn &&
         holdsNoReadableText(std::string_view(entry.unjudged.constData(), size_t(entry.unjudged.size()))))
         entry.reason = UnreadableReason::TextUnreadable;
     entry.keptText = QByteArray();
@@ -286,6 +288,7 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
     Entry& entry = entries[static_cast<size_t>(index)];
     entry.job = nullptr;
     --reading;
+    entry.textOfItsOwn = result.textOfItsOwn;
 
     if (stopping || result.status == ReadResult::Status::Cancelled) {
         entry.state = State::Ready;
@@ -299,7 +302,7 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
         entry.state = State::Scanning;
         entry.textFile = result.file;
         if (entry.cacheKey && !result.file) {
-            q->m_cache->insert(*entry.cacheKey, result.text, result.parts, result.containerParts);
+            q->m_cache->insert(*entry.cacheKey, result.text, result.parts, result.containerParts, result.textOfItsOwn);
             entry.cacheKey.reset();
         }
         const ScanTarget target = targetOf(q->m_lengths, q->m_phoneMatcher);
@@ -349,8 +352,8 @@ void ExtractionRun::Impl::takeScan(int index, ScanOutcome outcome)
         entry.found = std::move(outcome.found);
         entry.unreadableParts = std::move(outcome.unreadableParts);
         if (entry.cacheKey && !outcome.text.isEmpty())
-            q->m_cache->insert(*entry.cacheKey, outcome.text);
-        if (outcome.noText)
+            q->m_cache->insert(*entry.cacheKey, outcome.text, {}, {}, entry.textOfItsOwn);
+        if (outcome.noText && !entry.textOfItsOwn)
             entry.reason = UnreadableReason::TextUnreadable;
     }
 }

@@ -29,9 +29,15 @@ QString damagedKindWords(ReaderProtocol::DocumentKind kind)
         case DocumentKind::Html:
             return u"a web page"_s;
         case DocumentKind::WordDocument:
+        case DocumentKind::Word97Document:
             return u"a Word document"_s;
         case DocumentKind::Workbook:
+        case DocumentKind::Excel97Workbook:
             return u"an Excel workbook"_s;
+        case DocumentKind::RichText:
+            return u"a Rich Text document"_s;
+        case DocumentKind::Epub:
+            return u"an EPUB book"_s;
         case DocumentKind::Presentation:
             return u"a PowerPoint presentation"_s;
         case DocumentKind::OpenDocumentText:

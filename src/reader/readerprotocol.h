@@ -44,7 +44,7 @@
 namespace ReaderProtocol {
 
 // Raised whenever a frame's layout changes; a worker of another version is refused.
-constexpr std::uint32_t Version = 6;
+constexpr std::uint32_t Version = 7;
 
 enum class FrameType : char {
     Hello = 'H',
@@ -117,6 +117,10 @@ enum class DocumentKind : std::uint8_t {
     Zip, // a zip that is no office document
     Archive, // tar, gzip, bzip2, xz, 7z
     Mail,
+    RichText, // rtf
+    Word97Document, // doc and dot, Word's own format before docx
+    Excel97Workbook, // xls, Excel's own format before xlsx
+    Epub, // a book: a zip of web pages in the order its package names
     Other,
 };
 
@@ -140,6 +144,10 @@ constexpr bool isDocumentKind(std::uint8_t byte)
         case DocumentKind::Zip:
         case DocumentKind::Archive:
         case DocumentKind::Mail:
+        case DocumentKind::RichText:
+        case DocumentKind::Word97Document:
+        case DocumentKind::Excel97Workbook:
+        case DocumentKind::Epub:
         case DocumentKind::Other:
             return true;
     }

@@ -78,6 +78,8 @@ DocumentKind zipKind(Source& source)
             return DocumentKind::OpenDocumentSpreadsheet;
         if (type.rfind(prefix + "presentation", 0) == 0)
             return DocumentKind::OpenDocumentPresentation;
+        if (type.rfind("application/epub+zip", 0) == 0)
+            return DocumentKind::Epub;
     }
     return DocumentKind::Zip;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the documents the kinds test reads, each with numbers of its own, using the real writers: pandoc for Word,
-PowerPoint, OpenDocument text and web pages, openpyxl for Excel, odfpy for OpenDocument sheets and slides,
+PowerPoint, OpenDocument text, web pages and EPUB books, openpyxl for Excel, odfpy for OpenDocument sheets and slides,
 ImageMagick for scans. Usage: makedocuments.py FOLDER KIND..."""
 
 import os
@@ -37,6 +37,38 @@ def workbook(folder):
     staff.merge_cells("A1:C2")
     staff["A3"] = 13035550112
     book.save(os.path.join(folder, "book.xlsx"))
+
+
+def pasted_page(folder):
+    # Word keeps a web page pasted into a letter as a part of its own that the body names (w:altChunk). pandoc
+    # writes the letter; the page goes in beside it as Word stores it.
+    import zipfile
+    pandoc(folder, "plain.docx", "Before the page: 212-555-0147\n")
+    source = os.path.join(folder, "plain.docx")
+    with zipfile.ZipFile(source) as plain, \
+            zipfile.ZipFile(os.path.join(folder, "pasted.docx"), "w", zipfile.ZIP_DEFLATED) as pasted:
+        for item in plain.infolist():
+            data = plain.read(item.filename)
+            if item.filename == "[Content_Types].xml":
+                data = data.replace(b"<Default ", b'<Default Extension="htm" ContentType="text/html"/><Default ', 1)
+            elif item.filename == "word/_rels/document.xml.rels":
+                data = data.replace(b"</Relationships>", b'<Relationship Id="pastedPage" Type="http://schemas.'
+                                    b'openxmlformats.org/officeDocument/2006/relationships/aFChunk" '
+                                    b'Target="page.htm"/></Relationships>')
+            elif item.filename == "word/document.xml":
+                data = data.replace(b"<w:sectPr", b'<w:altChunk r:id="pastedPage"/><w:sectPr', 1)
+            pasted.writestr(item, data)
+        pasted.writestr("word/page.htm", "<html><body><p>Pasted: call 415-555-0123</p>"
+                                         "<table><tr><td>Fax</td><td>303.555.0111</td></tr></table></body></html>")
+    os.remove(source)
+
+
+def book(folder):
+    # pandoc starts the spine with a title page, then a chapter for each top heading.
+    pandoc(folder, "book.epub",
+           "---\ntitle: Directory\n---\n\n# Offices\n\nCall the desk on (212) 555-0147 today.\n\n"
+           "# Branches\n\n| City | Phone |\n|---|---|\n| Boston | 617-555-0123 |\n\n"
+           "<script>var fax = 4155550199;</script>\n")
 
 
 def presentation(folder):
@@ -295,8 +327,8 @@ def hostile(folder):
 
 WRITERS = {"docx": word, "xlsx": workbook, "pptx": presentation, "odt": opendocument_text,
            "ods": opendocument_sheet, "odp": opendocument_slides,
-           "fodt": flat_opendocument_text, "html": web_page, "png": scan, "cells": cells, "tiff": tiff,
-           "looping-tiff": looping_tiff, "poster": poster,
+           "fodt": flat_opendocument_text, "html": web_page, "epub": book, "altchunk": pasted_page, "png": scan,
+           "cells": cells, "tiff": tiff, "looping-tiff": looping_tiff, "poster": poster,
            "hostile": hostile}
 
 if __name__ == "__main__":

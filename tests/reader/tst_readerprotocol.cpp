@@ -119,6 +119,12 @@ private Q_SLOTS:
             << int(DocumentState::CannotOpen) << EACCES << 0u << int(DocumentKind::Unknown);
         QTest::newRow("negative error number, a damaged workbook")
             << int(DocumentState::Damaged) << -1 << 0u << int(DocumentKind::Workbook);
+        QTest::newRow("a Rich Text document") << int(DocumentState::Readable) << 0 << 1u << int(DocumentKind::RichText);
+        QTest::newRow("a Word 97-2003 document locked with a password")
+            << int(DocumentState::Locked) << 0 << 0u << int(DocumentKind::Word97Document);
+        QTest::newRow("an EPUB book") << int(DocumentState::Readable) << 0 << 0u << int(DocumentKind::Epub);
+        QTest::newRow("an Excel 97-2003 workbook")
+            << int(DocumentState::Readable) << 0 << 3u << int(DocumentKind::Excel97Workbook);
         QTest::newRow("the last state, the last kind")
             << int(DocumentState::NestedTooDeep) << 0 << 0xffffffffu << int(DocumentKind::Other);
     }
@@ -158,6 +164,10 @@ private Q_SLOTS:
         QTest::newRow("Zip") << int(DocumentKind::Zip);
         QTest::newRow("Archive") << int(DocumentKind::Archive);
         QTest::newRow("Mail") << int(DocumentKind::Mail);
+        QTest::newRow("RichText") << int(DocumentKind::RichText);
+        QTest::newRow("Word97Document") << int(DocumentKind::Word97Document);
+        QTest::newRow("Excel97Workbook") << int(DocumentKind::Excel97Workbook);
+        QTest::newRow("Epub") << int(DocumentKind::Epub);
         QTest::newRow("Other") << int(DocumentKind::Other);
     }
     void everyKindCrossesTheProtocol()
