@@ -27,20 +27,45 @@ std::optional<int> positiveNumber(const QString& text)
     return isNumber && number >= 1 ? std::optional<int>(number) : std::nullopt;
 }
 
-// Reads a comma-separated list of digit counts into lengths. Returns what is wrong with it, or "" for nothing.
+// Reads one digit count of a lengths list. Returns what is wrong with it, or "" for nothing.
+QString readLength(const QString& item, int& length)
+{
+    bool isNumber = false;
+    length = item.trimmed().toInt(&isNumber);
+    if (!isNumber)
+        return u"The length \""_s + item + u"\" is not a number."_s;
+    if (!PhoneLengthRange::contains(length))
+        return u"The length %1 is outside %2 to %3."_s.arg(length)
+            .arg(PhoneLengthRange::Shortest)
+            .arg(PhoneLengthRange::Longest);
+    return QString();
+}
+
+// Reads a comma-separated list of digit counts and ranges of them ("7-12") into lengths, each length once. Returns
+// what is wrong with it, or "" for nothing.
 QString readLengths(const QString& list, QList<int>& lengths)
 {
     const QStringList items = list.split(u',');
     for (const QString& item : items) {
-        bool isNumber = false;
-        const int length = item.trimmed().toInt(&isNumber);
-        if (!isNumber)
-            return u"The length \""_s + item + u"\" is not a number."_s;
-        if (!PhoneLengthRange::contains(length))
-            return u"The length %1 is outside %2 to %3."_s.arg(length)
-                .arg(PhoneLengthRange::Shortest)
-                .arg(PhoneLengthRange::Longest);
-        lengths.append(length);
+        const qsizetype dash = item.indexOf(u'-');
+        int first = 0;
+        int last = 0;
+        if (dash < 0) {
+            if (const QString error = readLength(item, first); !error.isEmpty())
+                return error;
+            last = first;
+        } else {
+            if (const QString error = readLength(item.left(dash), first); !error.isEmpty())
+                return error;
+            if (const QString error = readLength(item.mid(dash + 1), last); !error.isEmpty())
+                return error;
+            if (last < first)
+                return u"The range \""_s + item.trimmed() + u"\" ends before it begins."_s;
+        }
+        for (int length = first; length <= last; ++length) {
+            if (!lengths.contains(length))
+                lengths.append(length);
+        }
     }
     return QString();
 }
@@ -70,6 +95,7 @@ CliOptions CliOptions::parse(const QStringList& arguments)
     const QCommandLineOption validOnlyOption(u"valid-only"_s);
     const QCommandLineOption byE164Option(u"by-e164"_s);
     const QCommandLineOption ocrLanguagesOption(u"ocr-lang"_s, QString(), u"LANGS"_s);
+    const QCommandLineOption colorOption(u"color"_s, QString(), u"WHEN"_s);
     const QCommandLineOption helpOption(QStringList{u"h"_s, u"help"_s});
     const QCommandLineOption versionOption(u"version"_s);
 
@@ -79,7 +105,7 @@ CliOptions CliOptions::parse(const QStringList& arguments)
                        outputOption,      passwordFileOption, filesFromOption,    nullOption,      globOption,
                        hiddenOption,      followOption,       maxDepthOption,     jobsOption,      converterOption,
                        pageTimeoutOption, noOcrOption,        ocrLanguagesOption, regionOption,    validOnlyOption,
-                       byE164Option,      helpOption,         versionOption});
+                       byE164Option,      colorOption,        helpOption,         versionOption});
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
 
@@ -173,6 +199,13 @@ CliOptions CliOptions::parse(const QStringList& arguments)
             return usageError(u"The recognition languages \""_s + options.recognitionLanguages +
                               u"\" are no list of language codes such as eng or eng+deu."_s);
     }
+    // The output has no colour to turn on or off; the choice is accepted so that scripts and aliases written for
+    // other tools (and a later colour) need no change.
+    if (parser.isSet(colorOption)) {
+        const QString when = parser.value(colorOption);
+        if (when != u"never"_s && when != u"auto"_s && when != u"always"_s)
+            return usageError(u"Unknown colour choice \""_s + when + u"\": use never, auto or always."_s);
+    }
     options.unique = parser.isSet(uniqueOption);
     options.outputFile = parser.value(outputOption);
     options.passwordFile = parser.value(passwordFileOption);
@@ -203,8 +236,8 @@ A PATH that is a folder stands for every file in it and in all folders below it,
 dot-folders and the output itself; a lone "-" is a document read from standard input.
 
 Options:
-  -l, --lengths LIST     Comma-separated digit counts, each %1 to %2, that a number may have.
-                         Default: %3,%4.
+  -l, --lengths LIST     Comma-separated digit counts, each %1 to %2, that a number may have; a range
+                         such as 7-12 stands for each count in it. Default: %3,%4.
   -u, --unique           Keep only the first of each repeated number, with where it was first found.
   -c, --count-only       Print only how many numbers were found (with -u: how many distinct ones).
   -q, --quiet            Print nothing and write no file; exit with 0 as soon as a number is found,
@@ -242,6 +275,8 @@ Options:
       --ocr-lang LANGS   The languages scanned pages are recognised in, as tesseract names them,
                          joined by "+": eng+deu. Default: eng. Each needs its data installed
                          (Debian package tesseract-ocr-deu for deu, and so on).
+      --color WHEN       When to colour the output: never, auto or always. The output has no colour
+                         yet, so this changes nothing, and neither does the NO_COLOR variable.
   -h, --help             Show this help.
       --version          Show the version.
 
