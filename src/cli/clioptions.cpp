@@ -27,20 +27,45 @@ std::optional<int> positiveNumber(const QString& text)
     return isNumber && number >= 1 ? std::optional<int>(number) : std::nullopt;
 }
 
-// Reads a comma-separated list of digit counts into lengths. Returns what is wrong with it, or "" for nothing.
+// Reads one digit count of a lengths list. Returns what is wrong with it, or "" for nothing.
+QString readLength(const QString& item, int& length)
+{
+    bool isNumber = false;
+    length = item.trimmed().toInt(&isNumber);
+    if (!isNumber)
+        return u"The length \""_s + item + u"\" is not a number."_s;
+    if (!PhoneLengthRange::contains(length))
+        return u"The length %1 is outside %2 to %3."_s.arg(length)
+            .arg(PhoneLengthRange::Shortest)
+            .arg(PhoneLengthRange::Longest);
+    return QString();
+}
+
+// Reads a comma-separated list of digit counts and ranges of them ("7-12") into lengths, each length once. Returns
+// what is wrong with it, or "" for nothing.
 QString readLengths(const QString& list, QList<int>& lengths)
 {
     const QStringList items = list.split(u',');
     for (const QString& item : items) {
-        bool isNumber = false;
-        const int length = item.trimmed().toInt(&isNumber);
-        if (!isNumber)
-            return u"The length \""_s + item + u"\" is not a number."_s;
-        if (!PhoneLengthRange::contains(length))
-            return u"The length %1 is outside %2 to %3."_s.arg(length)
-                .arg(PhoneLengthRange::Shortest)
-                .arg(PhoneLengthRange::Longest);
-        lengths.append(length);
+        const qsizetype dash = item.indexOf(u'-');
+        int first = 0;
+        int last = 0;
+        if (dash < 0) {
+            if (const QString error = readLength(item, first); !error.isEmpty())
+                return error;
+            last = first;
+        } else {
+            if (const QString error = readLength(item.left(dash), first); !error.isEmpty())
+                return error;
+            if (const QString error = readLength(item.mid(dash + 1), last); !error.isEmpty())
+                return error;
+            if (last < first)
+                return u"The range \""_s + item.trimmed() + u"\" ends before it begins."_s;
+        }
+        for (int length = first; length <= last; ++length) {
+            if (!lengths.contains(length))
+                lengths.append(length);
+        }
     }
     return QString();
 }
@@ -54,7 +79,7 @@ struct Options
 {
     const QCommandLineOption lengths{
         {u"l"_s, u"lengths"_s},
-        u"Comma-separated digit counts, each %1 to %2, that a number may have.\nDefault: %3,%4."_s
+        u"Comma-separated digit counts, each %1 to %2, that a number may have; a range\nsuch as 7-12 stands for each count in it. Default: %3,%4."_s
             .arg(PhoneLengthRange::Shortest)
             .arg(PhoneLengthRange::Longest)
             .arg(PhoneLengthRange::FirstStartLengths[0])
@@ -131,6 +156,10 @@ struct Options
                                           "joined by \"+\": eng+deu. Default: eng. Each needs its data installed\n"
                                           "(Debian package tesseract-ocr-deu for deu, and so on)."_s,
                                           u"LANGS"_s};
+    const QCommandLineOption color{u"color"_s,
+                                   u"When to colour the output: never, auto or always. The output has no colour\n"
+                                   "yet, so this changes nothing, and neither does the NO_COLOR variable."_s,
+                                   u"WHEN"_s};
     const QCommandLineOption help{{u"h"_s, u"help"_s}, u"Show this help."_s};
     const QCommandLineOption version{u"version"_s, u"Show the version."_s};
 
@@ -275,6 +304,13 @@ CliOptions CliOptions::parse(const QStringList& arguments)
         if (!RecognitionData::splitLanguages(options.recognitionLanguages.toStdString()))
             return usageError(u"The recognition languages \""_s + options.recognitionLanguages +
                               u"\" are no list of language codes such as eng or eng+deu."_s);
+    }
+    // The output has no colour to turn on or off; the choice is accepted so that scripts and aliases written for
+    // other tools (and a later colour) need no change.
+    if (parser.isSet(o.color)) {
+        const QString when = parser.value(o.color);
+        if (when != u"never"_s && when != u"auto"_s && when != u"always"_s)
+            return usageError(u"Unknown colour choice \""_s + when + u"\": use never, auto or always."_s);
     }
     options.unique = parser.isSet(o.unique);
     options.outputFile = parser.value(o.output);
