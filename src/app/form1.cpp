@@ -18,6 +18,7 @@
 #include "resultspanel.h"
 #include "runcontroller.h"
 #include "samplefiles.h"
+#include "sourcedtext.h"
 #include "textlistmodel.h"
 
 #include <QAction>
@@ -286,13 +287,22 @@ void Form1::chooseRecognitionLanguages()
 void Form1::restorePhoneFactsChoice()
 {
     keepValidCheckBox->setChecked(m_settings.keepOnlyValid());
-    keepValidCheckBox->setToolTip(u"Numbers that are not valid phone numbers in the region chosen beside (nor as "
-                                  "international numbers) are left out of the results as they are found"_s);
+    keepValidCheckBox->setToolTip(
+        u"Numbers that are not valid phone numbers in the region chosen beside (or, written "
+        "with their country code, in theirs) are left out of the results as they are found"_s);
     connect(keepValidCheckBox, &QCheckBox::clicked, this, [this](bool ticked) { m_settings.setKeepOnlyValid(ticked); });
     m_runController->setResultFilter([this]() -> ResultsIntake::NumberFilter {
         if (!keepValidCheckBox->isChecked())
             return {};
-        return [&facts = m_phoneFacts](const QString& number) { return facts.facts(number).valid; };
+        return [&lookup = m_phoneFacts](const QList<FoundNumber>& found) {
+            const QList<PhoneFacts> facts = factsOf(found, lookup);
+            QList<FoundNumber> valid;
+            for (qsizetype i = 0; i < found.size(); ++i) {
+                if (facts.at(i).valid)
+                    valid.append(found.at(i));
+            }
+            return valid;
+        };
     });
 
     for (const QString& code : supportedPhoneRegions())

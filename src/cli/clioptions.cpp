@@ -210,7 +210,7 @@ Options:
   -q, --quiet            Print nothing and write no file; exit with 0 as soon as a number is found,
                          with 1 when none is.
 %5      --region CC        Read numbers as written in the region CC (a two-letter code such as US,
-                         GB or DE); a number that is not valid there is tried as international.
+                         GB or DE); one with "+", "00" or "011" before it is read as international.
                          Default: the country of the locale, or US.
       --valid-only       Keep only the numbers that are valid phone numbers.
       --by-e164          With --format counts: count numbers by their E.164 form, so that

@@ -68,7 +68,7 @@ const QStringList Numbers{u"2125550147"_s, u"3125550199"_s, u"2125550147"_s, u"2
 // them for the region of a first start in the tests' locale, which names no country.
 QString factsColumns(const QString& number, QChar separator)
 {
-    const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(number);
+    const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(number, number);
     const QString location =
         separator == u',' && facts.location.contains(u',') ? u'"' + facts.location + u'"' : facts.location;
     return QStringList{QString(),    facts.e164, facts.valid ? u"Yes"_s : u"No"_s, phoneTypeWords(facts.type),
@@ -79,7 +79,7 @@ QString factsColumns(const QString& number, QChar separator)
 // The tooltip line of a number, from the same metadata.
 QString factsLine(const QString& number)
 {
-    return u"\n"_s + PhoneFactsLookup(u"US"_s).describe(number);
+    return u"\n"_s + PhoneFactsLookup(u"US"_s).describe(number, number);
 }
 
 // One line of each kind of number, with facts that numbering plans fix: New York's 212, London's 20 (a GB number, not
