@@ -14,6 +14,7 @@
 #include "pointerfeedback.h"
 #include "previewpanel.h"
 #include "recognitiondata.h"
+#include "regionchooser.h"
 #include "resultsmodel.h"
 #include "resultspanel.h"
 #include "runcontroller.h"
@@ -307,6 +308,7 @@ void Form1::restorePhoneFactsChoice()
 
     for (const QString& code : supportedPhoneRegions())
         regionComboBox->addItem(code + u" - "_s + phoneRegionName(code), code);
+    makeRegionChooser(regionComboBox);
     regionComboBox->setCurrentIndex(regionComboBox->findData(m_phoneFacts.region()));
     regionComboBox->setToolTip(u"The region whose way of writing numbers is read; other numbers are read when "
                                "they carry their country code"_s);

@@ -223,6 +223,31 @@ private Q_SLOTS:
         QCOMPARE(m_window->control<QComboBox>(u"regionComboBox"_s)->currentData().toString(), u"GB"_s);
     }
 
+    // The chooser's list of some 250 regions opens about 20 rows high, and a name typed into it jumps there.
+    void regionListIsTwentyRowsHighAndFindsARegionByName()
+    {
+        auto* chooser = m_window->control<QComboBox>(u"regionComboBox"_s);
+        QVERIFY(chooser->count() > 200);
+        chooser->showPopup();
+        QAbstractItemView* list = chooser->view();
+        QTRY_VERIFY(list->isVisible());
+        const int rowsShown = list->viewport()->height() / list->sizeHintForRow(0);
+        QVERIFY2(rowsShown >= 18 && rowsShown <= 20, qPrintable(QString::number(rowsShown)));
+        QVERIFY(list->window()->height() < 25 * list->sizeHintForRow(0));
+
+        QTest::keyClicks(list, u"germ"_s);
+        QCOMPARE(list->currentIndex().data(Qt::UserRole).toString(), u"DE"_s);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(chooser->currentData().toString(), u"DE"_s);
+        QCOMPARE(Settings().region(), u"DE"_s);
+
+        // On the closed chooser too, and a word within a name is found; a key that leads nowhere after those typed
+        // before starts a search of its own.
+        QTest::keyClicks(chooser, u"kingdom"_s);
+        QCOMPARE(chooser->currentData().toString(), u"GB"_s);
+    }
+
     void unknownStoredRegionGivesTheSystemsRegion()
     {
         Settings().setRegion(u"XX"_s);
