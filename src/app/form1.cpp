@@ -485,7 +485,10 @@ void Form1::Check1_Click(int index)
 void Form1::PushButton5_Click()
 {
     ErrorTrap trap(Location::PushButton5_Click, m_reporter);
-    trap.step(100, [&] { Dialogs::message(this, helpText(m_setup.guidance)); });
+    trap.step(100, [&] {
+        const HelpLink link = helpLink(m_setup.guidance);
+        Dialogs::messageWithLink(this, helpText(m_setup.guidance), link.text, link.url);
+    });
 }
 
 void Form1::closeEvent(QCloseEvent* event)

@@ -299,12 +299,13 @@ private Q_SLOTS:
     }
 
     void helpShowsItsTextExactly_data() { guidancePages_data(); }
+    // Its last words link to the formatting page: the web site's, or the shipped page's file, never a bare path.
     void helpShowsItsTextExactly()
     {
         QFETCH(QString, website);
         QFETCH(QString, formattingPage);
-        if (website.isEmpty())
-            formattingPage = m_window->dataFile(formattingPage);
+        const QUrl link =
+            website.isEmpty() ? QUrl::fromLocalFile(m_window->dataFile(formattingPage)) : QUrl(formattingPage);
         m_window->setWebsite(website);
         m_window->start();
         m_window->click(u"PushButton5"_s);
@@ -321,6 +322,7 @@ private Q_SLOTS:
         QCOMPARE(said[0].kind, Dialogs::Kind::Message);
         QCOMPARE(said[0].text, expected);
         QCOMPARE(said[0].title, u"Dialgleaner"_s);
+        QCOMPARE(said[0].initial, link.toString());
     }
 
     void formatButtonOpensTheFormattingPageAndAsksNothing_data() { guidancePages_data(); }
