@@ -16,10 +16,12 @@
 #include "pointerfeedback.h"
 #include "previewpanel.h"
 #include "recognitiondata.h"
+#include "regionchooser.h"
 #include "resultsmodel.h"
 #include "resultspanel.h"
 #include "runcontroller.h"
 #include "samplefiles.h"
+#include "sourcedtext.h"
 #include "textlistmodel.h"
 
 #include <QAction>
@@ -303,11 +305,20 @@ void Form1::restorePhoneFactsChoice()
         // Phone numbers found for the region are valid numbers already.
         if (!keepValidCheckBox->isChecked() || m_settings.findBy() == FindBy::Phone)
             return {};
-        return [&facts = m_phoneFacts](const QString& number) { return facts.facts(number).valid; };
+        return [&lookup = m_phoneFacts](const QList<FoundNumber>& found) {
+            const QList<PhoneFacts> facts = factsOf(found, lookup);
+            QList<FoundNumber> valid;
+            for (qsizetype i = 0; i < found.size(); ++i) {
+                if (facts.at(i).valid)
+                    valid.append(found.at(i));
+            }
+            return valid;
+        };
     });
 
     for (const QString& code : supportedPhoneRegions())
         regionComboBox->addItem(code + u" - "_s + phoneRegionName(code), code);
+    makeRegionChooser(regionComboBox);
     regionComboBox->setCurrentIndex(regionComboBox->findData(m_phoneFacts.region()));
     regionComboBox->setToolTip(u"The region whose way of writing numbers is read; other numbers are read when "
                                "they carry their country code"_s);
@@ -354,8 +365,8 @@ void Form1::showFindChoice(FindBy by)
     }
     keepValidCheckBox->setEnabled(lengths);
     keepValidCheckBox->setToolTip(
-        lengths ? u"Numbers that are not valid phone numbers in the region chosen beside (nor as international "
-                  "numbers) are left out of the results as they are found"_s
+        lengths ? u"Numbers that are not valid phone numbers in the region chosen beside (or, written with their "
+                  "country code, in theirs) are left out of the results as they are found"_s
                 : u"Phone numbers for the region are all valid phone numbers: only the numbers of the ticked "
                   "lengths are sifted so"_s);
 }
@@ -526,7 +537,10 @@ void Form1::Check1_Click(int index)
 void Form1::PushButton5_Click()
 {
     ErrorTrap trap(Location::PushButton5_Click, m_reporter);
-    trap.step(100, [&] { Dialogs::message(this, helpText(m_setup.guidance)); });
+    trap.step(100, [&] {
+        const HelpLink link = helpLink(m_setup.guidance);
+        Dialogs::messageWithLink(this, helpText(m_setup.guidance), link.text, link.url);
+    });
 }
 
 void Form1::closeEvent(QCloseEvent* event)

@@ -101,7 +101,7 @@ struct Options
                                    u"WAY"_s};
     const QCommandLineOption region{u"region"_s,
                                     u"Read numbers as written in the region CC (a two-letter code such as US,\n"
-                                    "GB or DE); a number that is not valid there is tried as international.\n"
+                                    "GB or DE); one with \"+\", \"00\" or \"011\" before it is read as international.\n"
                                     "Default: the country of the locale, or US."_s,
                                     u"CC"_s};
     const QCommandLineOption validOnly{u"valid-only"_s, u"Keep only the numbers that are valid phone numbers."_s};
@@ -165,9 +165,9 @@ struct Options
 
     QList<QCommandLineOption> all() const
     {
-        return {lengths,  unique, countOnly,    quiet,       format, match,        region, validOnly,
-                byE164,   output, passwordFile, filesFrom,   null,   glob,         hidden, follow,
-                maxDepth, jobs,   converter,    pageTimeout, noOcr,  ocrLanguages, help,   version};
+        return {lengths,  unique, countOnly,    quiet,       format, match,        region, validOnly, byE164,
+                output,   passwordFile, filesFrom, null,     glob,   hidden,       follow, maxDepth,  jobs,
+                converter, pageTimeout, noOcr,     ocrLanguages, color, help,      version};
     }
 };
 

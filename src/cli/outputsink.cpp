@@ -6,6 +6,7 @@
 #include "pathutils.h"
 #include "phonefactslookup.h"
 #include "progressline.h"
+#include "sourcedtext.h"
 #include "writers.h"
 
 #include <QDir>
@@ -133,12 +134,11 @@ bool OutputSink::take(const QList<FoundNumber>& found)
     QList<FoundNumber> kept;
     if (m_unique || m_validOnly) {
         const bool byE164 = m_format.format == OutputFormat::E164;
-        for (const FoundNumber& number : found) {
-            if (m_validOnly) {
-                const PhoneFacts facts = m_facts->facts(number.number);
-                if (!facts.valid || (byE164 && !m_e164Seen.isNew(facts.e164)))
-                    continue;
-            }
+        const QList<PhoneFacts> facts = m_validOnly ? factsOf(found, *m_facts) : QList<PhoneFacts>();
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            const FoundNumber& number = found.at(i);
+            if (m_validOnly && (!facts.at(i).valid || (byE164 && !m_e164Seen.isNew(facts.at(i).e164))))
+                continue;
             if (!m_unique || m_seen.isNew(number.number))
                 kept.append(number);
         }
@@ -171,8 +171,9 @@ void OutputSink::keep(const QList<FoundNumber>& found)
         return;
     }
     if (m_format.format == OutputFormat::Counts) {
-        for (const FoundNumber& number : found)
-            m_counts.add(number, m_facts->facts(number.number));
+        const QList<PhoneFacts> facts = factsOf(found, *m_facts);
+        for (qsizetype i = 0; i < found.size(); ++i)
+            m_counts.add(found.at(i), facts.at(i));
     } else {
         for (const FoundNumber& number : found)
             m_numbers.append(number.number);
@@ -198,8 +199,9 @@ QByteArray OutputSink::linesOf(const QList<FoundNumber>& found)
     }
     if (m_format.format == OutputFormat::Lines)
         lines.reserve(found.size() * 12);
-    for (const FoundNumber& number : found)
-        m_format.appendLine(lines, number, m_facts ? m_facts->facts(number.number) : PhoneFacts(), m_findBy);
+    const QList<PhoneFacts> facts = m_facts && !found.isEmpty() ? factsOf(found, *m_facts) : QList<PhoneFacts>();
+    for (qsizetype i = 0; i < found.size(); ++i)
+        m_format.appendLine(lines, found.at(i), facts.isEmpty() ? PhoneFacts() : facts.at(i), m_findBy);
     return lines;
 }
 

@@ -137,6 +137,28 @@ QStringList rowFields(const QString& number, const RowSource& source, const Phon
     return fields;
 }
 
+// Calls add(number, source, facts) for each row in order. The facts are looked up a slice of rows at a time, so
+// those of a long list are never held whole.
+template <typename Add>
+void forEachRowWithFacts(const ResultRows& rows, PhoneFactsLookup& lookup, Add add)
+{
+    constexpr qsizetype SliceRows = 1 << 14;
+    QList<NumberInLine> numbers;
+    QList<RowSource> sources;
+    for (qsizetype from = 0; from < rows.size(); from += SliceRows) {
+        const qsizetype to = std::min(rows.size(), from + SliceRows);
+        numbers.clear();
+        sources.clear();
+        for (qsizetype row = from; row < to; ++row) {
+            sources.append(rows.source(row));
+            numbers.append(NumberInLine{rows.number(row), sources.constLast().first.text});
+        }
+        const QList<PhoneFacts> facts = lookup.facts(numbers);
+        for (qsizetype i = 0; i < numbers.size(); ++i)
+            add(numbers.at(i).digits, sources.at(i), facts.at(i));
+    }
+}
+
 QStringList sourceHeadings(bool withWritten)
 {
     QStringList headings{u"Number"_s, u"File"_s,  u"Page"_s, u"Part"_s,   u"Line"_s,    u"Text"_s,
@@ -294,17 +316,25 @@ QString sourceToolTip(const RowSource& source)
     return tip;
 }
 
+QList<PhoneFacts> factsOf(const QList<FoundNumber>& found, PhoneFactsLookup& facts)
+{
+    QList<NumberInLine> numbers;
+    numbers.reserve(found.size());
+    for (const FoundNumber& number : found)
+        numbers.append(NumberInLine{number.number, number.source.text});
+    return facts.facts(numbers);
+}
+
 QString sourcesClipboardText(const ResultRows& rows, PhoneFactsLookup& facts)
 {
     const bool withWritten = rows.holdsWrittenForms();
     QString text = sourceHeadings(withWritten).join(u'\t') + u"\r\n"_s;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QString number = rows.number(i);
-        QStringList fields = rowFields(number, rows.source(i), facts.facts(number), withWritten);
+    forEachRowWithFacts(rows, facts, [&](const QString& number, const RowSource& source, const PhoneFacts& found) {
+        QStringList fields = rowFields(number, source, found, withWritten);
         for (QString& field : fields)
             field = oneLineField(field);
         text += fields.join(u'\t') + u"\r\n"_s;
-    }
+    });
     return text;
 }
 
@@ -312,12 +342,11 @@ QByteArray sourcesCommaDelimitedText(const ResultRows& rows, PhoneFactsLookup& f
 {
     const bool withWritten = rows.holdsWrittenForms();
     QString text = sourceHeadings(withWritten).join(u',') + u"\r\n"_s;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QString number = rows.number(i);
-        QStringList fields = rowFields(number, rows.source(i), facts.facts(number), withWritten);
+    forEachRowWithFacts(rows, facts, [&](const QString& number, const RowSource& source, const PhoneFacts& found) {
+        QStringList fields = rowFields(number, source, found, withWritten);
         for (QString& field : fields)
             field = csvField(field);
         text += fields.join(u',') + u"\r\n"_s;
-    }
+    });
     return text.toUtf8();
 }

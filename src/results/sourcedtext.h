@@ -79,6 +79,10 @@ private:
     QStringList m_files; // in order of first appearance
 };
 
+// Returns the facts of each found number, read with the line it was found in: on every thread, each distinct number
+// once.
+QList<PhoneFacts> factsOf(const QList<FoundNumber>& found, PhoneFactsLookup& facts);
+
 // The window's forms, over the results list's rows and the sources they carry.
 
 // Returns the tooltip of a results row: "Found in FILE, page P, line L:" (the part's name in place of "page P" when
@@ -90,8 +94,9 @@ QString sourceToolTip(const RowSource& source);
 
 // Returns the text "Copy With Sources" places on the clipboard: a heading row (Number, File, Page, Part, Line, Text,
 // E.164, Valid, Type, Region, Location, and Written and Extension after Number when a row holds a phone number found
-// as one), then one row per result, fields separated by tabs (tabs and line breaks
-// inside a field become single spaces), CR LF after every row. The facts come from facts, by each row's digits.
+// as one), then one row per result, fields separated by tabs (tabs and line breaks inside a field become single
+// spaces), CR LF after every row. The facts come from facts, by each row's digits and line; an invalid number's
+// E.164, Type, Region and Location are empty.
 QString sourcesClipboardText(const ResultRows& rows, PhoneFactsLookup& facts);
 
 // Returns the bytes "Save With Sources..." writes: UTF-8, comma-delimited with the same heading and fields, a field

@@ -215,7 +215,9 @@ private Q_SLOTS:
             QCOMPARE(table->model()->headerData(0, Qt::Horizontal).toString(), caption);
             QVERIFY(!table->horizontalHeader()->isHidden());
             QVERIFY(table->verticalHeader()->isHidden());
-            QCOMPARE(table->horizontalHeader()->sectionSize(0), px(7000));
+            // The column reaches the right edge, wider than it was first drawn.
+            QCOMPARE(table->horizontalHeader()->sectionSize(0), table->viewport()->width());
+            QVERIFY(table->horizontalHeader()->sectionSize(0) > px(7000));
             QVERIFY(!table->showGrid());
             QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
             QCOMPARE(table->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
@@ -225,7 +227,8 @@ private Q_SLOTS:
             QCOMPARE(list->model()->columnCount(), 1);
             QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), caption);
             QVERIFY(!list->isHeaderHidden());
-            QCOMPARE(list->header()->sectionSize(0), px(7000));
+            QCOMPARE(list->header()->sectionSize(0), list->viewport()->width());
+            QVERIFY(list->header()->sectionSize(0) > px(7000));
             QVERIFY(!list->rootIsDecorated());
             QVERIFY(list->uniformRowHeights());
             QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);

@@ -68,7 +68,7 @@ const QStringList Numbers{u"2125550147"_s, u"3125550199"_s, u"2125550147"_s, u"2
 // them for the region of a first start in the tests' locale, which names no country.
 QString factsColumns(const QString& number, QChar separator)
 {
-    const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(number);
+    const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(number, number);
     const QString location =
         separator == u',' && facts.location.contains(u',') ? u'"' + facts.location + u'"' : facts.location;
     return QStringList{QString(),    facts.e164, facts.valid ? u"Yes"_s : u"No"_s, phoneTypeWords(facts.type),
@@ -79,7 +79,7 @@ QString factsColumns(const QString& number, QChar separator)
 // The tooltip line of a number, from the same metadata.
 QString factsLine(const QString& number)
 {
-    return u"\n"_s + PhoneFactsLookup(u"US"_s).describe(number);
+    return u"\n"_s + PhoneFactsLookup(u"US"_s).describe(number, number);
 }
 
 // One line of each kind of number, with facts that numbering plans fix: New York's 212, London's 20 (a GB number, not
@@ -221,6 +221,31 @@ private Q_SLOTS:
         m_window->start();
         m_noise.emplace();
         QCOMPARE(m_window->control<QComboBox>(u"regionComboBox"_s)->currentData().toString(), u"GB"_s);
+    }
+
+    // The chooser's list of some 250 regions opens about 20 rows high, and a name typed into it jumps there.
+    void regionListIsTwentyRowsHighAndFindsARegionByName()
+    {
+        auto* chooser = m_window->control<QComboBox>(u"regionComboBox"_s);
+        QVERIFY(chooser->count() > 200);
+        chooser->showPopup();
+        QAbstractItemView* list = chooser->view();
+        QTRY_VERIFY(list->isVisible());
+        const int rowsShown = list->viewport()->height() / list->sizeHintForRow(0);
+        QVERIFY2(rowsShown >= 18 && rowsShown <= 20, qPrintable(QString::number(rowsShown)));
+        QVERIFY(list->window()->height() < 25 * list->sizeHintForRow(0));
+
+        QTest::keyClicks(list, u"germ"_s);
+        QCOMPARE(list->currentIndex().data(Qt::UserRole).toString(), u"DE"_s);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(chooser->currentData().toString(), u"DE"_s);
+        QCOMPARE(Settings().region(), u"DE"_s);
+
+        // On the closed chooser too, and a word within a name is found; a key that leads nowhere after those typed
+        // before starts a search of its own.
+        QTest::keyClicks(chooser, u"kingdom"_s);
+        QCOMPARE(chooser->currentData().toString(), u"GB"_s);
     }
 
     void unknownStoredRegionGivesTheSystemsRegion()

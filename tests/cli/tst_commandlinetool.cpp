@@ -44,7 +44,7 @@ const QByteArray NotFound = "  - file not found.";
 // them for the region the tests run in (their locale names no country).
 QByteArray jsonFacts(const QString& digits)
 {
-    const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(digits);
+    const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(digits, digits);
     return ",\"e164\":\"" + facts.e164.toUtf8() + "\",\"valid\":" + (facts.valid ? "true" : "false") + ",\"type\":\"" +
         phoneTypeKey(facts.type).toUtf8() + "\",\"region\":\"" + facts.region.toUtf8() + "\",\"location\":\"" +
         facts.location.toUtf8() + '"';
@@ -52,7 +52,7 @@ QByteArray jsonFacts(const QString& digits)
 
 QByteArray tabFacts(const QString& digits)
 {
-    const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(digits);
+    const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(digits, digits);
     return '\t' + facts.e164.toUtf8() + '\t' + (facts.valid ? "true" : "false") + '\t' +
         phoneTypeKey(facts.type).toUtf8() + '\t' + facts.region.toUtf8() + '\t' + facts.location.toUtf8();
 }
@@ -60,7 +60,7 @@ QByteArray tabFacts(const QString& digits)
 // The facts as csv writes them: a location such as "New York, NY" holds a comma, so it is quoted.
 QByteArray csvFacts(const QString& digits)
 {
-    const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(digits);
+    const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(digits, digits);
     QByteArray location = facts.location.toUtf8();
     if (location.contains(','))
         location = '"' + location + '"';
@@ -70,7 +70,7 @@ QByteArray csvFacts(const QString& digits)
 
 QByteArray countFacts(const QString& digits)
 {
-    const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(digits);
+    const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(digits, digits);
     return '\t' + facts.region.toUtf8() + '\t' + phoneTypeKey(facts.type).toUtf8();
 }
 
@@ -354,8 +354,8 @@ private Q_SLOTS:
                           "\"valid\":true,\"type\":\"toll_free\",\"region\":\"US\","
                           "\"location\":\"United States\"}\n"
                           "{\"number\":\"0122345678\",\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":3,"
-                          "\"text\":\"Toll free 800 234 5678, not 012 234 5678\",\"e164\":\"+10122345678\","
-                          "\"valid\":false,\"type\":\"unknown\",\"region\":\"\",\"location\":\"\"}\n"
+                          "\"text\":\"Toll free 800 234 5678, not 012 234 5678\",\"e164\":\"\","
+                          "\"valid\":false,\"type\":\"\",\"region\":\"\",\"location\":\"\"}\n"
                           "{\"number\":\"2122345678\",\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":4,"
                           "\"text\":\"New York again: 212.234.5678\",\"e164\":\"+12122345678\","
                           "\"valid\":true,\"type\":\"fixed_line_or_mobile\",\"region\":\"US\","
@@ -374,14 +374,14 @@ private Q_SLOTS:
                           "12122345678\t1\t1\t%A\t1\tUS\tfixed_line_or_mobile\n"
                           "442079460958\t1\t1\t%A\t1\tGB\tfixed_line\n"
                           "8002345678\t1\t1\t%A\t1\tUS\ttoll_free\n"
-                          "0122345678\t1\t1\t%A\t1\t\tunknown\n");
+                          "0122345678\t1\t1\t%A\t1\t\t\n");
         QTest::newRow("counts by E.164") << QStringList{u"--format"_s, u"counts"_s, u"--by-e164"_s}
                                          << QByteArray(
                                                 "number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
                                                 "+12122345678\t3\t1\t%A\t1\tUS\tfixed_line_or_mobile\n"
                                                 "+442079460958\t1\t1\t%A\t1\tGB\tfixed_line\n"
                                                 "+18002345678\t1\t1\t%A\t1\tUS\ttoll_free\n"
-                                                "+10122345678\t1\t1\t%A\t1\t\tunknown\n");
+                                                "0122345678\t1\t1\t%A\t1\t\t\n");
         QTest::newRow("tsv, valid only")
             << QStringList{u"--format"_s, u"tsv"_s, u"--valid-only"_s, u"-l"_s, u"12"_s}
             << QByteArray(
@@ -448,6 +448,26 @@ private Q_SLOTS:
         QCOMPARE(f.run(options + QStringList{u"--match"_s, u"phone"_s, u"--region"_s, u"US"_s, a}), 0);
         QCOMPARE(f.out.data(), QByteArray(output).replace("%A", a.toUtf8()));
         QCOMPARE(f.err.data(), QByteArray());
+    }
+
+    // The "+" before a number tells its country, and digits without one are read in the region alone: under DE the
+    // first is a German mobile, not a number in Leer, and the account number no US number.
+    void aNumberWrittenInternationallyKeepsItsCountry()
+    {
+        ToolFixture f;
+        const QString a = f.path(u"a.txt"_s);
+        QVERIFY(writeFile(a, "Mobil +49 1512 3456789\nAccount 12345678901\nBerlin 030 12345678\n"));
+        QCOMPARE(f.run({u"--region"_s, u"DE"_s, u"--format"_s, u"counts"_s, u"-l"_s, u"11,13"_s, a}), 0);
+        QCOMPARE(f.out.data(),
+                 QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
+                            "4915123456789\t1\t1\t" +
+                            a.toUtf8() +
+                            "\t1\tDE\tmobile\n"
+                            "12345678901\t1\t1\t" +
+                            a.toUtf8() +
+                            "\t1\t\t\n"
+                            "03012345678\t1\t1\t" +
+                            a.toUtf8() + "\t1\tDE\tfixed_line\n"));
     }
 
     void aNameThatIsNotUtf8KeepsItsBytesInTheOutput()

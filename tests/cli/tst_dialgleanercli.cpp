@@ -540,7 +540,7 @@ private Q_SLOTS:
             << QStringList{u"--files-from"_s, u"-"_s, u"-0"_s, u"--format"_s, u"counts"_s, u"-l7"_s}
             << QByteArray("%O\0%R\0", 6)
             << QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n8552880\t3\t2\t%"
-                          "O\t1\t\tunknown\n");
+                          "O\t1\t\t\n");
         QTest::newRow("a list file beside named paths")
             << QStringList{u"-l7"_s, u"--files-from"_s, u"%L"_s, u"%R"_s} << QByteArray()
             << QByteArray("8552880\n"
@@ -549,7 +549,7 @@ private Q_SLOTS:
         QTest::newRow("a document on standard input")
             << QStringList{u"-l7"_s, u"--format"_s, u"counts"_s, u"-"_s, u"%O"_s} << QByteArray("%D")
             << QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
-                          "8552880\t3\t2\t(standard input)\t1\t\tunknown\n");
+                          "8552880\t3\t2\t(standard input)\t1\t\t\n");
     }
     void pathsAndDocumentsFromStandardInput()
     {
