@@ -108,21 +108,10 @@ if [[ ! -f "$out/small-text/.complete" ]]; then
     for pdf in "$out"/small/*.pdf; do pdftotext -enc UTF-8 "$pdf" "$out/small-text/$(basename "$pdf" .pdf).txt"; done
     touch "$out/small-text/.complete"
 fi
-each_region() { # command... (REGION in it stands for each region; its folder is added)
-    local region word
-    for region in "${regions[@]}"; do
-        local command=()
-        for word in "$@"; do command+=("${word//REGION/$region}"); done
-        "${command[@]}" "$corpus/text/$region" >/dev/null || [[ $? -eq 1 ]]
-    done
-}
-export -f each_region
-export corpus
-printf '%-44s %8s %8s %8s %8s %8s %8s\n' text "ours" cpu "python" cpu "x wall" "x cpu"
-read -r w_ours c_ours < <(best_time bash -c "regions=(${regions[*]}); each_region $cli --match phone --region REGION")
-read -r w_peer c_peer < <(repeat=1 best_time bash -c \
-    "regions=(${regions[*]}); each_region /usr/bin/python3 bench/phonepeer.py --region REGION")
-printf '%-44s %8s %8s %8s %8s %8s %8s\n' "the corpus ($(du -sh "$corpus/text" | cut -f1), one run per region)" \
+printf '%-44s %8s %8s %8s %8s %8s %8s\n' "text (both read it for --region US)" "ours" cpu "python" cpu "x wall" "x cpu"
+read -r w_ours c_ours < <(best_time "$cli" --match phone --region US "$corpus/text")
+read -r w_peer c_peer < <(repeat=1 best_time /usr/bin/python3 bench/phonepeer.py --region US "$corpus/text")
+printf '%-44s %8s %8s %8s %8s %8s %8s\n' "the corpus's text files ($(du -sh "$corpus/text" | cut -f1))" \
     "$w_ours" "$c_ours" "$w_peer" "$c_peer" "$(ratio "$w_peer" "$w_ours")" "$(ratio "$c_peer" "$c_ours")"
 read -r w_ours c_ours < <(best_time "$cli" --match phone --region US "$out/small-text")
 read -r w_peer c_peer < <(repeat=1 best_time /usr/bin/python3 bench/phonepeer.py --region US "$out/small-text")

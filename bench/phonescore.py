@@ -7,8 +7,8 @@ mode, whose numbers are digit strings) when it equals the digits of the number a
 its national number with the trunk prefix. Files are known by their region folder and name, so a run may name them
 by any path.
 
-Prints one row: the way's name, precision, recall and F1, found and right numbers; with --regions a second row of
-each region's recall; with --goals whether the phone mode's goals are met. With --misses FILE, writes every number
+Prints one row: the way's name, precision, recall and F1, found and right numbers; with --regions the recall of
+each region and of each kind of context (what stands before the number: a phone label, none, a table cell, ...); with --goals whether the phone mode's goals are met. With --misses FILE, writes every number
 missed and every one found wrongly, grouped by how the number was written (missed) or by what stood where it was
 found (a decoy's kind, a misread number, or neither), with the line's text, for whoever works on the matcher.
 
@@ -110,12 +110,15 @@ def main():
     right = 0
     region_total = collections.Counter(entry["region"] for entry in truth)
     region_right = collections.Counter()
+    context_total = collections.Counter(entry["context"] for entry in truth)
+    context_right = collections.Counter()
     for key in sorted(set(truth_by_line) | set(found_by_line)):
         f_list, t_list = found_by_line.get(key, []), truth_by_line.get(key, [])
         f_paired, t_paired = match_line(f_list, t_list, fits)
         right += len(t_paired)
         for t in t_paired:
             region_right[t_list[t]["region"]] += 1
+            context_right[t_list[t]["context"]] += 1
         missed += [(key, t_list[t], f_list) for t in range(len(t_list)) if t not in t_paired]
         wrong += [(key, f_list[f], t_list) for f in range(len(f_list)) if f not in f_paired]
 
@@ -126,6 +129,8 @@ def main():
     recalls = {region: region_right[region] / region_total[region] for region in sorted(region_total)}
     if args.regions:
         print("  recall per region: " + "  ".join("%s %.3f" % (r, v) for r, v in recalls.items()))
+        print("  recall by what stands before the number: " + ", ".join(
+            "%s %.3f (%d)" % (c, context_right[c] / context_total[c], context_total[c]) for c in sorted(context_total)))
     if args.goals:
         verdict = lambda ok: "met" if ok else "NOT met"
         print("  goals: precision >= 0.99 %s, recall >= 0.99 %s, F1 >= 0.99 %s, every region's recall >= 0.97 %s%s"
