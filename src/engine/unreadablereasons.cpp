@@ -92,11 +92,13 @@ QString reasonText(UnreadableReason reason, const QString& detail)
         case UnreadableReason::ImageNotRecognised:
             return u"  - an image: text recognition is turned off."_s;
         case UnreadableReason::UnpackRefused:
-            return u"  - refused: it would unpack to more than 1 GiB."_s;
+            return u"  - refused: it would unpack to more than %1 GiB or %2 times its size."_s
+                .arg(ReaderProtocol::MostUnpackedBytes >> 30)
+                .arg(ReaderProtocol::MostTimesPacked);
         case UnreadableReason::PictureTooLarge:
             return u"  - refused: the picture is too large to read."_s;
         case UnreadableReason::NestedTooDeep:
-            return u"  - not read: nested more than 5 deep."_s;
+            return u"  - not read: nested more than %1 deep."_s.arg(ReaderProtocol::MaximumNesting);
     }
     return {};
 }

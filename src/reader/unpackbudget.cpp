@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unpackbudget.h"
 
+#include "readerprotocol.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -18,7 +20,9 @@ UnpackBudget UnpackBudget::ofBytes(std::uint64_t bytes)
 
 std::uint64_t UnpackBudget::limitFor(std::uint64_t packedSize)
 {
-    return packedSize > MostBytes / MostTimesPacked ? MostBytes : packedSize * MostTimesPacked;
+    using ReaderProtocol::MostTimesPacked;
+    using ReaderProtocol::MostUnpackedBytes;
+    return packedSize > MostUnpackedBytes / MostTimesPacked ? MostUnpackedBytes : packedSize * MostTimesPacked;
 }
 
 bool UnpackBudget::take(std::uint64_t bytes)

@@ -145,11 +145,12 @@ private Q_SLOTS:
         QTest::newRow("encrypted member")
             << u"encrypted.zip"_s << QStringList{}
             << QByteArray("encrypted.zip > secret.pdf  - password protected or text is protected.\n");
-        QTest::newRow("zip bomb") << u"bomb.zip"_s << QStringList{}
-                                  << QByteArray("bomb.zip  - refused: it would unpack to more than 1 GiB.\n");
+        QTest::newRow("zip bomb")
+            << u"bomb.zip"_s << QStringList{}
+            << QByteArray("bomb.zip  - refused: it would unpack to more than 1 GiB or 100 times its size.\n");
         QTest::newRow("archives of archives")
             << u"nested-bomb.zip"_s << QStringList{}
-            << QByteArray("nested-bomb.zip  - refused: it would unpack to more than 1 GiB.\n");
+            << QByteArray("nested-bomb.zip  - refused: it would unpack to more than 1 GiB or 100 times its size.\n");
         QTest::newRow("five deep is read")
             << u"depth5.zip"_s
             << QStringList{u"4445556666 | depth5.zip > level2.zip > level3.zip > level4.zip > level5.zip > deep.txt | 1 | "_s}

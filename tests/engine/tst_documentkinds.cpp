@@ -250,7 +250,8 @@ private Q_SLOTS:
         QTest::newRow("an entity bomb inside a workbook")
             << u"laughs.xlsx"_s << u"  - damaged or not an Excel workbook."_s;
         QTest::newRow("XML nested too deep") << u"deep.docx"_s << u"  - damaged or not a Word document."_s;
-        QTest::newRow("a zip bomb") << u"bomb.xlsx"_s << u"  - refused: it would unpack to more than 1 GiB."_s;
+        QTest::newRow("a zip bomb") << u"bomb.xlsx"_s
+                                    << u"  - refused: it would unpack to more than 1 GiB or 100 times its size."_s;
         QTest::newRow("a Word document locked with a password")
             << u"locked.docx"_s << u"  - password protected or text is protected."_s;
         QTest::newRow("a picture too large to decode")
