@@ -165,9 +165,9 @@ struct Options
 
     QList<QCommandLineOption> all() const
     {
-        return {lengths,  unique, countOnly,    quiet,       format, match,        region, validOnly, byE164,
-                output,   passwordFile, filesFrom, null,     glob,   hidden,       follow, maxDepth,  jobs,
-                converter, pageTimeout, noOcr,     ocrLanguages, color, help,      version};
+        return {lengths,   unique,       countOnly, quiet,        format, match,  region, validOnly, byE164,
+                output,    passwordFile, filesFrom, null,         glob,   hidden, follow, maxDepth,  jobs,
+                converter, pageTimeout,  noOcr,     ocrLanguages, color,  help,   version};
     }
 };
 
