@@ -14,7 +14,7 @@ private Q_SLOTS:
         QTest::addColumn<quint64>("budget");
         QTest::newRow("small archive: a hundred times") << quint64(1000) << quint64(100000);
         QTest::newRow("at the turn") << quint64((1u << 30) / 100) << quint64((1u << 30) / 100 * 100);
-        QTest::newRow("large archive: one gibibyte") << quint64(50) << quint64(5000);
+        QTest::newRow("large archive: one gibibyte") << (quint64(64) << 20) << (quint64(1) << 30);
         QTest::newRow("huge archive: one gibibyte, no overflow") << (quint64(1) << 62) << (quint64(1) << 30);
     }
 
