@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form1.h"
 
+#include "containerparts.h"
 #include "controls.h"
 #include "cursorfile.h"
 #include "datafiles.h"
@@ -491,11 +492,11 @@ void Form1::showWhereFound(const NumberSource& source)
     const QStringList& rows = m_fileList->rows();
     qsizetype row = rows.indexOf(source.file);
     for (qsizetype i = 0; row < 0 && i < rows.size(); ++i) {
-        if (source.file.startsWith(rows.at(i) + u" > "_s))
+        if (isPartOf(source.file, rows.at(i)))
             row = i;
     }
     for (qsizetype i = row + 1; row >= 0 && i < rows.size(); ++i) {
-        if (rows.at(i).size() > rows.at(row).size() && source.file.startsWith(rows.at(i) + u" > "_s))
+        if (rows.at(i).size() > rows.at(row).size() && isPartOf(source.file, rows.at(i)))
             row = i;
     }
     selectRow(m_fileListPanel->controls().ListView1, static_cast<int>(row));

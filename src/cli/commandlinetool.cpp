@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commandlinetool.h"
 
+#include "commandlineinputs.h"
 #include "converter.h"
 #include "documentreader.h"
 #include "errorreport.h"
 #include "extractionrun.h"
 #include "filenames.h"
 #include "outputsink.h"
-#include "pathexpansion.h"
 #include "pathutils.h"
 #include "progressline.h"
 #include "recognitiondata.h"
 #include "versiontext.h"
-#include "walkrules.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -126,82 +125,6 @@ std::optional<QString> readFirstLine(const QString& path, std::chrono::milliseco
     return decodeFileName(line);
 }
 
-// A lone "-" among the paths, and as the --files-from list, is standard input.
-const QString StandardInputPath = u"-"_s;
-// How a document read from standard input is named in the output and in messages.
-const QString StandardInputName = u"(standard input)"_s;
-
-// Returns the paths of the list at path ("-": standard input), one a line or each ended by NUL; empty entries are
-// left out, and so is the line break at a line's end (also CR LF).
-std::optional<QStringList> readPathList(const QString& path, bool nullSeparated, QString& errorString)
-{
-    QFile file;
-    bool opened = false;
-    if (path == StandardInputPath) {
-        opened = file.open(STDIN_FILENO, QIODevice::ReadOnly);
-    } else {
-        if (const int error = openByNameBytes(file, path)) {
-            errorString = systemErrorText(error);
-            return std::nullopt;
-        }
-        opened = true;
-    }
-    if (!opened) {
-        errorString = file.errorString();
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        errorString = file.errorString();
-        return std::nullopt;
-    }
-    QStringList paths;
-    for (QByteArray entry : bytes.split(nullSeparated ? '\0' : '\n')) {
-        if (!nullSeparated && entry.endsWith('\r'))
-            entry.chop(1);
-        if (!entry.isEmpty())
-            paths.append(decodeFileName(entry));
-    }
-    return paths;
-}
-
-// Copies all of standard input to the file at path. Returns false, with errorString set, when that fails.
-bool copyStandardInput(const QString& path, QString& errorString)
-{
-    QFile in;
-    QFile copy(path);
-    if (!in.open(STDIN_FILENO, QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)) {
-        errorString = in.isOpen() ? copy.errorString() : in.errorString();
-        return false;
-    }
-    char buffer[65536];
-    for (;;) {
-        const qint64 got = in.read(buffer, sizeof buffer);
-        if (got < 0) {
-            errorString = in.errorString();
-            return false;
-        }
-        if (got == 0)
-            break;
-        if (copy.write(buffer, got) != got) {
-            errorString = copy.errorString();
-            return false;
-        }
-    }
-    return copy.flush();
-}
-
-// Returns the identity of the regular file that device writes to (standard output redirected into a file), or
-// nullopt for a terminal, a pipe or a device that is no file at all.
-std::optional<FileIdentity> regularFileBehind(QIODevice& device)
-{
-    const auto* file = qobject_cast<QFileDevice*>(&device);
-    struct stat st;
-    if (!file || file->handle() < 0 || ::fstat(file->handle(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return FileIdentity{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
-}
-
 } // namespace
 
 CommandLineTool::CommandLineTool(QIODevice& out, QIODevice& err, QObject* parent)
@@ -227,6 +150,26 @@ void CommandLineTool::setShowProgress(bool show)
 std::optional<int> CommandLineTool::start(const QStringList& arguments)
 {
     m_options = CliOptions::parse(arguments);
+    if (m_options.action != CliOptions::Action::Run)
+        return answerWithoutRun();
+    // Gathered first: an output file that is also an input must be refused before anything is read or written.
+    const CommandLineInputs inputs = CommandLineInputs::gather(m_options, m_out, m_cancel);
+    if (inputs.problem != CommandLineInputs::Problem::None)
+        return refuseInputs(inputs);
+    m_walkedFiles = inputs.walkedFiles;
+    if (const std::optional<int> failure = makeSink())
+        return failure;
+    if (const std::optional<int> failure = prepareReading())
+        return failure;
+    if (!m_options.quiet && !m_sink->open()) {
+        writeError(errorLine(m_sink->failure()));
+        return CannotRun;
+    }
+    return startRun(inputs.files);
+}
+
+int CommandLineTool::answerWithoutRun()
+{
     switch (m_options.action) {
         case CliOptions::Action::Help:
             m_out.write(CliOptions::usage().toUtf8());
@@ -235,54 +178,39 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
             m_out.write(versionText(u"dialgleaner-cli"_s).toUtf8());
             return AllRead;
         case CliOptions::Action::UsageError:
-            writeError(errorLine(m_options.error));
-            m_err.write(CliOptions::usage().toUtf8());
-            return UsageError;
         case CliOptions::Action::Run:
             break;
     }
+    return usageError(m_options.error);
+}
 
-    QStringList paths = m_options.paths;
-    if (!m_options.filesFrom.isEmpty()) {
-        QString reason;
-        const std::optional<QStringList> listed = readPathList(m_options.filesFrom, m_options.nullSeparated, reason);
-        if (!listed) {
-            writeError(errorLine(u"Cannot read the list "_s + m_options.filesFrom + u": "_s + reason));
+int CommandLineTool::usageError(const QString& error)
+{
+    writeError(errorLine(error));
+    m_err.write("Try 'dialgleaner-cli --help'.\n");
+    return UsageError;
+}
+
+int CommandLineTool::refuseInputs(const CommandLineInputs& inputs)
+{
+    switch (inputs.problem) {
+        case CommandLineInputs::Problem::ListUnreadable:
+            writeError(errorLine(inputs.message));
             return CannotRun;
-        }
-        paths += *listed;
-    }
-
-    // Gathered first: an output file that is also an input must be refused before anything is read or written.
-    // A path that names nothing stays on the list, so that it is reported with the unreadable files and their reasons.
-    // A walk leaves out the output itself, which would otherwise be read again on every run over its folder.
-    const std::optional<FileIdentity> standardOutput = regularFileBehind(m_out);
-    WalkRules rules{.globs = m_options.globs,
-                    .hidden = m_options.hidden,
-                    .followLinks = m_options.followLinks,
-                    .maxDepth = m_options.maxDepth,
-                    .skipped = {}};
-    if (standardOutput)
-        rules.skipped.append(*standardOutput);
-    if (const std::optional<FileIdentity> output = identityOf(m_options.outputFile); output && !m_options.quiet)
-        rules.skipped.append(*output);
-    const QStringList files = FilesOfNamedPaths(paths, rules, m_cancel);
-    // A file that is not one of the paths named came out of a folder: one of another kind is counted, not listed.
-    const QSet<QString> named(paths.begin(), paths.end());
-    for (const QString& file : files) {
-        if (!named.contains(file))
-            m_walkedFiles.insert(file);
-    }
-    if (m_cancel && m_cancel->load())
-        return 128 + SIGINT;
-    for (const QString& path : paths) {
-        if (standardOutput && path != StandardInputPath && !m_options.quiet && identityOf(path) == standardOutput) {
-            writeError(
-                errorLine(u"The file "_s + path +
-                          u" is the standard output, which would be read as it is written; nothing was read."_s));
+        case CommandLineInputs::Problem::Interrupted:
+            return 128 + SIGINT;
+        case CommandLineInputs::Problem::StandardOutputIsInput:
+            writeError(errorLine(inputs.message));
             return UsageError;
-        }
+        case CommandLineInputs::Problem::OutputFileIsInput:
+        case CommandLineInputs::Problem::None:
+            break;
     }
+    return usageError(inputs.message);
+}
+
+std::optional<int> CommandLineTool::makeSink()
+{
     const PhoneFactsRequest phone{
         .region = m_options.region,
         .validOnly = m_options.validOnly,
@@ -291,34 +219,28 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
     // --quiet counts too, to know whether a number that the output would take was found.
     m_sink = std::make_unique<OutputSink>(m_options.format, m_options.unique, m_options.countOnly || m_options.quiet,
                                           phone, m_options.outputFile, m_out, *m_progress);
-    if (!m_options.outputFile.isEmpty() && !m_options.quiet) {
-        QStringList read = files;
-        if (!m_options.passwordFile.isEmpty())
-            read.append(m_options.passwordFile);
-        if (m_sink->isOneOf(read)) {
-            writeError(errorLine(u"The output file "_s + m_options.outputFile +
-                                 u" is one of the files to read; nothing was read or written."_s));
-            m_err.write(CliOptions::usage().toUtf8());
-            return UsageError;
-        }
-        if (!m_sink->replacesOnlyEarlierOutput()) {
-            writeError(errorLine(u"would replace "_s + m_options.outputFile +
-                                 u", which is not an earlier output of dialgleaner-cli"_s));
-            return UsageError;
-        }
-        if (!m_sink->checkTarget()) {
-            writeError(errorLine(m_sink->failure()));
-            return CannotRun;
-        }
+    if (m_options.outputFile.isEmpty() || m_options.quiet)
+        return std::nullopt;
+    if (!m_sink->replacesOnlyEarlierOutput()) {
+        writeError(errorLine(u"would replace "_s + m_options.outputFile +
+                             u", which is not an earlier output of dialgleaner-cli"_s));
+        return UsageError;
     }
+    if (!m_sink->checkTarget()) {
+        writeError(errorLine(m_sink->failure()));
+        return CannotRun;
+    }
+    return std::nullopt;
+}
 
-    std::optional<QString> password;
+std::optional<int> CommandLineTool::prepareReading()
+{
     if (!m_options.passwordFile.isEmpty()) {
         QString reason;
-        password = readFirstLine(m_options.passwordFile, m_passwordWaitLimit, m_cancel, reason);
-        if (!password && reason.isEmpty())
+        m_password = readFirstLine(m_options.passwordFile, m_passwordWaitLimit, m_cancel, reason);
+        if (!m_password && reason.isEmpty())
             return 128 + SIGINT;
-        if (!password) {
+        if (!m_password) {
             writeError(errorLine(u"Cannot read the password file "_s + m_options.passwordFile + u": "_s + reason));
             return CannotRun;
         }
@@ -347,14 +269,13 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
         return CannotRun;
     }
     m_converter = std::make_unique<Converter>(program, m_workFolder->path());
-
     m_lengths = std::make_unique<PhoneLengths>();
     m_lengths->set(m_options.lengths);
-    if (!m_options.quiet && !m_sink->open()) {
-        writeError(errorLine(m_sink->failure()));
-        return CannotRun;
-    }
+    return std::nullopt;
+}
 
+std::optional<int> CommandLineTool::startRun(const QStringList& files)
+{
     m_reader = new DocumentReader(
         ReaderSetup{
             .workerProgram = DocumentReader::locateWorker(),
@@ -369,8 +290,8 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
     m_run->setRecogniseImagePages(m_options.recogniseImagePages);
     m_run->setRecognitionLanguages(m_options.recognitionLanguages);
     m_run->setErrorReporter(m_reporter.get());
-    if (password)
-        m_run->setPasswordProvider([password](const QString&) { return password; });
+    if (m_password)
+        m_run->setPasswordProvider([password = m_password](const QString&) { return password; });
     connect(m_run, &ExtractionRun::numbersFoundWithSources, this, &CommandLineTool::takeNumbers);
     connect(m_run, &ExtractionRun::fileDone, this, [this](int done, int total) { m_progress->show(done, total); });
     connect(m_run, &ExtractionRun::finished, this, &CommandLineTool::finishRun);

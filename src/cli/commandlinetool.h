@@ -14,6 +14,7 @@
 #include <optional>
 
 class Converter;
+struct CommandLineInputs;
 class DocumentReader;
 class ErrorReporter;
 class ExtractionRun;
@@ -63,6 +64,15 @@ Q_SIGNALS:
     void finished(int exitStatus);
 
 private:
+    // Help, version or a usage error: the work is over at once.
+    int answerWithoutRun();
+    // Says what is wrong with the command line, in one line and where to read more.
+    int usageError(const QString& error);
+    int refuseInputs(const CommandLineInputs& inputs);
+    // Each of these returns the exit status when the work cannot go on.
+    std::optional<int> makeSink();
+    std::optional<int> prepareReading(); // the password, the converter, the recognition languages, the work folder
+    std::optional<int> startRun(const QStringList& files);
     void takeNumbers(const QList<FoundNumber>& found);
     void finishRun(const RunSummary& summary);
     // Returns the name path is shown by: "(standard input)" in place of the copy of standard input.
@@ -82,6 +92,7 @@ private:
     std::unique_ptr<Converter> m_converter;
     DocumentReader* m_reader = nullptr;
     std::unique_ptr<PhoneLengths> m_lengths;
+    std::optional<QString> m_password; // the --password-file's, for every protected file
     ExtractionRun* m_run = nullptr;
     int m_interruptedBy = 0;
     bool m_foundAny = false; // with --quiet: a number was found, and the run stopped

@@ -81,9 +81,6 @@ bool isJsonLineOfANumber(QByteArrayView line)
     return json.isObject() && json.object().value(u"number"_s).isString();
 }
 
-// Where the help's descriptions start: after "      --format FORMAT    ".
-constexpr qsizetype HelpIndent = 25;
-
 } // namespace
 
 const QList<OutputFormatRow>& outputFormats()
@@ -144,11 +141,8 @@ QString outputFormatHelp()
     QString help;
     for (qsizetype i = 0; i < formats.size(); ++i) {
         const OutputFormatRow& row = formats.at(i);
-        const QString lead = i == 0 ? u"      --format FORMAT    "_s : QString(HelpIndent, u' ');
         const QString name = i == 0 ? row.name + u" (default)"_s : QString(row.name);
-        QString description = row.help;
-        description.replace(u'\n', u'\n' + QString(HelpIndent, u' '));
-        help += lead + name + u": "_s + description + (i + 1 < formats.size() ? u";\n"_s : u".\n"_s);
+        help += name + u": "_s + row.help + (i + 1 < formats.size() ? u";\n"_s : u"."_s);
     }
     return help;
 }

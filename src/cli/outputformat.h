@@ -54,7 +54,7 @@ std::optional<OutputFormat> outputFormatNamed(const QString& name);
 // Returns what a command line naming an unknown format is told: the name and every format there is.
 QString unknownOutputFormatError(const QString& name);
 
-// Returns the --help lines of --format, each ending with a line feed.
+// Returns the help of --format: a line for each format (more for a long one), without a line feed at the end.
 QString outputFormatHelp();
 
 // Returns true when head, the first bytes of a file (all of them when whole), is empty or is what this program writes

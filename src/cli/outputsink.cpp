@@ -3,11 +3,11 @@
 
 #include "errorreport.h"
 #include "filenames.h"
+#include "pathutils.h"
 #include "phonefactslookup.h"
 #include "progressline.h"
 #include "writers.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -21,11 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString absoluteCleanPath(const QString& path)
-{
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
 
 // Returns the errno that writing the output would meet at the end of the run, or 0 when it can be written.
 int outputError(const QString& output)
@@ -90,22 +85,6 @@ OutputSink::OutputSink(OutputFormat format, bool unique, bool countOnly, const P
 }
 
 OutputSink::~OutputSink() = default;
-
-bool OutputSink::isOneOf(const QStringList& files) const
-{
-    const QString outputPath = absoluteCleanPath(m_outputFile);
-    struct stat target;
-    const bool exists = ::stat(encodeFileName(m_outputFile).constData(), &target) == 0;
-    for (const QString& file : files) {
-        if (absoluteCleanPath(file) == outputPath)
-            return true;
-        struct stat st;
-        if (exists && ::stat(encodeFileName(file).constData(), &st) == 0 && st.st_dev == target.st_dev &&
-            st.st_ino == target.st_ino)
-            return true;
-    }
-    return false;
-}
 
 bool OutputSink::checkTarget()
 {

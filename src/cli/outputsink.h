@@ -42,9 +42,6 @@ public:
                const QString& outputFile, QIODevice& out, ProgressLine& progress);
     ~OutputSink();
 
-    // Returns true when the output file is one of files: the same path, or the same file reached another way (a
-    // link, a hard link, a path through a linked folder).
-    bool isOneOf(const QStringList& files) const;
     // Returns false, with failure() set, when the output file could not be written at the end of the run; found
     // now rather than after a long run.
     bool checkTarget();

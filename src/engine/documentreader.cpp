@@ -457,14 +457,8 @@ void ReadJob::finishWith(const WorkerAnswer& answer, bool counted)
 void ReadJob::addContainerAnswer(ReadResult& result, const WorkerAnswer& answer, int pagesBefore) const
 {
     result.text += answer.text;
-    for (PagePart part : answer.parts) {
-        part.page += pagesBefore;
-        result.parts.append(std::move(part));
-    }
-    for (PartStart start : answer.partStarts) {
-        start.page += pagesBefore;
-        result.containerParts.starts.append(std::move(start));
-    }
+    result.parts.append(placedAfter(answer.parts, pagesBefore));
+    result.containerParts.starts.append(placedAfter(answer.partStarts, pagesBefore));
     for (const WorkerPart& part : answer.unreadableParts) {
         if (const std::optional<StateReason> why = reasonOf(part.state, part.name, !m_request.password.isEmpty()))
             result.containerParts.unreadable.append({part.name, why->reason, why->detail});
@@ -531,11 +525,11 @@ bool ReadJob::startRange()
         // in the range whose pages are handed on next.
         connect(range.worker, &ReaderWorker::pageStarted, this, [this, index](int page, int) {
             if (index == m_frontRange)
-                Q_EMIT pageStarted(m_ranges[index].first + page - 1, m_documentPages);
+                Q_EMIT pageStarted(pageOfWhole(m_ranges[index].first, page), m_documentPages);
         });
         connect(range.worker, &ReaderWorker::pageRecognising, this, [this, index](int page, int) {
             if (index == m_frontRange)
-                Q_EMIT pageRecognising(m_ranges[index].first + page - 1, m_documentPages);
+                Q_EMIT pageRecognising(pageOfWhole(m_ranges[index].first, page), m_documentPages);
         });
     }
     connect(range.worker, &ReaderWorker::pageRead, this, [this, index](const QByteArray& text, const PageParts& parts) {

@@ -44,9 +44,18 @@ PageWalker::PageWalker(QStringList lines)
     : m_lines(std::move(lines))
 { }
 
+PageWalker::PageWalker(QStringList lines, int firstPage)
+    : m_lines(std::move(lines))
+    , m_nextPage(firstPage)
+    , m_afterFormFeed(true)
+{ }
+
 bool PageWalker::next()
 {
-    if (++m_index >= m_lines.size())
+    ++m_index;
+    if (m_index == 0 && m_afterFormFeed && !m_lines.isEmpty() && m_lines.constFirst().isEmpty())
+        ++m_index;
+    if (m_index >= m_lines.size())
         return false;
     m_page = m_nextPage;
     m_line = m_nextLineBefore + 1;
@@ -89,12 +98,12 @@ qsizetype PageWalker::stretchAt(qsizetype position) const
     return std::upper_bound(m_breaks.begin(), m_breaks.end(), position) - m_breaks.begin();
 }
 
-QList<FoundNumber> numbersInLines(const QString& file, QStringList lines, const PageParts& parts,
-                                  const LengthTable& wanted, const std::atomic<bool>& cancelled)
+QList<FoundNumber> numbersInLines(const QString& file, PageWalker walker, const PageParts& parts,
+                                  const ScanTarget& target, const std::atomic<bool>& cancelled)
 {
+    const LengthTable& wanted = target.lengths;
     QList<FoundNumber> found;
     PartCursor partOf(parts);
-    PageWalker walker(std::move(lines));
     while (walker.next()) {
         if (cancelled.load(std::memory_order_relaxed))
             break;

@@ -100,18 +100,21 @@ QString reasonText(UnreadableReason reason, const QString& detail)
         case UnreadableReason::ImageNotRecognised:
             return u"  - an image: text recognition is turned off."_s;
         case UnreadableReason::UnpackRefused: {
-            // The limit that applied, in MiB: 1 GiB, or 100 times the archive's size but at least 256 MiB.
+            // The limit that applied, in MiB: MostTimesPacked times the archive's size, between the fewest and the
+            // most bytes an archive may unpack to.
+            using ReaderProtocol::MostUnpackedBytes;
             const int mebibytes = detail.toInt();
-            if (mebibytes <= 0 || mebibytes >= 1024)
-                return u"  - refused: it would unpack to more than 1 GiB."_s;
-            if (mebibytes <= 256)
+            if (mebibytes <= 0 || static_cast<std::uint64_t>(mebibytes) >= MostUnpackedBytes >> 20)
+                return u"  - refused: it would unpack to more than %1 GiB."_s.arg(MostUnpackedBytes >> 30);
+            if (static_cast<std::uint64_t>(mebibytes) <= ReaderProtocol::FewestUnpackedBytes >> 20)
                 return u"  - refused: it would unpack to more than %1 MiB."_s.arg(mebibytes);
-            return u"  - refused: it would unpack to more than %1 MiB, 100 times its own size."_s.arg(mebibytes);
+            return u"  - refused: it would unpack to more than %1 MiB, %2 times its own size."_s.arg(mebibytes).arg(
+                ReaderProtocol::MostTimesPacked);
         }
         case UnreadableReason::PictureTooLarge:
             return u"  - refused: the picture is too large to read."_s;
         case UnreadableReason::NestedTooDeep:
-            return u"  - not read: nested more than 5 deep."_s;
+            return u"  - not read: nested more than %1 deep."_s.arg(ReaderProtocol::MaximumNesting);
     }
     return {};
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "archivereader.h"
 
+#include "readerprotocol.h"
 #include "unpackbudget.h"
 
 #include <archive.h>
@@ -140,7 +141,7 @@ std::optional<ArchiveTally> ArchiveReader::tally(const ContainerInput& input, Ar
         // A size left out counts as the most it could be: such an archive is read whole.
         const std::uint64_t declared = archive_entry_size_is_set(entry)
             ? static_cast<std::uint64_t>(std::max<la_int64_t>(0, archive_entry_size(entry)))
-            : UnpackBudget::MostBytes;
+            : ReaderProtocol::MostUnpackedBytes;
         ++tally.members;
         tally.declaredBytes += declared;
         if (range.holds(tally.members)) {

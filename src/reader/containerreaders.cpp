@@ -13,7 +13,7 @@ std::string joined(const std::vector<std::string>& path)
 {
     std::string name;
     for (const std::string& level : path)
-        name += (name.empty() ? "" : " > ") + level;
+        name += (name.empty() ? "" : std::string(PartSeparator)) + level;
     return name;
 }
 
@@ -35,11 +35,11 @@ public:
     std::string partName(const std::vector<std::string>& path) const
     {
         const std::string& whole = m_container.displayName();
-        const std::string outer = m_request.path + " > ";
+        const std::string outer = m_request.path + std::string(PartSeparator);
         std::string name = whole.starts_with(outer) ? whole.substr(outer.size()) : std::string();
         const std::string below = joined(path);
         if (!below.empty())
-            name += (name.empty() ? "" : " > ") + below;
+            name += (name.empty() ? "" : std::string(PartSeparator)) + below;
         return name;
     }
 

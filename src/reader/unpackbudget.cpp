@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unpackbudget.h"
 
+#include "readerprotocol.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -20,9 +22,12 @@ UnpackBudget UnpackBudget::ofBytes(std::uint64_t bytes)
 
 std::uint64_t UnpackBudget::limitFor(std::uint64_t packedSize)
 {
+    using ReaderProtocol::FewestUnpackedBytes;
+    using ReaderProtocol::MostTimesPacked;
+    using ReaderProtocol::MostUnpackedBytes;
     const std::uint64_t timesPacked =
-        packedSize > MostBytes / MostTimesPacked ? MostBytes : packedSize * MostTimesPacked;
-    return std::clamp(timesPacked, FewestBytes, MostBytes);
+        packedSize > MostUnpackedBytes / MostTimesPacked ? MostUnpackedBytes : packedSize * MostTimesPacked;
+    return std::clamp(timesPacked, FewestUnpackedBytes, MostUnpackedBytes);
 }
 
 bool UnpackBudget::take(std::uint64_t bytes)

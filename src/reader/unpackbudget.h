@@ -3,17 +3,14 @@
 
 #include <cstdint>
 
-// How many bytes the containers being read may still unpack. Each archive gets its own budget of 100 times its own
-// size, but never less than 256 MiB (a real export of a few megabytes can be packed far tighter than a hundredfold)
-// nor more than 1 GiB, and what a nested archive unpacks counts against every archive around it too, so that neither
-// one huge member nor archives packed inside archives get past the outermost one's limit.
+// How many bytes the containers being read may still unpack. Each archive gets its own budget (the reader's limits
+// in readerprotocol.h: ReaderProtocol::MostTimesPacked times its own size, but never less than FewestUnpackedBytes,
+// as a real export of a few megabytes can be packed far tighter than a hundredfold, nor more than MostUnpackedBytes),
+// and what a nested archive unpacks counts against every archive around it too, so that neither one huge member nor
+// archives packed inside archives get past the outermost one's limit.
 class UnpackBudget final
 {
 public:
-    static constexpr std::uint64_t MostBytes = std::uint64_t{1} << 30;
-    static constexpr std::uint64_t FewestBytes = std::uint64_t{256} << 20;
-    static constexpr std::uint64_t MostTimesPacked = 100;
-
     // A budget for an archive of packedSize bytes; enclosing: the budget of the archive around it, or null.
     UnpackBudget(std::uint64_t packedSize, UnpackBudget* enclosing = nullptr);
     // An outermost budget of bytes: a share of an archive's budget, for a part of its members.

@@ -489,8 +489,8 @@ private Q_SLOTS:
         QCOMPARE(f.out.data(), QByteArray());
         const QString err = QString::fromUtf8(f.err.data());
         QCOMPARE(err.section(u'\n', 0, 0), firstErrorLine);
-        // A usage error shows the usage after its one line.
-        QCOMPARE(err.mid(firstErrorLine.size() + 1), status == 2 ? CliOptions::usage() : QString());
+        // A usage error says where to read the usage after its one line.
+        QCOMPARE(err.mid(firstErrorLine.size() + 1), status == 2 ? u"Try 'dialgleaner-cli --help'.\n"_s : QString());
     }
 
     void helpAndVersionGoToStandardOutput()
@@ -803,6 +803,7 @@ private Q_SLOTS:
         QCOMPARE(firstLine,
                  "dialgleaner-cli: The output file " + encodeFileName(f.path(output)) +
                      " is one of the files to read; nothing was read or written.");
+        QCOMPARE(f.err.data().sliced(firstLine.size()), "\nTry 'dialgleaner-cli --help'.\n");
     }
 
     void outputTargetIsCheckedBeforeTheRun_data()

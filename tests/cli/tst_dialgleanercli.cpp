@@ -168,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(cli.run(arguments), 2);
         QCOMPARE(cli.out, QByteArray());
         QCOMPARE(cli.err.left(cli.err.indexOf('\n')), firstLine);
-        QVERIFY(cli.err.mid(firstLine.size() + 1).startsWith("Usage: dialgleaner-cli [options] PATH...\n"));
+        QCOMPARE(cli.err.mid(firstLine.size() + 1), "Try 'dialgleaner-cli --help'.\n");
     }
 
     void outputFileIsReplacedWhole()
