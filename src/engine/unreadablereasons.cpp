@@ -59,6 +59,10 @@ QString reasonText(UnreadableReason reason, const QString& detail)
     switch (reason) {
         case UnreadableReason::TextUnreadable:
             return u"  - "_s + TextUnreadableText;
+        case UnreadableReason::NoText:
+            return u"  - the document holds no text."_s;
+        case UnreadableReason::NoTextRecognised:
+            return u"  - no text was recognised in the image."_s;
         case UnreadableReason::Protected:
             return u"  - password protected or text is protected."_s;
         case UnreadableReason::InvalidPassword:
@@ -117,6 +121,22 @@ QString reasonText(UnreadableReason reason, const QString& detail)
             return u"  - not read: nested more than %1 deep."_s.arg(ReaderProtocol::MaximumNesting);
     }
     return {};
+}
+
+UnreadableReason noTextReason(ReaderProtocol::DocumentKind kind)
+{
+    using ReaderProtocol::DocumentKind;
+    switch (kind) {
+        case DocumentKind::Pdf:
+        case DocumentKind::Unknown:
+        case DocumentKind::Other:
+        case DocumentKind::EncryptedOffice:
+            return UnreadableReason::TextUnreadable;
+        case DocumentKind::Image:
+            return UnreadableReason::NoTextRecognised;
+        default:
+            return UnreadableReason::NoText;
+    }
 }
 
 QString previewReasonRow(const UnreadableFile& file)
