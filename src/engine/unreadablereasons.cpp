@@ -6,6 +6,8 @@
 #include "readerprotocol.h"
 #include "readlimits.h"
 
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -16,6 +18,17 @@ const QString TextUnreadableText = u"text unreadable. Please view the file yours
 QString sentenceEnd(const QString& message)
 {
     return message.endsWith(u'.') ? message : message + u'.';
+}
+
+// Returns the memory a reader worker gets: it asks for MemoryLimitBytes, but cannot raise the hard limit it inherits
+// (`ulimit -v`), and then keeps the limit it was started with.
+std::uint64_t readerMemoryLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_max == RLIM_INFINITY ||
+        limit.rlim_max >= ReaderProtocol::MemoryLimitBytes)
+        return ReaderProtocol::MemoryLimitBytes;
+    return std::min<std::uint64_t>(limit.rlim_cur, ReaderProtocol::MemoryLimitBytes);
 }
 
 } // namespace
@@ -90,9 +103,11 @@ QString reasonText(UnreadableReason reason, const QString& detail)
         case UnreadableReason::ConversionTimedOut:
             return u"  - reading stopped: pdftotext did not finish within %1 %2."_s.arg(
                 detail, detail == u"1"_s ? u"second"_s : u"seconds"_s);
-        case UnreadableReason::TooLarge:
-            return u"  - too large: reading it needs more than the reader's memory limit (%1 GiB)."_s.arg(
-                ReaderProtocol::MemoryLimitBytes >> 30);
+        case UnreadableReason::TooLarge: {
+            const std::uint64_t limit = readerMemoryLimit();
+            return u"  - too large: reading it needs more than the reader's memory limit (%1)."_s.arg(
+                limit % (std::uint64_t{1} << 30) == 0 ? u"%1 GiB"_s.arg(limit >> 30) : u"%1 MiB"_s.arg(limit >> 20));
+        }
         case UnreadableReason::ReaderCrashed:
             return u"  - reading stopped: the reader crashed on this file (it may be damaged)."_s;
         case UnreadableReason::ReaderNotStarted:
