@@ -444,6 +444,7 @@ void ReadJob::finishWith(const WorkerAnswer& answer, bool counted)
         // A container's text comes whole, its documents inside judged and named together.
         result.streamed = m_request.streamPages && !counted && !answer.cameWhole;
         result.textOfItsOwn = answer.documentKind == ReaderProtocol::DocumentKind::Text;
+        result.kind = answer.documentKind;
         addContainerAnswer(result, answer, 0);
         return complete(std::move(result));
     }

@@ -77,6 +77,7 @@ struct ReadResult
     bool streamed = false; // for Text: the pages went through ReadJob::pageRead(), and text is empty
     PageParts parts; // the named parts of the pages, for text a reader worker sent
     ContainerParts containerParts; // for a container: the documents inside, where they begin, which were unreadable
+    ReaderProtocol::DocumentKind kind = ReaderProtocol::DocumentKind::Unknown; // for Text: what the reader found
     UnreadableReason reason = UnreadableReason::Protected; // for Unreadable
     QString detail; // see UnreadableReason
     // For Text: the document is itself text (a text file), read as it is. Its few printable characters are all it

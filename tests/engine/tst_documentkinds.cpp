@@ -412,6 +412,24 @@ private Q_SLOTS:
                      u"  - an image: text recognition is turned off."_s);
     }
 
+    // A document with nothing written in it says so; only a PDF is taken for a scan.
+    void anEmptyDocumentSaysItHoldsNoText()
+    {
+        KindsRun r;
+        r.run.setRecogniseImagePages(true);
+        const QString problem = makeDocuments(r.inputs.path(), {u"empty"_s});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QStringList names{u"empty.docx"_s, u"empty.odt"_s, u"blank.png"_s};
+        QStringList files;
+        for (const QString& name : names)
+            files << r.input(name);
+        QVERIFY(r.runOver(files));
+        QCOMPARE(r.summary.message,
+                 u"Done.\r\nThe following files could not be read:\r\n"_s + files.at(0) +
+                     u"  - the document holds no text.\r\n"_s + files.at(1) + u"  - the document holds no text.\r\n"_s +
+                     files.at(2) + u"  - no text was recognised in the image."_s);
+    }
+
     // The paragraphs of one table cell are parted as cells are: a number above a postcode stays a number.
     void paragraphsOfOneCellStayApart_data()
     {
