@@ -28,7 +28,8 @@ if [[ "${1:-}" == "--package" ]]; then
     packages+=("${package_tools[@]}")
 fi
 if [[ "${1:-}" == "--bench" ]]; then
-    packages+=(qpdf pdfgrep time tesseract-ocr python3 pandoc python3-openpyxl docx2txt odt2txt xlsx2csv)
+    packages+=(qpdf pdfgrep time tesseract-ocr python3 pandoc python3-openpyxl docx2txt odt2txt xlsx2csv
+        catdoc libreoffice-writer-nogui libreoffice-calc-nogui)
 fi
 
 missing=()
