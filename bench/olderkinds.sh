@@ -28,16 +28,25 @@ cli="$(realpath "$build/bin/dialgleaner-cli")"
 if [[ ! -f "$truth" ]]; then
     echo "== writing the corpus ($corpus; LibreOffice takes several minutes)"
     rm -rf "$corpus" "$corpus.new"
-    # 250 letters (200 for .doc, 50 for .rtf), 50 workbooks of 200 rows, no OpenDocument or web page, a small "big".
-    /usr/bin/python3 bench/kindscorpus.py "$corpus.new" 250 50 0 0 200
+    # 250 letters (200 for .doc, 50 for .rtf), 50 workbooks of 200 rows and a "big" one left out, no OpenDocument
+    # or web page.
+    /usr/bin/python3 bench/kindscorpus.py "$corpus.new" 250 51 0 0 200
     mkdir -p "$corpus"
     mapfile -t letters < <(find "$corpus.new" -name '*.docx' | sort)
     soffice --headless --convert-to doc --outdir "$corpus" "${letters[@]:0:200}" >/dev/null 2>&1
     soffice --headless --convert-to rtf --outdir "$corpus" "${letters[@]:200}" >/dev/null 2>&1
     soffice --headless --convert-to xls --outdir "$corpus" "$corpus.new"/book*.xlsx >/dev/null 2>&1
-    # The big workbook's numbers are not in the corpus: only the numbers of the documents converted stay known.
-    "$cli" -l "$lengths" "$corpus.new"/letter*.docx "$corpus.new"/book*.xlsx | sort >"$truth"
-    rm -rf "$corpus.new"
+    # The known numbers are those of the newer documents that LibreOffice turned into older ones, read from the
+    # newer ones (whose reading the tests check).
+    sources=()
+    for converted in "$corpus"/*; do
+        name=$(basename "${converted%.*}")
+        for newer in "$corpus.new/$name.docx" "$corpus.new/$name.xlsx"; do
+            [[ -f "$newer" ]] && sources+=("$newer")
+        done
+    done
+    "$cli" -l "$lengths" "${sources[@]}" | sort >"$truth"
+    rm -rf "$corpus.new" "$corpus.new.truth"
 fi
 echo "corpus: $(find "$corpus" -name '*.doc' | wc -l) doc, $(find "$corpus" -name '*.xls' | wc -l) xls," \
     "$(find "$corpus" -name '*.rtf' | wc -l) rtf; $(du -sh "$corpus" | cut -f1); $(wc -l <"$truth") known numbers"
