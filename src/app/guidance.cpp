@@ -2,8 +2,9 @@
 #include "guidance.h"
 
 #include "datafiles.h"
+#include "phonelengthrange.h"
 
-#include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -31,9 +32,6 @@ QString localPage(const QStringList& folders, const QString& name)
 
 QString helpText(const GuidancePages& pages)
 {
-    const QString formattingPage = pages.website.isEmpty()
-        ? QDir::toNativeSeparators(localPage(pages.docFolders, u"formatphone.html"_s))
-        : pageAddress(pages.website, u"/formatphone/"_s);
     return u"If your PDF file contains for example:\r\r"
            u"sample data 855-2880 sample data\r"
            u"sample data 355.650.5551 sample data\r\r"
@@ -41,11 +39,25 @@ QString helpText(const GuidancePages& pages)
            u"8552880\r"
            u"3556505551\r\r"
            u"will be successfully extracted.\r\r"
-           u"In my opinion, the American default lengths are 7 and 10.\r\r"
+           u"In my opinion, the American default lengths are %1 and %2.\r\r"
            u"Phone numbers should be separated by spaces in order for this software to work. Open your files first "
            u"to make sure this is true before using this software.\r\n\r\n"
-           u"If you need to format the results with a specific appearance (i.e. xxx-xxx-xxxx) please go to "_s +
-        formattingPage;
+           u"If you need to format the results with a specific appearance (i.e. xxx-xxx-xxxx) please go to "_s
+               .arg(PhoneLengthRange::FirstStartLengths[0])
+               .arg(PhoneLengthRange::FirstStartLengths[1]) +
+        helpLink(pages).text;
+}
+
+HelpLink helpLink(const GuidancePages& pages)
+{
+    if (pages.website.isEmpty()) {
+        const QString page = localPage(pages.docFolders, u"formatphone.html"_s);
+        if (page.isEmpty())
+            return {u"formatphone.html"_s, QUrl()};
+        return {QFileInfo(page).fileName(), QUrl::fromLocalFile(page)};
+    }
+    const QString address = pageAddress(pages.website, u"/formatphone/"_s);
+    return {address, QUrl(address)};
 }
 
 QUrl formatPageUrl(const GuidancePages& pages)

@@ -6,7 +6,7 @@ using namespace ReaderProtocol;
 
 ReadOutcome readDocument(Source& source, const Request& request, PageSink& sink)
 {
-    if (source.depth() > Source::MaximumDepth)
+    if (source.depth() > MaximumNesting)
         return {DocumentState::NestedTooDeep};
     const DocumentKind kind = detectKind(source);
     if (!sink.isOpen())

@@ -39,6 +39,8 @@ public:
     // Returns the unpacked bytes of the entry called name; nullopt when there is none or it cannot be unpacked (and
     // problem() says why).
     std::optional<std::string> read(const std::string& name);
+    // After TooLarge: the budget, in whole MiB, that unpacking would have passed.
+    int refusedLimit() const;
 
 private:
     Source& m_source;

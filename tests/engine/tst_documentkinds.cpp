@@ -412,6 +412,43 @@ private Q_SLOTS:
                      u"  - an image: text recognition is turned off."_s);
     }
 
+    // The paragraphs of one table cell are parted as cells are: a number above a postcode stays a number.
+    void paragraphsOfOneCellStayApart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Word") << u"cells.docx"_s << u"2125550148 1  2 Albany\t212-555-0148\t10001"_s;
+        QTest::newRow("OpenDocument text") << u"cells.odt"_s << u"2125550148 1  2 Albany\t212-555-0148\t10001"_s;
+        QTest::newRow("OpenDocument sheet")
+            << u"cells.ods"_s << u"2125550148 1 sheet Offices 1 Albany\t212-555-0148\t10001"_s;
+    }
+    void paragraphsOfOneCellStayApart()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        KindsRun r;
+        const QString problem = makeDocuments(r.inputs.path(), {u"cells"_s});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(r.runOver({r.input(name)}));
+        QCOMPARE(r.sources(), QStringList{expected});
+    }
+
+    // A TIFF whose page list leads back to its first page is read once through, and the run goes on to the next.
+    void aTiffWhosePagesLoopIsReadOnce()
+    {
+        KindsRun r;
+        r.run.setRecogniseImagePages(true);
+        const QString problem = makeDocuments(r.inputs.path(), {u"looping-tiff"_s});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(writeFile(r.input(u"after.txt"_s), "Next 303-555-0100\n"));
+        QVERIFY(r.runOver({r.input(u"loop.tif"_s), r.input(u"after.txt"_s)}));
+        QStringList numbers;
+        for (const FoundNumber& number : std::as_const(r.found))
+            numbers << u"%1 %2"_s.arg(number.number).arg(number.source.page);
+        QCOMPARE(numbers, (QStringList{u"2125550147 1"_s, u"4155550123 2"_s, u"3035550100 1"_s}));
+        QCOMPARE(r.summary.message, u"Done."_s);
+    }
+
     // A picture above 100 megapixels is drawn smaller before recognition, as a large PDF page is, and still read.
     void aPictureAbove100MegapixelsIsDrawnSmallerAndRead()
     {
@@ -455,7 +492,7 @@ private Q_SLOTS:
         QTest::newRow("an entity bomb inside a workbook")
             << u"laughs.xlsx"_s << u"  - damaged or not an Excel workbook."_s;
         QTest::newRow("XML nested too deep") << u"deep.docx"_s << u"  - damaged or not a Word document."_s;
-        QTest::newRow("a zip bomb") << u"bomb.xlsx"_s << u"  - refused: it would unpack to more than 1 GiB."_s;
+        QTest::newRow("a zip bomb") << u"bomb.xlsx"_s << u"  - refused: it would unpack to more than 256 MiB."_s;
         QTest::newRow("a Word document locked with a password")
             << u"locked.docx"_s << u"  - password protected or text is protected."_s;
         QTest::newRow("a picture too large to decode")

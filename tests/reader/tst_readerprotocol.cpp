@@ -145,6 +145,43 @@ private Q_SLOTS:
         QCOMPARE(int(answer->kind), kind);
     }
 
+    // Every kind a worker may find must reach the program, whatever its place in the enum: one row for each.
+    void everyKindCrossesTheProtocol_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("Unknown") << int(DocumentKind::Unknown);
+        QTest::newRow("Pdf") << int(DocumentKind::Pdf);
+        QTest::newRow("Text") << int(DocumentKind::Text);
+        QTest::newRow("Html") << int(DocumentKind::Html);
+        QTest::newRow("WordDocument") << int(DocumentKind::WordDocument);
+        QTest::newRow("Workbook") << int(DocumentKind::Workbook);
+        QTest::newRow("Presentation") << int(DocumentKind::Presentation);
+        QTest::newRow("OpenDocumentText") << int(DocumentKind::OpenDocumentText);
+        QTest::newRow("OpenDocumentSpreadsheet") << int(DocumentKind::OpenDocumentSpreadsheet);
+        QTest::newRow("OpenDocumentPresentation") << int(DocumentKind::OpenDocumentPresentation);
+        QTest::newRow("Image") << int(DocumentKind::Image);
+        QTest::newRow("EncryptedOffice") << int(DocumentKind::EncryptedOffice);
+        QTest::newRow("Zip") << int(DocumentKind::Zip);
+        QTest::newRow("Archive") << int(DocumentKind::Archive);
+        QTest::newRow("Mail") << int(DocumentKind::Mail);
+        QTest::newRow("RichText") << int(DocumentKind::RichText);
+        QTest::newRow("Word97Document") << int(DocumentKind::Word97Document);
+        QTest::newRow("Excel97Workbook") << int(DocumentKind::Excel97Workbook);
+        QTest::newRow("Epub") << int(DocumentKind::Epub);
+        QTest::newRow("Other") << int(DocumentKind::Other);
+    }
+    void everyKindCrossesTheProtocol()
+    {
+        QFETCH(int, kind);
+        const StateAnswer sent{DocumentState::Readable, 0, 1, static_cast<DocumentKind>(kind)};
+        const Decoded<StateAnswer> answer = parseState(onlyFrame(stateFrame(sent)).payload);
+        QVERIFY2(answer, answer.error().c_str());
+        QCOMPARE(int(answer->kind), kind);
+        const Decoded<PartAnswer> part = parsePart(onlyFrame(partFrame({sent, bytes("a.pdf")})).payload);
+        QVERIFY2(part, part.error().c_str());
+        QCOMPARE(int(part->state.kind), kind);
+    }
+
     void pageFramesRoundTrip()
     {
         const Frame progress = onlyFrame(progressFrame({2, 5}));
@@ -247,9 +284,7 @@ private Q_SLOTS:
         QTest::newRow("state with a trailing byte")
             << 'S' << state + 'x' << u"a State frame with trailing bytes: 11 bytes where 10 belong"_s;
         QTest::newRow("unknown state") << 'S' << '\x0c' + state.mid(1) << u"a State frame of unknown state 0x0c"_s;
-        const int pastLastKind = int(DocumentKind::Other) + 1;
-        QTest::newRow("unknown kind") << 'S' << state.left(9) + char(pastLastKind)
-                                      << u"a State frame of unknown kind 0x"_s + QString::number(pastLastKind, 16);
+        QTest::newRow("unknown kind") << 'S' << state.left(9) + '\xff' << u"a State frame of unknown kind 0xff"_s;
         QTest::newRow("request part past its end")
             << 'R' << QByteArray(12, '\0') + QByteArray("\0\0\0\0\0\0\0\0\x05\0\0\0ab", 14)
             << u"a Request frame whose part name runs past its end"_s;
