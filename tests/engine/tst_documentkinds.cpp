@@ -325,7 +325,7 @@ private Q_SLOTS:
             << u"letter.doc"_s
             << QStringList{
                    u"2125550147 1  5 Call the desk on (212) 555-0147 today."_s,
-                   u"6175550123 1  8 |Boston"_s + QString(52, u' ') + u"|617-555-0123"_s + QString(46, u' ') + u"|"_s,
+                   u"6175550123 1  8 |Boston|617-555-0123|"_s,
                    u"4155550199 1  11 A long paragraph that runs on past the width of a terminal line before it "
                    u"names the number of the night desk, which is 415 555 0199."_s,
                    u"74951234567 1  14 Офис в Москве: +7 495 123-45-67, Herr Müller."_s};
