@@ -33,7 +33,7 @@ QString localPage(const QStringList& folders, const QString& name)
 QString helpText(const GuidancePages& pages)
 {
     const QString formattingPage = pages.website.isEmpty()
-        ? QDir::toNativeSeparators(localPage(pages.docFolders, u"formatphone.html"_s))
+        ? QDir::toNativeSeparators(localPage(pages.helpFolders, u"formatphone.html"_s))
         : pageAddress(pages.website, u"/formatphone/"_s);
     return u"If your PDF file contains for example:\r\r"
            u"sample data 855-2880 sample data\r"
@@ -54,7 +54,7 @@ QString helpText(const GuidancePages& pages)
 QUrl formatPageUrl(const GuidancePages& pages)
 {
     if (pages.website.isEmpty())
-        return QUrl::fromLocalFile(localPage(pages.docFolders, u"excelphone.html"_s));
+        return QUrl::fromLocalFile(localPage(pages.helpFolders, u"excelphone.html"_s));
     return QUrl(pageAddress(pages.website, u"/excelphone/"_s));
 }
 
