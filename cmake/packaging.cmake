@@ -44,6 +44,8 @@ program down.]=])
 # lying on its side is read more slowly and worse. pdftotext serves only --converter pdftotext, and the command line
 # names its package when it is missing.
 set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS "tesseract-ocr-eng, tesseract-ocr-osd")
+# The reader worker runs antiword and unrtf for Word 97-2003 and Rich Text documents.
+set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "antiword, unrtf")
 set(CPACK_DEBIAN_CLI_PACKAGE_SUGGESTS poppler-utils)
 
 set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME dialgleaner)

@@ -1,15 +1,58 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A table of one column that behaves as a list: Home and End go to the first and last row rather than along the
+// row, and its rows stay as high as a tree view's rows for its font, fixed, so that no row is ever measured.
+class LongList final : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+    void fitRowsToFont()
+    {
+        // The height a tree view's delegate gives a row of text in this font and style.
+        QStyleOptionViewItem option;
+        option.initFrom(this);
+        option.font = font();
+        option.fontMetrics = fontMetrics();
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.text = u"0"_s;
+        const int height = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+        verticalHeader()->setDefaultSectionSize(std::max(height, fontMetrics().height()));
+    }
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        if (action == MoveHome || action == MoveEnd)
+            modifiers |= Qt::ControlModifier;
+        return QTableView::moveCursor(action, modifiers);
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QTableView::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            fitRowsToFont();
+    }
+};
+
+} // namespace
 
 int px(int twips)
 {
@@ -50,14 +93,15 @@ QTreeView* createList(QWidget* parent, const QString& name, const QString& tip)
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    list->header()->setStretchLastSection(false);
+    // The column reaches the list's right edge, and may be widened past it.
+    list->header()->setStretchLastSection(true);
     list->header()->setSectionsMovable(false);
     return list;
 }
 
 QTableView* createLongList(QWidget* parent, const QString& name, const QString& tip)
 {
-    auto* list = new QTableView(parent);
+    auto* list = new LongList(parent);
     list->setObjectName(name);
     list->setToolTip(tip);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -70,16 +114,14 @@ QTableView* createLongList(QWidget* parent, const QString& name, const QString& 
     list->setTabKeyNavigation(false);
     QHeaderView* rows = list->verticalHeader();
     rows->hide();
-    // Rows as high as a tree view's, fixed, so that no row is ever measured.
     rows->setMinimumSectionSize(1);
     rows->setSectionResizeMode(QHeaderView::Fixed);
-    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, list) + 1;
-    rows->setDefaultSectionSize(list->fontMetrics().height() + 2 * margin);
+    list->fitRowsToFont();
     QHeaderView* columns = list->horizontalHeader();
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setHighlightSections(false);
     columns->setSectionsClickable(false);
-    columns->setStretchLastSection(false);
+    columns->setStretchLastSection(true);
     columns->setSectionsMovable(false);
     return list;
 }

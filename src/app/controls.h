@@ -28,11 +28,13 @@ QFont windowFont(qreal pointSize);
 // Returns a new push button with the control's object name and caption, in the buttons' font.
 QPushButton* createButton(QWidget* parent, const QString& name, const QString& caption);
 
-// Returns a new one-column list: a header with the column title, no root decoration, one row selected at a time,
-// no editing, and a horizontal scroll bar when the column is widened past the view.
+// Returns a new one-column list: a header with the column title, the column reaching the view's right edge, no root
+// decoration, one row selected at a time, no editing, and a horizontal scroll bar when the column is widened past the
+// view.
 QTreeView* createList(QWidget* parent, const QString& name, const QString& tip);
-// Returns the same list, looking the same, for millions of rows: a table of one column, which keeps no record per
-// row, where a tree view lays out every row again at each change.
+// Returns the same list, looking and answering the keys the same (Home and End go to the first and last row), for
+// millions of rows: a table of one column, which keeps no record per row, where a tree view lays out every row again
+// at each change. Its rows are as high as the tree view's for the same font.
 QTableView* createLongList(QWidget* parent, const QString& name, const QString& tip);
 // Returns the header that shows a list's column title.
 QHeaderView* columnHeader(QAbstractItemView* list);

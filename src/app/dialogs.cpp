@@ -101,6 +101,35 @@ void Dialogs::message(QWidget* parent, const QString& text, const QString& title
     showBox(parent, QMessageBox::NoIcon, titleOr(title), text);
 }
 
+void Dialogs::messageWithLink(QWidget* parent, const QString& text, const QString& linkText, const QUrl& url)
+{
+    if (exiting)
+        return;
+    if (record(Kind::Message, titleOr({}), text, url.toString()))
+        return;
+    if (url.isEmpty() || !text.endsWith(linkText)) {
+        showBox(parent, QMessageBox::NoIcon, titleOr({}), text);
+        return;
+    }
+    const QString lead = forDisplay(text.chopped(linkText.size())).toHtmlEscaped().replace(u'\n', u"<br>"_s);
+    QMessageBox box(QMessageBox::NoIcon, titleOr({}), QString(), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::RichText);
+    box.setText(
+        lead +
+        u"<a href=\"%1\">%2</a>"_s.arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), linkText.toHtmlEscaped()));
+    box.setTextInteractionFlags(Qt::TextBrowserInteraction);
+    // The box's label tells of a click on the link rather than opening it itself, so the address goes the way of
+    // every other one.
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (label->text().contains(u"<a href"_s)) {
+            label->setOpenExternalLinks(false);
+            QObject::connect(label, &QLabel::linkActivated, label,
+                             [](const QString& link) { Dialogs::openUrl(QUrl(link)); });
+        }
+    }
+    box.exec();
+}
+
 void Dialogs::warning(QWidget* parent, const QString& title, const QString& text)
 {
     if (exiting)

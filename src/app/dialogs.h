@@ -36,7 +36,7 @@ public:
         Kind kind = Kind::Message;
         QString title;
         QString text; // message, question or prompt; the address for OpenUrl
-        QString initial; // default answer, start folder or filter
+        QString initial; // default answer, start folder or filter; the address of a message's link
         QLineEdit::EchoMode echoMode = QLineEdit::Normal;
     };
 
@@ -46,6 +46,9 @@ public:
     static QString applicationTitle();
 
     static void message(QWidget* parent, const QString& text, const QString& title = {});
+    // A message whose text ends in linkText, shown as a link that hands url to the desktop through openUrl(). While
+    // answering automatically, the request holds url in initial.
+    static void messageWithLink(QWidget* parent, const QString& text, const QString& linkText, const QUrl& url);
     static void warning(QWidget* parent, const QString& title, const QString& text);
     // Returns true for Yes.
     static bool question(QWidget* parent, const QString& text, const QString& title = {});

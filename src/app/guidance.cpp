@@ -4,7 +4,7 @@
 #include "datafiles.h"
 #include "phonelengthrange.h"
 
-#include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -32,9 +32,6 @@ QString localPage(const QStringList& folders, const QString& name)
 
 QString helpText(const GuidancePages& pages)
 {
-    const QString formattingPage = pages.website.isEmpty()
-        ? QDir::toNativeSeparators(localPage(pages.helpFolders, u"formatphone.html"_s))
-        : pageAddress(pages.website, u"/formatphone/"_s);
     return u"If your PDF file contains for example:\r\r"
            u"sample data 855-2880 sample data\r"
            u"sample data 355.650.5551 sample data\r\r"
@@ -48,7 +45,19 @@ QString helpText(const GuidancePages& pages)
            u"If you need to format the results with a specific appearance (i.e. xxx-xxx-xxxx) please go to "_s
                .arg(PhoneLengthRange::FirstStartLengths[0])
                .arg(PhoneLengthRange::FirstStartLengths[1]) +
-        formattingPage;
+        helpLink(pages).text;
+}
+
+HelpLink helpLink(const GuidancePages& pages)
+{
+    if (pages.website.isEmpty()) {
+        const QString page = localPage(pages.helpFolders, u"formatphone.html"_s);
+        if (page.isEmpty())
+            return {u"formatphone.html"_s, QUrl()};
+        return {QFileInfo(page).fileName(), QUrl::fromLocalFile(page)};
+    }
+    const QString address = pageAddress(pages.website, u"/formatphone/"_s);
+    return {address, QUrl(address)};
 }
 
 QUrl formatPageUrl(const GuidancePages& pages)

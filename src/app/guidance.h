@@ -14,8 +14,19 @@ struct GuidancePages
     QStringList helpFolders; // in order; the last is where the program is installed
 };
 
-// Returns the text of the "Help" message box.
+// The words that end the "Help" message box and the page they link to: the formatting page's address on the web
+// site, or, where the build names none, the name of the page shipped with the program, as a link to its file.
+struct HelpLink
+{
+    QString text;
+    QUrl url;
+};
+
+// Returns the text of the "Help" message box; it ends with helpLink(pages).text.
 QString helpText(const GuidancePages& pages);
+
+// Returns the link that ends the "Help" message box.
+HelpLink helpLink(const GuidancePages& pages);
 
 // Returns the page that "Format Phone Number Results" opens.
 QUrl formatPageUrl(const GuidancePages& pages);

@@ -16,14 +16,7 @@ constexpr qsizetype InlineFilteredRows = 200;
 
 QList<FoundNumber> kept(const QList<FoundNumber>& found, const ResultsIntake::NumberFilter& keep)
 {
-    if (!keep)
-        return found;
-    QList<FoundNumber> kept;
-    for (const FoundNumber& number : found) {
-        if (keep(number.number))
-            kept.append(number);
-    }
-    return kept;
+    return keep ? keep(found) : found;
 }
 
 } // namespace

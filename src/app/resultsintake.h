@@ -23,8 +23,9 @@ class ResultsIntake final : public QObject
     Q_DISABLE_COPY_MOVE(ResultsIntake)
 
 public:
-    // Asked of each number, on a worker thread, whether it goes into the list; an empty filter keeps every number.
-    using NumberFilter = std::function<bool(const QString& number)>;
+    // Returns, on a worker thread, the numbers of a batch that go into the list, in order; an empty filter keeps every
+    // number.
+    using NumberFilter = std::function<QList<FoundNumber>(const QList<FoundNumber>& found)>;
 
     explicit ResultsIntake(ResultsModel& results, QObject* parent = nullptr);
     // Waits for the batch under way; batches still waiting are dropped.

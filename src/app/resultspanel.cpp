@@ -248,10 +248,11 @@ bool ResultsPanel::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     const auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = m_ui.ListView2->indexAt(help->pos());
-    QString tip = index.isValid() ? sourceToolTip(m_results.rowSource(index.row())) : QString();
+    const RowSource source = index.isValid() ? m_results.rowSource(index.row()) : RowSource();
+    QString tip = index.isValid() ? sourceToolTip(source) : QString();
     if (tip.isEmpty())
         return false;
-    tip += u'\n' + m_facts.describe(m_results.rows().number(index.row()));
+    tip += u'\n' + m_facts.describe(m_results.rows().number(index.row()), source.first.text);
     QToolTip::showText(help->globalPos(), tip, m_ui.ListView2->viewport(), m_ui.ListView2->visualRect(index));
     return true;
 }

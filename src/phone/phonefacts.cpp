@@ -19,6 +19,8 @@ static_assert(TypeKeys.size() == static_cast<size_t>(PhoneType::Unknown) + 1);
 
 QString phoneTypeKey(PhoneType type)
 {
+    if (type == PhoneType::Unknown)
+        return {};
     return QString::fromLatin1(TypeKeys.at(static_cast<size_t>(type)));
 }
 
@@ -29,6 +31,8 @@ QString phoneTypeWords(PhoneType type)
             return u"VoIP"_s;
         case PhoneType::Uan:
             return u"UAN"_s;
+        case PhoneType::Unknown:
+            return {};
         default:
             return phoneTypeKey(type).replace(u'_', u' ');
     }

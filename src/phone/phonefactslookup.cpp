@@ -3,14 +3,17 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
+#include <QtConcurrentMap>
 
 #include <phonenumbers/geocoding/phonenumber_offline_geocoder.h>
 #include <phonenumbers/phonenumber.pb.h>
 #include <phonenumbers/phonenumberutil.h>
 #include <unicode/locid.h>
 
+#include <mutex>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using i18n::phonenumbers::PhoneNumber;
@@ -18,10 +21,6 @@ using i18n::phonenumbers::PhoneNumberOfflineGeocoder;
 using i18n::phonenumbers::PhoneNumberUtil;
 
 namespace {
-
-// Past this many distinct numbers the cache starts afresh: facts take a few hundred bytes each, and a run over an
-// archive may find millions of distinct numbers that never come back.
-constexpr qsizetype MaxCachedNumbers = 1 << 18;
 
 PhoneType typeOf(PhoneNumberUtil::PhoneNumberType type)
 {
@@ -54,7 +53,75 @@ PhoneType typeOf(PhoneNumberUtil::PhoneNumberType type)
     return PhoneType::Unknown;
 }
 
+// The characters ScanPhoneTokens keeps inside a number besides its digits; a blank joins too.
+bool isJoiner(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'.' || u == u'-' || u == u'(' || u == u')' || u == u'{' || u == u'}';
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// Returns true when what stands before a number ends in a "+" or in an international prefix of its own, blanks and
+// other spaces ignored: "Tel. +", "00\u00a0".
+bool endsInInternationalPrefix(QStringView before)
+{
+    qsizetype end = before.size();
+    while (end > 0 && before[end - 1].isSpace())
+        --end;
+    if (end == 0)
+        return false;
+    if (before[end - 1] == u'+')
+        return true;
+    // The number before, as the scanner would have cut it.
+    QString digits;
+    qsizetype at = end;
+    while (at > 0 && (isAsciiDigit(before[at - 1]) || isJoiner(before[at - 1]) || before[at - 1] == u' ')) {
+        --at;
+        if (isAsciiDigit(before[at]))
+            digits.prepend(before[at]);
+    }
+    return digits == u"00"_s || digits == u"011"_s;
+}
+
+// The key a number is remembered by: its digits, after a "+" when it was written internationally.
+QString keyOf(const QString& digits, QStringView line)
+{
+    return writtenInternationally(line, digits) ? u'+' + digits : digits;
+}
+
 } // namespace
+
+bool writtenInternationally(QStringView line, QStringView digits)
+{
+    if (digits.isEmpty())
+        return false;
+    qsizetype i = 0;
+    while (i < line.size()) {
+        if (!isAsciiDigit(line[i]) && !isJoiner(line[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        qsizetype matched = 0;
+        bool same = true;
+        for (; i < line.size(); ++i) {
+            const QChar c = line[i];
+            if (isAsciiDigit(c)) {
+                same = same && matched < digits.size() && digits[matched] == c;
+                ++matched;
+            } else if (!isJoiner(c) && c != u' ') {
+                break;
+            }
+        }
+        if (same && matched == digits.size())
+            return endsInInternationalPrefix(line.first(start));
+    }
+    return false;
+}
 
 struct PhoneFactsLookup::Private
 {
@@ -63,68 +130,79 @@ struct PhoneFactsLookup::Private
         , regionCode(defaultRegion.toStdString())
     { }
 
-    PhoneFacts factsOf(const PhoneNumber& number);
-    PhoneFacts lookUp(const QString& digits);
+    // Returns the facts of a key (keyOf) read for the region readFor; safe on any thread, without the mutex.
+    PhoneFacts lookUp(const QString& key, const std::string& readFor) const;
+    PhoneFacts factsOf(const PhoneNumber& number) const;
+    // Keeps facts, their texts shared with the facts already kept, unless the region has changed since the lookup.
+    // The mutex is held.
+    PhoneFacts remember(const QString& key, PhoneFacts facts, const QString& regionOfLookup);
     // Returns the one shared copy of a short text that many numbers carry (a region, a place).
-    QString shared(const std::string& text);
+    QString shared(const QString& text);
 
     const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
-    // Made at the first valid number: it loads its tables as countries come up.
-    std::unique_ptr<PhoneNumberOfflineGeocoder> geocoder;
+    // Made at the first valid number, as it loads its tables as countries come up; it locks them itself.
+    mutable std::unique_ptr<PhoneNumberOfflineGeocoder> geocoder;
+    mutable std::once_flag geocoderMade;
+
+    mutable QMutex mutex; // guards everything below
     QString region;
     std::string regionCode;
     QHash<QString, PhoneFacts> cache;
-    std::unordered_map<std::string, QString> texts;
-    mutable QMutex mutex; // guards everything above
+    QSet<QString> texts;
 };
 
-PhoneFacts PhoneFactsLookup::Private::factsOf(const PhoneNumber& number)
+PhoneFacts PhoneFactsLookup::Private::factsOf(const PhoneNumber& number) const
 {
     PhoneFacts facts;
+    facts.possible = util.IsPossibleNumber(number);
+    const PhoneType type = typeOf(util.GetNumberType(number));
+    // A number of no known type matches none of its region's patterns and cannot be valid, which saves finding its
+    // region again, the costliest step of all.
+    if (type == PhoneType::Unknown)
+        return facts;
+    std::string regionOfNumber;
+    util.GetRegionCodeForNumber(number, &regionOfNumber);
+    if (!util.IsValidNumberForRegion(number, regionOfNumber))
+        return facts;
+    facts.valid = true;
+    facts.type = type;
+    facts.region = QString::fromStdString(regionOfNumber);
     std::string text;
     util.Format(number, PhoneNumberUtil::E164, &text);
     facts.e164 = QString::fromStdString(text);
-    facts.possible = util.IsPossibleNumber(number);
-    std::string regionOfNumber;
-    util.GetRegionCodeForNumber(number, &regionOfNumber);
-    if (regionOfNumber != "ZZ")
-        facts.region = shared(regionOfNumber);
-    facts.type = typeOf(util.GetNumberType(number));
-    // IsValidNumber would find the number's region again, the costliest step of all; a number of no known type
-    // matches none of its region's patterns and cannot be valid.
-    facts.valid = facts.type != PhoneType::Unknown && util.IsValidNumberForRegion(number, regionOfNumber);
-    if (facts.valid) {
-        if (!geocoder)
-            geocoder = std::make_unique<PhoneNumberOfflineGeocoder>();
-        facts.location = shared(geocoder->GetDescriptionForNumber(number, icu::Locale::getEnglish()));
-    }
+    std::call_once(geocoderMade, [this] { geocoder = std::make_unique<PhoneNumberOfflineGeocoder>(); });
+    facts.location = QString::fromStdString(geocoder->GetDescriptionForNumber(number, icu::Locale::getEnglish()));
     return facts;
 }
 
-PhoneFacts PhoneFactsLookup::Private::lookUp(const QString& digits)
+PhoneFacts PhoneFactsLookup::Private::lookUp(const QString& key, const std::string& readFor) const
 {
-    const std::string written = digits.toStdString();
     PhoneNumber number;
-    const bool parsed = util.Parse(written, regionCode, &number) == PhoneNumberUtil::NO_PARSING_ERROR;
-    PhoneFacts facts = parsed ? factsOf(number) : PhoneFacts{};
-    if (facts.valid)
-        return facts;
-    PhoneNumber international;
-    if (util.Parse('+' + written, "ZZ", &international) != PhoneNumberUtil::NO_PARSING_ERROR)
-        return facts;
-    PhoneFacts other = factsOf(international);
-    // Neither valid: the reading in the default region stands, as the one the user asked for.
-    return other.valid || !parsed ? other : facts;
+    if (util.Parse(key.toStdString(), readFor, &number) != PhoneNumberUtil::NO_PARSING_ERROR)
+        return {};
+    return factsOf(number);
 }
 
-QString PhoneFactsLookup::Private::shared(const std::string& text)
+PhoneFacts PhoneFactsLookup::Private::remember(const QString& key, PhoneFacts facts, const QString& regionOfLookup)
 {
-    if (text.empty())
+    facts.region = shared(facts.region);
+    facts.location = shared(facts.location);
+    if (regionOfLookup != region)
+        return facts;
+    if (cache.size() >= MaxRemembered)
+        cache.clear();
+    cache.insert(key, facts);
+    return facts;
+}
+
+QString PhoneFactsLookup::Private::shared(const QString& text)
+{
+    if (text.isEmpty())
         return {};
-    auto at = texts.find(text);
-    if (at == texts.end())
-        at = texts.emplace(text, QString::fromStdString(text)).first;
-    return at->second;
+    auto at = texts.constFind(text);
+    if (at == texts.cend())
+        at = texts.insert(text);
+    return *at;
 }
 
 PhoneFactsLookup::PhoneFactsLookup(const QString& region)
@@ -146,18 +224,83 @@ void PhoneFactsLookup::setRegion(const QString& region)
         return;
     d->region = region;
     d->regionCode = region.toStdString();
-    d->cache.clear();
+    d->cache = {};
 }
 
-PhoneFacts PhoneFactsLookup::facts(const QString& digits)
+void PhoneFactsLookup::forget()
 {
     const QMutexLocker lock(&d->mutex);
-    const auto at = d->cache.constFind(digits);
-    if (at != d->cache.cend())
-        return *at;
-    if (d->cache.size() >= MaxCachedNumbers)
-        d->cache.clear();
-    return *d->cache.insert(digits, d->lookUp(digits));
+    // Assigned afresh, as clear() may keep the table's room.
+    d->cache = {};
+    d->texts = {};
+}
+
+qsizetype PhoneFactsLookup::rememberedCount() const
+{
+    const QMutexLocker lock(&d->mutex);
+    return d->cache.size();
+}
+
+PhoneFacts PhoneFactsLookup::facts(const QString& digits, QStringView line)
+{
+    const QString key = keyOf(digits, line);
+    QString region;
+    std::string regionCode;
+    {
+        const QMutexLocker lock(&d->mutex);
+        const auto at = d->cache.constFind(key);
+        if (at != d->cache.cend())
+            return *at;
+        region = d->region;
+        regionCode = d->regionCode;
+    }
+    PhoneFacts found = d->lookUp(key, regionCode);
+    const QMutexLocker lock(&d->mutex);
+    return d->remember(key, std::move(found), region);
+}
+
+QList<PhoneFacts> PhoneFactsLookup::facts(const QList<NumberInLine>& numbers)
+{
+    const QStringList keys = QtConcurrent::blockingMapped<QStringList>(
+        numbers, [](const NumberInLine& number) { return keyOf(number.digits, number.line); });
+    QList<PhoneFacts> facts(numbers.size());
+    // For each number not remembered, the index of its key in missing.
+    std::vector<qsizetype> missingAt(static_cast<size_t>(numbers.size()), -1);
+    QStringList missing;
+    QString region;
+    std::string regionCode;
+    {
+        QHash<QString, qsizetype> missingIndex;
+        const QMutexLocker lock(&d->mutex);
+        region = d->region;
+        regionCode = d->regionCode;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QString& key = keys.at(i);
+            if (const auto at = d->cache.constFind(key); at != d->cache.cend()) {
+                facts[i] = *at;
+                continue;
+            }
+            auto index = missingIndex.constFind(key);
+            if (index == missingIndex.cend()) {
+                index = missingIndex.insert(key, missing.size());
+                missing.append(key);
+            }
+            missingAt[static_cast<size_t>(i)] = *index;
+        }
+    }
+    if (missing.isEmpty())
+        return facts;
+
+    QList<PhoneFacts> found = QtConcurrent::blockingMapped<QList<PhoneFacts>>(
+        missing, [this, &regionCode](const QString& key) { return d->lookUp(key, regionCode); });
+    const QMutexLocker lock(&d->mutex);
+    for (qsizetype j = 0; j < found.size(); ++j)
+        found[j] = d->remember(missing.at(j), std::move(found[j]), region);
+    for (qsizetype i = 0; i < facts.size(); ++i) {
+        if (const qsizetype index = missingAt[static_cast<size_t>(i)]; index >= 0)
+            facts[i] = found.at(index);
+    }
+    return facts;
 }
 
 QString PhoneFactsLookup::internationalForm(const PhoneFacts& facts)
@@ -173,13 +316,13 @@ QString PhoneFactsLookup::internationalForm(const PhoneFacts& facts)
     return QString::fromStdString(text);
 }
 
-QString PhoneFactsLookup::describe(const QString& digits)
+QString PhoneFactsLookup::describe(const QString& digits, QStringView line)
 {
-    const PhoneFacts found = facts(digits);
+    const PhoneFacts found = facts(digits, line);
     if (!found.valid)
         return u"Not a valid number in the %1"_s.arg(region());
-    QString line = u"Valid %1 number, %2: %3"_s.arg(found.region, phoneTypeWords(found.type), internationalForm(found));
+    QString text = u"Valid %1 number, %2: %3"_s.arg(found.region, phoneTypeWords(found.type), internationalForm(found));
     if (!found.location.isEmpty())
-        line += u" ("_s + found.location + u')';
-    return line;
+        text += u" ("_s + found.location + u')';
+    return text;
 }

@@ -268,7 +268,7 @@ Decoded<StateAnswer> takeState(Reader& reader, const char* frameName, std::strin
     if (static_cast<std::uint8_t>((*state)[0]) > static_cast<std::uint8_t>(DocumentState::NestedTooDeep))
         return Decoded<StateAnswer>::refused(
             message("a ", frameName, " frame of unknown state ", byteText((*state)[0])));
-    if (static_cast<std::uint8_t>((*kind)[0]) > static_cast<std::uint8_t>(DocumentKind::Other))
+    if (!isDocumentKind(static_cast<std::uint8_t>((*kind)[0])))
         return Decoded<StateAnswer>::refused(message("a ", frameName, " frame of unknown kind ", byteText((*kind)[0])));
     return StateAnswer{static_cast<DocumentState>((*state)[0]), static_cast<std::int32_t>(*error), *pageCount,
                        static_cast<DocumentKind>((*kind)[0])};

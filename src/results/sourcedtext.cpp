@@ -92,6 +92,13 @@ QByteArray tabField(const QString& text)
     return blankControls(oneLineField(text)).toUtf8();
 }
 
+// A name keeps its tabs and line breaks, escaped as a terminal shows them, so that it stays one field and tells
+// apart names that blanks would make one; only the line and paragraph separators become blanks.
+QByteArray tabFileName(const QString& path)
+{
+    return blankControls(escapeControlCharacters(displayFileName(path))).toUtf8();
+}
+
 QString csvField(const QString& text)
 {
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
@@ -113,10 +120,12 @@ QString plural(qsizetype count, const QString& one, const QString& many)
 
 // The fields of one results row in the window's forms with sources, which are made for spreadsheets. What a
 // document wrote (its line, a name in it) is guarded; the phone facts are libphonenumber's own words.
-QStringList rowFields(const QString& number, const RowSource& source, const PhoneFacts& facts)
+QStringList rowFields(const QString& number, const RowSource& source, const PhoneFacts& facts, bool withWritten)
 {
     const NumberSource& first = source.first;
     QStringList fields{guardFormula(number)};
+    if (withWritten)
+        fields << guardFormula(blankControls(first.written)) << first.extension;
     if (first.isKnown())
         fields << guardFormula(blankControls(displayFileName(first.file))) << QString::number(first.page)
                << guardFormula(blankControls(first.part)) << QString::number(first.line)
@@ -128,17 +137,53 @@ QStringList rowFields(const QString& number, const RowSource& source, const Phon
     return fields;
 }
 
-const QStringList SourceHeadings{u"Number"_s, u"File"_s,  u"Page"_s, u"Part"_s,   u"Line"_s,    u"Text"_s,
-                                 u"E.164"_s,  u"Valid"_s, u"Type"_s, u"Region"_s, u"Location"_s};
+// Calls add(number, source, facts) for each row in order. The facts are looked up a slice of rows at a time, so
+// those of a long list are never held whole.
+template <typename Add>
+void forEachRowWithFacts(const ResultRows& rows, PhoneFactsLookup& lookup, Add add)
+{
+    constexpr qsizetype SliceRows = 1 << 14;
+    QList<NumberInLine> numbers;
+    QList<RowSource> sources;
+    for (qsizetype from = 0; from < rows.size(); from += SliceRows) {
+        const qsizetype to = std::min(rows.size(), from + SliceRows);
+        numbers.clear();
+        sources.clear();
+        for (qsizetype row = from; row < to; ++row) {
+            sources.append(rows.source(row));
+            numbers.append(NumberInLine{rows.number(row), sources.constLast().first.text});
+        }
+        const QList<PhoneFacts> facts = lookup.facts(numbers);
+        for (qsizetype i = 0; i < numbers.size(); ++i)
+            add(numbers.at(i).digits, sources.at(i), facts.at(i));
+    }
+}
+
+QStringList sourceHeadings(bool withWritten)
+{
+    QStringList headings{u"Number"_s, u"File"_s,  u"Page"_s, u"Part"_s,   u"Line"_s,    u"Text"_s,
+                         u"E.164"_s,  u"Valid"_s, u"Type"_s, u"Region"_s, u"Location"_s};
+    if (withWritten) {
+        headings.insert(1, u"Written"_s);
+        headings.insert(2, u"Extension"_s);
+    }
+    return headings;
+}
 
 } // namespace
 
-QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts)
+QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by)
 {
     QByteArray line;
     line.reserve(96 + found.source.file.size() + found.source.text.size());
     line.append("{\"number\":");
     appendJsonString(line, found.number);
+    if (by == FindBy::Phone) {
+        line.append(",\"written\":");
+        appendJsonString(line, found.source.written);
+        line.append(",\"extension\":");
+        appendJsonString(line, found.source.extension);
+    }
     line.append(",\"file\":");
     // Escaped, not blanked: the name stays exact.
     appendJsonString(line, displayFileName(found.source.file));
@@ -169,32 +214,43 @@ QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts)
     return line;
 }
 
-QByteArray tabSeparatedHeading()
+QByteArray tabSeparatedHeading(FindBy by)
 {
-    return "number\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n";
+    return by == FindBy::Phone
+        ? "number\twritten\textension\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n"
+        : "number\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n";
 }
 
-QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts)
+QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by)
 {
-    return tabField(found.number) + '\t' + tabField(displayFileName(found.source.file)) + '\t' +
+    const QByteArray written = by == FindBy::Phone
+        ? '\t' + tabField(found.source.written) + '\t' + tabField(found.source.extension)
+        : QByteArray();
+    return tabField(found.number) + written + '\t' + tabFileName(found.source.file) + '\t' +
         QByteArray::number(found.source.page) + '\t' + tabField(found.source.part) + '\t' +
         QByteArray::number(found.source.line) + '\t' + tabField(found.source.text) + '\t' + facts.e164.toLatin1() +
         (facts.valid ? "\ttrue\t" : "\tfalse\t") + phoneTypeKey(facts.type).toLatin1() + '\t' +
         facts.region.toLatin1() + '\t' + tabField(facts.location) + '\n';
 }
 
-QByteArray csvHeading()
+QByteArray csvHeading(FindBy by)
 {
-    return "number,file,page,part,line,text,e164,valid,type,region,location\r\n";
+    return by == FindBy::Phone ? "number,written,extension,file,page,part,line,text,e164,valid,type,region,location\r\n"
+                               : "number,file,page,part,line,text,e164,valid,type,region,location\r\n";
 }
 
-QByteArray csvLine(const FoundNumber& found, const PhoneFacts& facts)
+QByteArray csvLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by)
 {
-    return csvCell(found.number) + ',' + csvCell(displayFileName(found.source.file)) + ',' +
-        QByteArray::number(found.source.page) + ',' + csvCell(QString()) + ',' + QByteArray::number(found.source.line) +
-        ',' + csvCell(found.source.text) + ',' + csvField(facts.e164).toUtf8() + (facts.valid ? ",true," : ",false,") +
-        csvField(phoneTypeKey(facts.type)).toUtf8() + ',' + csvField(facts.region).toUtf8() + ',' +
-        csvField(facts.location).toUtf8() + "\r\n";
+    // An E.164 form keeps its "+": the guard against formulas is for what a document wrote.
+    const QByteArray number = by == FindBy::Phone ? csvField(found.number).toUtf8() : csvCell(found.number);
+    const QByteArray written = by == FindBy::Phone
+        ? ',' + csvCell(found.source.written) + ',' + csvCell(found.source.extension)
+        : QByteArray();
+    return number + written + ',' + csvCell(displayFileName(found.source.file)) + ',' +
+        QByteArray::number(found.source.page) + ',' + csvCell(found.source.part) + ',' +
+        QByteArray::number(found.source.line) + ',' + csvCell(found.source.text) + ',' + csvField(facts.e164).toUtf8() +
+        (facts.valid ? ",true," : ",false,") + csvField(phoneTypeKey(facts.type)).toUtf8() + ',' +
+        csvField(facts.region).toUtf8() + ',' + csvField(facts.location).toUtf8() + "\r\n";
 }
 
 void NumberCounts::add(const FoundNumber& found, const PhoneFacts& facts)
@@ -223,15 +279,20 @@ void NumberCounts::add(const FoundNumber& found, const PhoneFacts& facts)
     }
 }
 
+QByteArray NumberCounts::heading()
+{
+    return "number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n";
+}
+
 QByteArray NumberCounts::text() const
 {
-    QByteArray text = "number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n";
+    QByteArray text = heading();
     for (qsizetype i = 0; i < m_numbers.size(); ++i) {
         const Entry& entry = m_entries[static_cast<size_t>(i)];
         text += tabField(m_numbers.at(i)) + '\t' + QByteArray::number(entry.occurrences) + '\t' +
             QByteArray::number(static_cast<qsizetype>(entry.files.size())) + '\t' +
-            tabField(displayFileName(m_files.at(entry.files.front()))) + '\t' + QByteArray::number(entry.firstPage) +
-            '\t' + entry.region.toLatin1() + '\t' + phoneTypeKey(entry.type).toLatin1() + '\n';
+            tabFileName(m_files.at(entry.files.front())) + '\t' + QByteArray::number(entry.firstPage) + '\t' +
+            entry.region.toLatin1() + '\t' + phoneTypeKey(entry.type).toLatin1() + '\n';
     }
     return text;
 }
@@ -244,6 +305,10 @@ QString sourceToolTip(const RowSource& source)
     // A part's name says more than its page number: "sheet Invoices" rather than "page 2".
     const QString where = first.part.isEmpty() ? u"page %1"_s.arg(first.page) : first.part;
     QString tip = u"Found in %1, %2, line %3:\n"_s.arg(displayFileName(first.file), where).arg(first.line) + first.text;
+    if (!first.written.isEmpty()) {
+        tip += u"\nWritten "_s + first.written +
+            (first.extension.isEmpty() ? u"."_s : u", extension %1."_s.arg(first.extension));
+    }
     if (source.occurrences > 1) {
         tip += u"\nAlso found "_s + plural(source.occurrences - 1, u"more time"_s, u"more times"_s) + u", in "_s +
             plural(source.fileCount, u"file"_s, u"files"_s) + u" in all."_s;
@@ -251,28 +316,37 @@ QString sourceToolTip(const RowSource& source)
     return tip;
 }
 
+QList<PhoneFacts> factsOf(const QList<FoundNumber>& found, PhoneFactsLookup& facts)
+{
+    QList<NumberInLine> numbers;
+    numbers.reserve(found.size());
+    for (const FoundNumber& number : found)
+        numbers.append(NumberInLine{number.number, number.source.text});
+    return facts.facts(numbers);
+}
+
 QString sourcesClipboardText(const ResultRows& rows, PhoneFactsLookup& facts)
 {
-    QString text = SourceHeadings.join(u'\t') + u"\r\n"_s;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QString number = rows.number(i);
-        QStringList fields = rowFields(number, rows.source(i), facts.facts(number));
+    const bool withWritten = rows.holdsWrittenForms();
+    QString text = sourceHeadings(withWritten).join(u'\t') + u"\r\n"_s;
+    forEachRowWithFacts(rows, facts, [&](const QString& number, const RowSource& source, const PhoneFacts& found) {
+        QStringList fields = rowFields(number, source, found, withWritten);
         for (QString& field : fields)
             field = oneLineField(field);
         text += fields.join(u'\t') + u"\r\n"_s;
-    }
+    });
     return text;
 }
 
 QByteArray sourcesCommaDelimitedText(const ResultRows& rows, PhoneFactsLookup& facts)
 {
-    QString text = SourceHeadings.join(u',') + u"\r\n"_s;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QString number = rows.number(i);
-        QStringList fields = rowFields(number, rows.source(i), facts.facts(number));
+    const bool withWritten = rows.holdsWrittenForms();
+    QString text = sourceHeadings(withWritten).join(u',') + u"\r\n"_s;
+    forEachRowWithFacts(rows, facts, [&](const QString& number, const RowSource& source, const PhoneFacts& found) {
+        QStringList fields = rowFields(number, source, found, withWritten);
         for (QString& field : fields)
             field = csvField(field);
         text += fields.join(u',') + u"\r\n"_s;
-    }
+    });
     return text.toUtf8();
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -57,6 +58,38 @@ private Q_SLOTS:
         });
         Dialogs::message(nullptr, u"Done.\r\nThe following files could not be read:"_s);
         QCOMPARE(shownText, u"Done.\nThe following files could not be read:"_s);
+    }
+
+    // The box's last words are a link; a click on it hands its address to the desktop, as every address goes.
+    void messageEndsInALinkThatOpensItsPage()
+    {
+        const QUrl page = QUrl::fromLocalFile(u"/usr/share/doc/dialgleaner/format phone.html"_s);
+        QString shownText;
+        bool linked = false;
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            QCOMPARE(box->windowTitle(), u"Dialgleaner"_s);
+            shownText = box->text();
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (!label->text().contains(u"<a href"_s))
+                    continue;
+                QVERIFY(!label->openExternalLinks());
+                QVERIFY(label->textInteractionFlags().testFlag(Qt::LinksAccessibleByMouse));
+                Dialogs::setAnswerAutomatically(true);
+                Q_EMIT label->linkActivated(page.toString(QUrl::FullyEncoded));
+                Dialogs::setAnswerAutomatically(false);
+                linked = true;
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        Dialogs::messageWithLink(nullptr, u"Read <this>\r\rplease go to format & phone.html"_s,
+                                 u"format & phone.html"_s, page);
+        QVERIFY(linked);
+        QCOMPARE(shownText,
+                 u"Read &lt;this&gt;<br><br>please go to <a href=\"%1\">format &amp; phone.html</a>"_s.arg(
+                     page.toString(QUrl::FullyEncoded)));
+        QCOMPARE(Dialogs::requests().size(), 1);
+        QCOMPARE(Dialogs::requests()[0].kind, Dialogs::Kind::OpenUrl);
+        QCOMPARE(QUrl(Dialogs::requests()[0].text), page);
     }
 
     void errorReportIsAWarningBox()

@@ -68,7 +68,7 @@ const QStringList Numbers{u"2125550147"_s, u"3125550199"_s, u"2125550147"_s, u"2
 // them for the region of a first start in the tests' locale, which names no country.
 QString factsColumns(const QString& number, QChar separator)
 {
-    const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(number);
+    const PhoneFacts facts = PhoneFactsLookup(u"US"_s).facts(number, number);
     const QString location =
         separator == u',' && facts.location.contains(u',') ? u'"' + facts.location + u'"' : facts.location;
     return QStringList{QString(),    facts.e164, facts.valid ? u"Yes"_s : u"No"_s, phoneTypeWords(facts.type),
@@ -79,7 +79,7 @@ QString factsColumns(const QString& number, QChar separator)
 // The tooltip line of a number, from the same metadata.
 QString factsLine(const QString& number)
 {
-    return u"\n"_s + PhoneFactsLookup(u"US"_s).describe(number);
+    return u"\n"_s + PhoneFactsLookup(u"US"_s).describe(number, number);
 }
 
 // One line of each kind of number, with facts that numbering plans fix: New York's 212, London's 20 (a GB number, not
@@ -223,6 +223,31 @@ private Q_SLOTS:
         QCOMPARE(m_window->control<QComboBox>(u"regionComboBox"_s)->currentData().toString(), u"GB"_s);
     }
 
+    // The chooser's list of some 250 regions opens about 20 rows high, and a name typed into it jumps there.
+    void regionListIsTwentyRowsHighAndFindsARegionByName()
+    {
+        auto* chooser = m_window->control<QComboBox>(u"regionComboBox"_s);
+        QVERIFY(chooser->count() > 200);
+        chooser->showPopup();
+        QAbstractItemView* list = chooser->view();
+        QTRY_VERIFY(list->isVisible());
+        const int rowsShown = list->viewport()->height() / list->sizeHintForRow(0);
+        QVERIFY2(rowsShown >= 18 && rowsShown <= 20, qPrintable(QString::number(rowsShown)));
+        QVERIFY(list->window()->height() < 25 * list->sizeHintForRow(0));
+
+        QTest::keyClicks(list, u"germ"_s);
+        QCOMPARE(list->currentIndex().data(Qt::UserRole).toString(), u"DE"_s);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(chooser->currentData().toString(), u"DE"_s);
+        QCOMPARE(Settings().region(), u"DE"_s);
+
+        // On the closed chooser too, and a word within a name is found; a key that leads nowhere after those typed
+        // before starts a search of its own.
+        QTest::keyClicks(chooser, u"kingdom"_s);
+        QCOMPARE(chooser->currentData().toString(), u"GB"_s);
+    }
+
     void unknownStoredRegionGivesTheSystemsRegion()
     {
         Settings().setRegion(u"XX"_s);
@@ -261,6 +286,45 @@ private Q_SLOTS:
         m_window->click(u"PushButton7"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isExtracting() && !requestsOf(Dialogs::Kind::Message).isEmpty(), 60000);
         QCOMPARE(m_window->results().count(), 4);
+    }
+
+    // Phone numbers for the region: the lengths and the valid-numbers box are off, each saying why, the choice is
+    // kept, numbers come in their E.164 form with how each was written, and repeats are found by that form.
+    void findingPhoneNumbersForTheRegion()
+    {
+        auto* find = m_window->control<QComboBox>(u"findComboBox"_s);
+        QCOMPARE(find->currentText(), u"Numbers of the ticked lengths"_s);
+        QTest::keyClick(find, Qt::Key_Down);
+        QCOMPARE(find->currentText(), u"Phone numbers for the region"_s);
+        QCOMPARE(Settings().value(u"FindBy"_s), u"phone"_s);
+        auto* keepValid = m_window->control<QCheckBox>(u"keepValidCheckBox"_s);
+        for (QCheckBox* box : {m_window->control<QCheckBox>(u"Check1_5"_s), keepValid}) {
+            QVERIFY(!box->isEnabled());
+            QVERIFY2(box->toolTip().contains(u"Phone numbers"_s), qPrintable(box->toolTip()));
+        }
+
+        QVERIFY(writeFile(textPath(), "Call (212) 234-5678, account 12345678901\nOr +1 212 234 5678 ext. 9\n"));
+        m_window->fileList().setRows({textPath()});
+        m_window->click(u"PushButton7"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isExtracting() && !requestsOf(Dialogs::Kind::Message).isEmpty(), 60000);
+        QCOMPARE(requestsOf(Dialogs::Kind::Message).constLast().text, u"Done."_s);
+        QCOMPARE(m_window->results().numbers(), (QStringList{u"+12122345678"_s, u"+12122345678"_s}));
+        QVERIFY2(toolTipOfRow(1).contains(u"\nWritten +1 212 234 5678 ext. 9, extension 9.\n"_s),
+                 qPrintable(toolTipOfRow(1)));
+        m_window->click(u"PushButton12"_s);
+        m_window->waitForResultsWork();
+        QCOMPARE(m_window->results().numbers(), QStringList{u"+12122345678"_s});
+
+        m_noise.reset();
+        m_window->start();
+        m_noise.emplace();
+        find = m_window->control<QComboBox>(u"findComboBox"_s);
+        QCOMPARE(find->currentText(), u"Phone numbers for the region"_s);
+        QVERIFY(!m_window->control<QCheckBox>(u"Check1_0"_s)->isEnabled());
+        QTest::keyClick(find, Qt::Key_Up);
+        QCOMPARE(Settings().value(u"FindBy"_s), u"lengths"_s);
+        QVERIFY(m_window->control<QCheckBox>(u"Check1_0"_s)->isEnabled());
+        QVERIFY(m_window->control<QCheckBox>(u"keepValidCheckBox"_s)->isEnabled());
     }
 
     void copyWithSourcesPutsEveryRowOnTheClipboard()

@@ -39,6 +39,8 @@ private Q_SLOTS:
         QCOMPARE(formatPageUrl(pages), QUrl(u"https://maker.example/excelphone/"_s));
         QCOMPARE(homePageUrl(pages), QUrl(u"https://maker.example/"_s));
         QVERIFY(helpText(pages).endsWith(u"go to https://maker.example/formatphone/"_s));
+        QCOMPARE(helpLink(pages).text, u"https://maker.example/formatphone/"_s);
+        QCOMPARE(helpLink(pages).url, QUrl(u"https://maker.example/formatphone/"_s));
     }
 
     // Beside the build first, then where the program is installed; a page found nowhere is looked for where an
@@ -63,7 +65,9 @@ private Q_SLOTS:
         const GuidancePages pages{.website = {},
                                   .helpFolders = {root.filePath(u"build"_s), root.filePath(u"installed"_s)}};
         QCOMPARE(formatPageUrl(pages), QUrl::fromLocalFile(root.filePath(opened + u"/excelphone.html"_s)));
-        QVERIFY(helpText(pages).endsWith(u"please go to "_s + root.filePath(opened + u"/formatphone.html"_s)));
+        QVERIFY(helpText(pages).endsWith(u"please go to formatphone.html"_s));
+        QCOMPARE(helpLink(pages).text, u"formatphone.html"_s);
+        QCOMPARE(helpLink(pages).url, QUrl::fromLocalFile(root.filePath(opened + u"/formatphone.html"_s)));
         QVERIFY(homePageUrl(pages).isEmpty());
     }
 };

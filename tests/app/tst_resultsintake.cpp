@@ -66,10 +66,15 @@ private Q_SLOTS:
         QSignalSpy idle(&intake, &ResultsIntake::idle);
         std::atomic<bool> askedHere = false;
         QThread* here = QThread::currentThread();
-        intake.add(batch(0, 10000, u"/a.txt"_s), [&](const QString& number) {
+        intake.add(batch(0, 10000, u"/a.txt"_s), [&](const QList<FoundNumber>& found) {
             if (QThread::currentThread() == here)
                 askedHere = true;
-            return number.endsWith(u'7');
+            QList<FoundNumber> kept;
+            for (const FoundNumber& number : found) {
+                if (number.number.endsWith(u'7'))
+                    kept.append(number);
+            }
+            return kept;
         });
         QVERIFY(idle.wait(60000));
         QVERIFY(!askedHere);

@@ -10,7 +10,10 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
+#include <QTreeView>
 
 #include <optional>
 
@@ -54,6 +57,63 @@ private Q_SLOTS:
     }
 
     void cleanup() { m_window.reset(); }
+
+    // Home and End move to the first and last result, as in the file list, not along the row.
+    void homeAndEndGoToTheFirstAndLastResult()
+    {
+        QStringList numbers;
+        for (int i = 0; i < 30; ++i)
+            numbers.append(QString::number(5550100 + i));
+        m_window->results().appendRows(numbers);
+        auto* list = m_window->control<QTableView>(u"ListView2"_s);
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->currentIndex().row(), 29);
+        QVERIFY(list->selectionModel()->isRowSelected(29));
+        QVERIFY(list->viewport()->rect().intersects(list->visualRect(list->currentIndex())));
+        QTest::keyClick(list, Qt::Key_Home);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QVERIFY(list->selectionModel()->isRowSelected(0));
+        QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(list->currentIndex().row(), 29);
+    }
+
+    // The results list has the file list's row height, from the same font, and shows as many rows; every list's
+    // column heading and selection reach its right edge.
+    void listsShareTheirRowHeightAndFillTheirWidth()
+    {
+        QStringList numbers;
+        for (int i = 0; i < 10; ++i)
+            numbers.append(QString::number(5550100 + i));
+        m_window->results().appendRows(numbers);
+        m_window->fileList().setRows(numbers);
+        m_window->preview().setRows(numbers);
+        auto* results = m_window->control<QTableView>(u"ListView2"_s);
+        auto* files = m_window->control<QTreeView>(u"ListView1"_s);
+        auto* preview = m_window->control<QTreeView>(u"ListView3"_s);
+        const int rowHeight = files->visualRect(files->model()->index(0, 0)).height();
+        QCOMPARE(results->visualRect(results->model()->index(0, 0)).height(), rowHeight);
+        QCOMPARE(results->visualRect(results->model()->index(5, 0)).top(), 5 * rowHeight);
+        QVERIFY(rowHeight <= results->fontMetrics().height() + 2);
+        const auto rowsShown = [](QAbstractItemView* list) {
+            int shown = 0;
+            while (shown < list->model()->rowCount() &&
+                   list->viewport()->rect().intersects(list->visualRect(list->model()->index(shown, 0))))
+                ++shown;
+            return shown;
+        };
+        QCOMPARE(rowsShown(results), rowsShown(files));
+        QVERIFY(rowsShown(results) >= 6);
+
+        for (QAbstractItemView* list : std::initializer_list<QAbstractItemView*>{files, results, preview}) {
+            auto* table = qobject_cast<QTableView*>(list);
+            QHeaderView* header = table ? table->horizontalHeader() : qobject_cast<QTreeView*>(list)->header();
+            QVERIFY2(header->sectionSize(0) >= list->viewport()->width(), qPrintable(list->objectName()));
+            list->setCurrentIndex(list->model()->index(2, 0));
+            QCOMPARE(list->visualRect(list->currentIndex()).right(), list->viewport()->rect().right());
+        }
+    }
 
     void savedFileHoldsExactBytes_data()
     {
@@ -239,12 +299,13 @@ private Q_SLOTS:
     }
 
     void helpShowsItsTextExactly_data() { guidancePages_data(); }
+    // Its last words link to the formatting page: the web site's, or the shipped page's file, never a bare path.
     void helpShowsItsTextExactly()
     {
         QFETCH(QString, website);
         QFETCH(QString, formattingPage);
-        if (website.isEmpty())
-            formattingPage = m_window->dataFile(formattingPage);
+        const QUrl link =
+            website.isEmpty() ? QUrl::fromLocalFile(m_window->dataFile(formattingPage)) : QUrl(formattingPage);
         m_window->setWebsite(website);
         m_window->start();
         m_window->click(u"PushButton5"_s);
@@ -261,6 +322,7 @@ private Q_SLOTS:
         QCOMPARE(said[0].kind, Dialogs::Kind::Message);
         QCOMPARE(said[0].text, expected);
         QCOMPARE(said[0].title, u"Dialgleaner"_s);
+        QCOMPARE(said[0].initial, link.toString());
     }
 
     void formatButtonOpensTheFormattingPageAndAsksNothing_data() { guidancePages_data(); }

@@ -145,6 +145,9 @@ private Q_SLOTS:
         QVERIFY(options.validOnly);
         QVERIFY(options.countByE164);
         QCOMPARE(parse(u"--format e164 x"_s).format, OutputFormat::E164);
+        QCOMPARE(parse(u"x"_s).findBy, FindBy::Lengths);
+        QCOMPARE(parse(u"--match lengths x"_s).findBy, FindBy::Lengths);
+        QCOMPARE(parse(u"--match phone --region de x"_s).findBy, FindBy::Phone);
     }
 
     void helpAndVersionNeedNoPath()
@@ -205,6 +208,14 @@ private Q_SLOTS:
             << u"--converter xpdf a"_s << u"Unknown converter \"xpdf\": use reader or pdftotext."_s;
         QTest::newRow("zero page time") << u"--page-timeout 0 a"_s
                                         << u"The page time limit must be a whole number of seconds, at least 1."_s;
+        QTest::newRow("unknown way of matching")
+            << u"--match digits a"_s << u"Unknown way of matching \"digits\": use lengths or phone."_s;
+        QTest::newRow("lengths with phone matching")
+            << u"--match phone -l 10 a"_s
+            << u"--lengths goes with --match lengths: --match phone finds phone numbers of any length."_s;
+        QTest::newRow("valid-only with phone matching")
+            << u"--valid-only --match=phone a"_s
+            << u"--valid-only goes with --match lengths: --match phone finds only valid numbers."_s;
     }
 
     void usageErrors()

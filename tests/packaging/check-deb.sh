@@ -42,6 +42,8 @@ cli_depends=$(field "$cli_deb" Depends)
 grep -q 'libpoppler-cpp' <<<"$cli_depends" || fail "the libraries the command line links are not among its dependencies"
 grep -qE 'libqt6(widgets|gui)' <<<"$cli_depends" && fail "the command line depends on Qt Widgets or Gui: $cli_depends"
 grep -q 'poppler-utils' <<<"$cli_depends" && fail "pdftotext is a dependency, though only --converter pdftotext uses it"
+grep -qw 'antiword' <<<"$cli_depends" || fail "antiword, which reads Word 97-2003 documents, is not a dependency"
+grep -qw 'unrtf' <<<"$cli_depends" || fail "unrtf, which reads Rich Text documents, is not a dependency"
 grep -qw 'poppler-utils' <<<"$(field "$cli_deb" Suggests)" || fail "pdftotext is not suggested"
 for data in tesseract-ocr-eng tesseract-ocr-osd; do
     grep -qw "$data" <<<"$(field "$cli_deb" Recommends)" || fail "$data is not recommended"

@@ -25,6 +25,9 @@ for metainfo in "$root"/share/metainfo/*.metainfo.xml; do
     if grep -qE '^(E|W):' <<<"$said"; then
         fail "appstreamcli: $said"
     fi
+    for type in application/pdf application/msword application/vnd.ms-excel application/rtf application/epub+zip; do
+        grep -q "<mediatype>$type</mediatype>" "$metainfo" || fail "$metainfo does not name $type"
+    done
 done
 
 for size in 16 24 32 48 64 128 256; do

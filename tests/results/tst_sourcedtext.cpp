@@ -21,15 +21,16 @@ FoundNumber found(const QString& number, const QString& file, int page, int line
 const QByteArray Latin1Name = "/docs/caf\xe9.pdf";
 
 const PhoneFacts NewYork{true, true, PhoneType::FixedLineOrMobile, u"+12125550147"_s, u"US"_s, u"New York, NY"_s};
-const PhoneFacts NotValid{false, true, PhoneType::Unknown, u"+18552880"_s, QString(), QString()};
+const PhoneFacts NotValid{false, true, PhoneType::Unknown, QString(), QString(), QString()};
 const PhoneFacts Unparsed;
 
 // The counts of numbers as the command line counts them, one by one.
 QByteArray counted(const QList<FoundNumber>& numbers, PhoneFactsLookup& facts, CountedBy by = CountedBy::Digits)
 {
     NumberCounts counts(by);
-    for (const FoundNumber& number : numbers)
-        counts.add(number, facts.facts(number.number));
+    const QList<PhoneFacts> found = factsOf(numbers, facts);
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        counts.add(numbers.at(i), found.at(i));
     return counts.text();
 }
 
@@ -64,8 +65,8 @@ private Q_SLOTS:
             << found(u"8552880"_s, u"/docs/\"odd\"\\\nname.txt"_s, 1, 2, u"say \"8552880\"\tnow\u0001"_s) << NotValid
             << QByteArray("{\"number\":\"8552880\",\"file\":\"/docs/"
                           "\\\"odd\\\"\\\\\\nname.txt\",\"page\":1,\"part\":\"\",\"line\":2,"
-                          "\"text\":\"say \\\"8552880\\\"\\tnow \",\"e164\":\"+18552880\",\"valid\":false,"
-                          "\"type\":\"unknown\",\"region\":\"\",\"location\":\"\"}"
+                          "\"text\":\"say \\\"8552880\\\"\\tnow \",\"e164\":\"\",\"valid\":false,"
+                          "\"type\":\"\",\"region\":\"\",\"location\":\"\"}"
                           "\n");
         QTest::newRow("other scripts written as UTF-8")
             << found(u"5551234"_s, u"/Dokumente/Müller.pdf"_s, 2, 1, u"Téléphone 555 1234"_s)
@@ -78,7 +79,7 @@ private Q_SLOTS:
             << found(u"5551234"_s, u"/a.pdf"_s, 1, 1, u"x"_s) << Unparsed
             << QByteArray(
                    "{\"number\":\"5551234\",\"file\":\"/a.pdf\",\"page\":1,\"part\":\"\",\"line\":1,\"text\":\"x\","
-                   "\"e164\":\"\",\"valid\":false,\"type\":\"unknown\",\"region\":\"\",\"location\":\"\"}\n");
+                   "\"e164\":\"\",\"valid\":false,\"type\":\"\",\"region\":\"\",\"location\":\"\"}\n");
     }
     void jsonLines()
     {
@@ -94,18 +95,17 @@ private Q_SLOTS:
         if (encodeFileName(path) != Latin1Name)
             QSKIP("file names that are not valid UTF-8 cannot be carried yet");
         const FoundNumber number = found(u"8552880"_s, path, 1, 1, u"8552880"_s);
-        QCOMPARE(
-            jsonLine(number, NotValid),
-            QByteArray(
-                "{\"number\":\"8552880\",\"file\":\"/docs/caf\xef\xbf\xbd.pdf\","
-                "\"file_bytes\":\"L2RvY3MvY2Fm6S5wZGY=\",\"page\":1,\"part\":\"\",\"line\":1,\"text\":\"8552880\","
-                "\"e164\":\"+18552880\",\"valid\":false,\"type\":\"unknown\",\"region\":\"\",\"location\":\"\"}\n"));
+        QCOMPARE(jsonLine(number, NotValid),
+                 QByteArray(
+                     "{\"number\":\"8552880\",\"file\":\"/docs/caf\xef\xbf\xbd.pdf\","
+                     "\"file_bytes\":\"L2RvY3MvY2Fm6S5wZGY=\",\"page\":1,\"part\":\"\",\"line\":1,\"text\":\"8552880\","
+                     "\"e164\":\"\",\"valid\":false,\"type\":\"\",\"region\":\"\",\"location\":\"\"}\n"));
         QCOMPARE(tabSeparatedLine(number, NotValid),
-                 QByteArray("8552880\t/docs/caf\xef\xbf\xbd.pdf\t1\t\t1\t8552880\t+18552880\tfalse\tunknown\t\t\n"));
+                 QByteArray("8552880\t/docs/caf\xef\xbf\xbd.pdf\t1\t\t1\t8552880\t\tfalse\t\t\t\n"));
         PhoneFactsLookup facts(u"US"_s);
         QCOMPARE(counted({number}, facts),
                  QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
-                            "8552880\t1\t1\t/docs/caf\xef\xbf\xbd.pdf\t1\t\tunknown\n"));
+                            "8552880\t1\t1\t/docs/caf\xef\xbf\xbd.pdf\t1\t\t\n"));
     }
 
     void hostileTextIsMadeHarmless_data()
@@ -163,7 +163,12 @@ private Q_SLOTS:
         // The forms for programs keep the data as it is, but for the controls.
         QVERIFY(json.contains("\"text\":\"" + forPrograms.toUtf8().replace("\"", "\\\"") + "\","));
         QVERIFY(tsv.contains("\t1\t\t2\t" + forPrograms.toUtf8() + '\t'));
-        QVERIFY(counts.contains('\t' + cellFile.mid(cellFile.startsWith(u'\'') ? 1 : 0).toUtf8() + '\t'));
+        // A file's name keeps its controls there, escaped as on a terminal.
+        QString programFile = cellFile.mid(cellFile.startsWith(u'\'') ? 1 : 0);
+        if (file.contains(u'\x1b'))
+            programFile = u"/docs/\\x1b[31mred .pdf"_s;
+        QVERIFY(counts.contains('\t' + programFile.toUtf8() + '\t'));
+        QVERIFY(tsv.contains('\t' + programFile.toUtf8() + '\t'));
 
         // The forms for spreadsheets show every cell as the text it is.
         ResultRows rows;
@@ -185,7 +190,7 @@ private Q_SLOTS:
                  QByteArray("number\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n"));
         QCOMPARE(tabSeparatedLine(found(u"2125550147"_s, u"/docs/a\tb\nc.pdf"_s, 3, 12, u"Call\t(212)\r\n555\r0147"_s),
                                   NewYork),
-                 QByteArray("2125550147\t/docs/a b c.pdf\t3\t\t12\tCall (212) 555 0147\t+12125550147\ttrue\t"
+                 QByteArray("2125550147\t/docs/a\\tb\\nc.pdf\t3\t\t12\tCall (212) 555 0147\t+12125550147\ttrue\t"
                             "fixed_line_or_mobile\tUS\tNew York, NY\n"));
         QCOMPARE(tabSeparatedLine(
                      found(u"2125550147"_s, u"/docs/deck.pptx"_s, 3, 5, u"Call 2125550147"_s, u"notes of\tslide 3"_s),
@@ -205,8 +210,8 @@ private Q_SLOTS:
         PhoneFactsLookup facts(u"US"_s);
         QCOMPARE(counted(numbers, facts),
                  QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
-                            "8552880\t3\t2\t/b.pdf\t4\t\tunknown\n"
-                            "0556505551\t2\t1\t/a.pdf\t1\t\tunknown\n"));
+                            "8552880\t3\t2\t/b.pdf\t4\t\t\n"
+                            "0556505551\t2\t1\t/a.pdf\t1\t\t\n"));
         QCOMPARE(counted({}, facts), QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"));
         // A file that comes back after an older one is still one file.
         const QList<FoundNumber> returning{
@@ -217,8 +222,8 @@ private Q_SLOTS:
         };
         QCOMPARE(counted(returning, facts),
                  QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
-                            "0556505551\t1\t1\t/a.pdf\t1\t\tunknown\n"
-                            "8552880\t3\t2\t/b.pdf\t2\t\tunknown\n"));
+                            "0556505551\t1\t1\t/a.pdf\t1\t\t\n"
+                            "8552880\t3\t2\t/b.pdf\t2\t\t\n"));
     }
 
     void countsByE164JoinTheFormsOfOneNumber()
@@ -233,11 +238,11 @@ private Q_SLOTS:
         QCOMPARE(counted(numbers, facts, CountedBy::E164),
                  heading +
                      "+18002345678\t2\t2\t/a.pdf\t1\tUS\ttoll_free\n"
-                     "+18552880\t1\t1\t/a.pdf\t1\t\tunknown\n");
+                     "8552880\t1\t1\t/a.pdf\t1\t\t\n");
         QCOMPARE(counted(numbers, facts, CountedBy::Digits),
                  heading +
                      "8002345678\t1\t1\t/a.pdf\t1\tUS\ttoll_free\n"
-                     "8552880\t1\t1\t/a.pdf\t1\t\tunknown\n"
+                     "8552880\t1\t1\t/a.pdf\t1\t\t\n"
                      "18002345678\t1\t1\t/b.pdf\t2\tUS\ttoll_free\n");
     }
 
@@ -269,24 +274,28 @@ private Q_SLOTS:
         ResultRows rows;
         rows.append({{u"2122345678"_s, {u"/docs/a, b.pdf"_s, 3, {}, 12, u"Call \"Sam\", (212) 234-5678"_s}},
                      {u"8552880"_s, {u"/docs/Müller.xlsx"_s, 1, u"sheet Staff, 2026"_s, 2, u"Tel.\t855-2880"_s}},
-                     {u"8552880"_s, {u"/docs/x.pdf"_s, 1, {}, 1, u"855-2880"_s}}});
+                     {u"8552880"_s, {u"/docs/x.pdf"_s, 1, {}, 1, u"855-2880"_s}},
+                     {u"442079460958"_s, {u"/docs/x.pdf"_s, 1, {}, 2, u"London +44 20 7946 0958"_s}}});
         rows.removeAt(2);
+        // Without its line, nothing shows the number was written internationally.
         rows.appendTexts({u"442079460958"_s});
         PhoneFactsLookup facts(u"US"_s);
         QCOMPARE(sourcesClipboardText(rows, facts),
                  u"Number\tFile\tPage\tPart\tLine\tText\tE.164\tValid\tType\tRegion\tLocation\r\n"
                  "2122345678\t/docs/a, b.pdf\t3\t\t12\tCall \"Sam\", (212) 234-5678\t+12122345678\tYes\t"
                  "fixed line or mobile\tUS\tNew York, NY\r\n"
-                 "8552880\t/docs/Müller.xlsx\t1\tsheet Staff, 2026\t2\tTel. 855-2880\t+18552880\tNo\tunknown\t\t\r\n"
-                 "442079460958\t\t\t\t\t\t+442079460958\tYes\tfixed line\tGB\tLondon\r\n"_s);
-        QCOMPARE(
-            sourcesCommaDelimitedText(rows, facts),
-            QByteArray(
-                "Number,File,Page,Part,Line,Text,E.164,Valid,Type,Region,Location\r\n"
-                "2122345678,\"/docs/a, b.pdf\",3,,12,\"Call \"\"Sam\"\", (212) 234-5678\",+12122345678,Yes,"
-                "fixed line or mobile,US,\"New York, NY\"\r\n"
-                "8552880,/docs/M\xc3\xbcller.xlsx,1,\"sheet Staff, 2026\",2,Tel.\t855-2880,+18552880,No,unknown,,\r\n"
-                "442079460958,,,,,,+442079460958,Yes,fixed line,GB,London\r\n"));
+                 "8552880\t/docs/Müller.xlsx\t1\tsheet Staff, 2026\t2\tTel. 855-2880\t\tNo\t\t\t\r\n"
+                 "442079460958\t/docs/x.pdf\t1\t\t2\tLondon +44 20 7946 0958\t+442079460958\tYes\tfixed line\tGB\t"
+                 "London\r\n"
+                 "442079460958\t\t\t\t\t\t\tNo\t\t\t\r\n"_s);
+        QCOMPARE(sourcesCommaDelimitedText(rows, facts),
+                 QByteArray(
+                     "Number,File,Page,Part,Line,Text,E.164,Valid,Type,Region,Location\r\n"
+                     "2122345678,\"/docs/a, b.pdf\",3,,12,\"Call \"\"Sam\"\", (212) 234-5678\",+12122345678,Yes,"
+                     "fixed line or mobile,US,\"New York, NY\"\r\n"
+                     "8552880,/docs/M\xc3\xbcller.xlsx,1,\"sheet Staff, 2026\",2,Tel.\t855-2880,,No,,,\r\n"
+                     "442079460958,/docs/x.pdf,1,,2,London +44 20 7946 0958,+442079460958,Yes,fixed line,GB,London\r\n"
+                     "442079460958,,,,,,,No,,,\r\n"));
         QCOMPARE(sourcesClipboardText(ResultRows(), facts),
                  u"Number\tFile\tPage\tPart\tLine\tText\tE.164\tValid\tType\tRegion\tLocation\r\n"_s);
         QCOMPARE(sourcesCommaDelimitedText(ResultRows(), facts),
