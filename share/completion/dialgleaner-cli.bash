@@ -20,7 +20,7 @@ _dialgleaner_cli()
             mapfile -t COMPREPLY < <(compgen -W 'never auto always' -- "$cur")
             return
             ;;
-        -o | --output | --password-file | --files-from)
+        -o | --output | --password-file | --files-from | --report | --skip-done)
             # Empty: the shell's own file-name completion takes over (complete -o default).
             return
             ;;
@@ -32,7 +32,7 @@ _dialgleaner_cli()
 
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--lengths --unique --count-only --quiet --format --output
-            --password-file --files-from --null --glob --hidden --follow --max-depth --jobs --converter
+            --password-file --files-from --null --list-files --report --skip-done --glob --hidden --follow --max-depth --jobs --converter
             --page-timeout --no-ocr --ocr-lang --region --valid-only --by-e164 --color --help --version' -- "$cur")
     fi
 }

@@ -50,8 +50,10 @@ QString systemErrorText(int error);
 // Title of the error report box.
 QString errorReportTitle();
 
-// Returns the text of the error report box for a failure of statement `line` in the handler at `location`.
+// Returns the text of the error report box for a failure of statement `line` in the handler at `location`. It asks
+// for an e-mail to supportAddress (the build's support address when not given); without an address it asks for none.
 QString errorReportText(const QString& description, const QString& location, int line);
+QString errorReportText(const QString& description, const QString& location, int line, const QString& supportAddress);
 
 // The error trap of one handler invocation. The handler numbers its statements with at() or step(); a failure is
 // reported with the number of the statement that was running, and the handler goes on with the next statement.

@@ -366,19 +366,25 @@ void ExtractionRun::Impl::reportReadyFiles()
     while (!stopping && nextToReport < total() && entries[static_cast<size_t>(nextToReport)].state == State::Ready) {
         Entry& entry = entries[static_cast<size_t>(nextToReport)];
         const QString& path = files.at(nextToReport);
+        const int index = nextToReport;
         ++nextToReport;
         // A file of a walked folder that is no document is counted, not listed: a folder holds many such files.
-        if (entry.reason == UnreadableReason::OtherKind && walkedFiles.contains(path))
+        if (entry.reason == UnreadableReason::OtherKind && walkedFiles.contains(path)) {
             ++otherKindsSkipped;
-        else if (entry.reason)
+            Q_EMIT q->unreadableFound(index, {QString(), *entry.reason, entry.detail}, true);
+        } else if (entry.reason) {
             unreadable.append({path, *entry.reason, entry.detail});
+            Q_EMIT q->unreadableFound(index, {QString(), *entry.reason, entry.detail}, false);
+        }
         // One unreadable document inside a container costs one line with its whole name; those of kinds not read
         // are counted, as a folder's are.
         for (const UnreadablePart& part : std::exchange(entry.unreadableParts, {})) {
-            if (part.reason == UnreadableReason::OtherKind)
+            const bool counted = part.reason == UnreadableReason::OtherKind;
+            if (counted)
                 ++otherKindsSkipped;
             else
                 unreadable.append({partFileName(path, part.name), part.reason, part.detail});
+            Q_EMIT q->unreadableFound(index, part, counted);
         }
         const QList<FoundNumber> found = std::exchange(entry.found, {});
         numbersFound += found.size();

@@ -83,6 +83,10 @@ Q_SIGNALS:
     void pagesReading(int index, int first, int last, int pageCount);
     // Numbers of one file, in order, with where each was found; emitted in file order.
     void numbersFoundWithSources(const QList<FoundNumber>& found);
+    // The file at index, or the document inside it that part names (an empty name: the file itself), could not be
+    // read. counted: it is of no kind the program reads and is counted, not listed (in a walked folder, or inside a
+    // container). Emitted in file order, before the file's fileDone().
+    void unreadableFound(int index, const UnreadablePart& part, bool counted);
     void fileDone(int done, int total);
     void finished(const RunSummary& summary);
 
