@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "phonefactslookup.h"
 
+#include "poolwork.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QSet>
-#include <QtConcurrentMap>
 
 #include <phonenumbers/geocoding/phonenumber_offline_geocoder.h>
 #include <phonenumbers/phonenumber.pb.h>
@@ -51,6 +52,14 @@ PhoneType typeOf(PhoneNumberUtil::PhoneNumberType type)
             break;
     }
     return PhoneType::Unknown;
+}
+
+// Numbers are handed to the pool's threads this many at a time.
+constexpr qsizetype SliceSize = 64;
+
+qsizetype sliceCount(qsizetype size)
+{
+    return (size + SliceSize - 1) / SliceSize;
 }
 
 // The characters ScanPhoneTokens keeps inside a number besides its digits; a blank joins too.
@@ -261,8 +270,12 @@ PhoneFacts PhoneFactsLookup::facts(const QString& digits, QStringView line)
 
 QList<PhoneFacts> PhoneFactsLookup::facts(const QList<NumberInLine>& numbers)
 {
-    const QStringList keys = QtConcurrent::blockingMapped<QStringList>(
-        numbers, [](const NumberInLine& number) { return keyOf(number.digits, number.line); });
+    QStringList keys(numbers.size());
+    QString* keyOut = keys.data();
+    runOnFreePoolThreads(sliceCount(numbers.size()), [&](qsizetype slice) {
+        for (qsizetype i = slice * SliceSize; i < std::min(numbers.size(), (slice + 1) * SliceSize); ++i)
+            keyOut[i] = keyOf(numbers.at(i).digits, numbers.at(i).line);
+    });
     QList<PhoneFacts> facts(numbers.size());
     // For each number not remembered, the index of its key in missing.
     std::vector<qsizetype> missingAt(static_cast<size_t>(numbers.size()), -1);
@@ -291,8 +304,12 @@ QList<PhoneFacts> PhoneFactsLookup::facts(const QList<NumberInLine>& numbers)
     if (missing.isEmpty())
         return facts;
 
-    QList<PhoneFacts> found = QtConcurrent::blockingMapped<QList<PhoneFacts>>(
-        missing, [this, &regionCode](const QString& key) { return d->lookUp(key, regionCode); });
+    QList<PhoneFacts> found(missing.size());
+    PhoneFacts* result = found.data();
+    runOnFreePoolThreads(sliceCount(missing.size()), [&](qsizetype slice) {
+        for (qsizetype j = slice * SliceSize; j < std::min(missing.size(), (slice + 1) * SliceSize); ++j)
+            result[j] = d->lookUp(missing.at(j), regionCode);
+    });
     const QMutexLocker lock(&d->mutex);
     for (qsizetype j = 0; j < found.size(); ++j)
         found[j] = d->remember(missing.at(j), std::move(found[j]), region);
