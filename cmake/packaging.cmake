@@ -30,7 +30,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${DIALGLEANER_METAINFO_SITE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Run time, beyond the libraries the programs link: pdftotext reads documents whose pages show less than they hold;
 # without the English recognition data, scanned pages are reported unreadable.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS poppler-utils)
+# The reader worker runs antiword and unrtf for Word 97-2003 and Rich Text documents.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "poppler-utils, antiword, unrtf")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS tesseract-ocr-eng)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

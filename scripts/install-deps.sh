@@ -9,8 +9,13 @@ packages=(
     poppler-utils fonts-liberation
     libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd
     libgmime-3.0-dev libarchive-dev libgoogle-perftools-dev
-    libphonenumber-dev libicu-dev
+    libphonenumber-dev libicu-dev libfreexl-dev
+    antiword unrtf
 )
+# Writing the older office documents of tests/data/olderkinds again (make.sh there); the tests read the shipped ones.
+if [[ "${1:-}" == "--test-documents" ]]; then
+    packages+=(pandoc python3-openpyxl libreoffice-writer-nogui libreoffice-calc-nogui)
+fi
 # Making the Debian package and checking it.
 package_tools=(dpkg-dev file lintian)
 if [[ "${1:-}" == "--test" ]]; then
@@ -23,7 +28,8 @@ if [[ "${1:-}" == "--package" ]]; then
     packages+=("${package_tools[@]}")
 fi
 if [[ "${1:-}" == "--bench" ]]; then
-    packages+=(qpdf pdfgrep time tesseract-ocr python3 pandoc python3-openpyxl docx2txt odt2txt xlsx2csv)
+    packages+=(qpdf pdfgrep time tesseract-ocr python3 pandoc python3-openpyxl docx2txt odt2txt xlsx2csv
+        python3-phonenumbers)
 fi
 
 missing=()

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # fish completion for dialgleaner-cli
 
-complete -c dialgleaner-cli -s l -l lengths -x -d 'Digit counts a number may have, comma-separated'
+complete -c dialgleaner-cli -s l -l lengths -x -d 'Digit counts a number may have, comma-separated, or ranges such as 7-12'
 complete -c dialgleaner-cli -s u -l unique -d 'Keep only the first of each repeated number'
 complete -c dialgleaner-cli -s c -l count-only -d 'Print only how many numbers were found'
 complete -c dialgleaner-cli -s q -l quiet -d 'Print nothing; the exit status says whether a number was found'
@@ -22,5 +22,6 @@ complete -c dialgleaner-cli -l ocr-lang -x -d 'The languages scanned pages are r
 complete -c dialgleaner-cli -l region -x -d 'Read numbers as written in this two-letter region'
 complete -c dialgleaner-cli -l valid-only -d 'Keep only the numbers that are valid phone numbers'
 complete -c dialgleaner-cli -l by-e164 -d 'With --format counts: count numbers by their E.164 form'
+complete -c dialgleaner-cli -l color -x -a 'never auto always' -d 'When to colour the output (there is no colour yet)'
 complete -c dialgleaner-cli -s h -l help -d 'Show the help'
 complete -c dialgleaner-cli -l version -d 'Show the version'

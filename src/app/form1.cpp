@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form1.h"
 
+#include "containerparts.h"
 #include "controls.h"
 #include "cursorfile.h"
 #include "datafiles.h"
@@ -10,6 +11,7 @@
 #include "guidance.h"
 #include "locations.h"
 #include "passwordprompt.h"
+#include "phonematcher.h"
 #include "phoneregions.h"
 #include "pointerfeedback.h"
 #include "previewpanel.h"
@@ -29,6 +31,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -44,10 +47,10 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString ProductName = u"Dialgleaner"_s;
 constexpr int ColumnWidthTwips = 7000;
-// The option frame holds two more rows under its first check box: the recognition box, then the valid-numbers box
-// with the region chooser beside it. The window grows by as much.
+// The option frame holds three more rows under its first check box: the recognition box, the valid-numbers box
+// with the region chooser beside it, then "Find:". The window grows by as much.
 constexpr int OptionRow = 300;
-constexpr int OptionFrameGrowth = 2 * OptionRow;
+constexpr int OptionFrameGrowth = 3 * OptionRow;
 constexpr int HomePageDraw = 7;
 constexpr int MaximumTitleLength = 40;
 
@@ -106,6 +109,7 @@ Form1::Form1(Setup setup, QWidget* parent)
     connectPointerFeedback();
     restoreRecognitionChoice();
     restorePhoneFactsChoice();
+    restoreFindChoice();
     setFixedSize(sizeHint());
 }
 
@@ -145,6 +149,11 @@ void Form1::createControls()
     keepValidCheckBox->setObjectName(u"keepValidCheckBox"_s);
     regionComboBox = new QComboBox(Frame2);
     regionComboBox->setObjectName(u"regionComboBox"_s);
+    findLabel = new QLabel(u"Find:"_s, Frame2);
+    findLabel->setObjectName(u"findLabel"_s);
+    findComboBox = new QComboBox(Frame2);
+    findComboBox->setObjectName(u"findComboBox"_s);
+    findLabel->setBuddy(findComboBox);
 
     m_previewPanel = std::make_unique<PreviewPanel>(client, *m_preview, m_fileListPanel->controls().ListView1,
                                                     *m_fileList, m_readers, *m_password, m_busy, m_reporter);
@@ -178,6 +187,8 @@ void Form1::placeControls()
     place(keepValidCheckBox, 240, 300 + 2 * OptionRow, 3720, 255);
     // A combo box needs a little more height than a check box; it stands a little higher so the texts line up.
     place(regionComboBox, 4080, 255 + 2 * OptionRow, 3495, 345);
+    place(findLabel, 240, 300 + 3 * OptionRow, 600, 255);
+    place(findComboBox, 900, 255 + 3 * OptionRow, 3060, 345);
 
     // Everything below the option frame moves down by what the frame grew, and by nothing more.
     const int below = OptionFrameGrowth;
@@ -207,7 +218,8 @@ void Form1::arrangeTabOrder()
     for (int i = 11; i < PhoneLengthRange::Count; ++i)
         order.append(Check1[i]);
     order << results.PushButton10 << files.PushButton11 << results.PushButton12 << Check3 << recognitionCheckBox
-          << keepValidCheckBox << regionComboBox << m_previewPanel->ListView3() << m_runController->stopButton();
+          << keepValidCheckBox << regionComboBox << findComboBox << m_previewPanel->ListView3()
+          << m_runController->stopButton();
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -288,12 +300,10 @@ void Form1::chooseRecognitionLanguages()
 void Form1::restorePhoneFactsChoice()
 {
     keepValidCheckBox->setChecked(m_settings.keepOnlyValid());
-    keepValidCheckBox->setToolTip(
-        u"Numbers that are not valid phone numbers in the region chosen beside (or, written "
-        "with their country code, in theirs) are left out of the results as they are found"_s);
     connect(keepValidCheckBox, &QCheckBox::clicked, this, [this](bool ticked) { m_settings.setKeepOnlyValid(ticked); });
     m_runController->setResultFilter([this]() -> ResultsIntake::NumberFilter {
-        if (!keepValidCheckBox->isChecked())
+        // Phone numbers found for the region are valid numbers already.
+        if (!keepValidCheckBox->isChecked() || m_settings.findBy() == FindBy::Phone)
             return {};
         return [&lookup = m_phoneFacts](const QList<FoundNumber>& found) {
             const QList<PhoneFacts> facts = factsOf(found, lookup);
@@ -317,6 +327,48 @@ void Form1::restorePhoneFactsChoice()
         m_phoneFacts.setRegion(region);
         m_settings.setRegion(region);
     });
+}
+
+void Form1::restoreFindChoice()
+{
+    findComboBox->addItem(u"Numbers of the ticked lengths"_s, static_cast<int>(FindBy::Lengths));
+    findComboBox->addItem(u"Phone numbers for the region"_s, static_cast<int>(FindBy::Phone));
+    findComboBox->setToolTip(u"Numbers of the ticked lengths: every run of digits with a ticked count. Phone numbers "
+                             "for the region: the numbers libphonenumber finds valid, read for the region chosen "
+                             "above, left out where the words before them name an invoice, order or account number, "
+                             "each given in its international form (+442079460958)"_s);
+    const FindBy stored = m_settings.findBy();
+    findComboBox->setCurrentIndex(findComboBox->findData(static_cast<int>(stored)));
+    showFindChoice(stored);
+    connect(findComboBox, &QComboBox::activated, this, [this](int index) {
+        const auto by = static_cast<FindBy>(findComboBox->itemData(index).toInt());
+        m_settings.setFindBy(by);
+        showFindChoice(by);
+    });
+    m_runController->setPhoneMatcherChoice([this]() -> std::shared_ptr<const PhoneMatcher> {
+        if (m_settings.findBy() != FindBy::Phone)
+            return nullptr;
+        if (!m_phoneMatcher || m_phoneMatcher->region() != m_phoneFacts.region())
+            m_phoneMatcher = std::make_shared<const PhoneMatcher>(m_phoneFacts.region());
+        return m_phoneMatcher;
+    });
+}
+
+void Form1::showFindChoice(FindBy by)
+{
+    const bool lengths = by == FindBy::Lengths;
+    const QString lengthsOff = u"Phone numbers are found whatever their length: choose \"Numbers of the ticked "
+                               "lengths\" under Find to pick lengths"_s;
+    for (QCheckBox* box : Check1) {
+        box->setEnabled(lengths);
+        box->setToolTip(lengths ? QString() : lengthsOff);
+    }
+    keepValidCheckBox->setEnabled(lengths);
+    keepValidCheckBox->setToolTip(
+        lengths ? u"Numbers that are not valid phone numbers in the region chosen beside (or, written with their "
+                  "country code, in theirs) are left out of the results as they are found"_s
+                : u"Phone numbers for the region are all valid phone numbers: only the numbers of the ticked "
+                  "lengths are sifted so"_s);
 }
 
 void Form1::connectPointerFeedback()
@@ -506,11 +558,11 @@ void Form1::showWhereFound(const NumberSource& source)
     const QStringList& rows = m_fileList->rows();
     qsizetype row = rows.indexOf(source.file);
     for (qsizetype i = 0; row < 0 && i < rows.size(); ++i) {
-        if (source.file.startsWith(rows.at(i) + u" > "_s))
+        if (isPartOf(source.file, rows.at(i)))
             row = i;
     }
     for (qsizetype i = row + 1; row >= 0 && i < rows.size(); ++i) {
-        if (rows.at(i).size() > rows.at(row).size() && source.file.startsWith(rows.at(i) + u" > "_s))
+        if (rows.at(i).size() > rows.at(row).size() && isPartOf(source.file, rows.at(i)))
             row = i;
     }
     selectRow(m_fileListPanel->controls().ListView1, static_cast<int>(row));

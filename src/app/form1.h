@@ -29,6 +29,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class ResultsModel;
 class ResultsPanel;
@@ -78,6 +79,10 @@ private:
     void restoreRecognitionChoice();
     // Sets the valid-numbers box and the region chooser from the settings, and lets them keep the user's choice.
     void restorePhoneFactsChoice();
+    // Sets "Find:" from the settings, and lets it keep the user's choice.
+    void restoreFindChoice();
+    // Turns the controls that only the way chosen under "Find:" reads on, and the others off, saying why.
+    void showFindChoice(FindBy by);
     // Hands the languages scanned pages are read in to the run and the preview.
     void useRecognitionLanguages(const QString& languages);
     // "Recognition languages...": asks which installed languages to read in, and keeps the answer.
@@ -107,6 +112,8 @@ private:
     PhoneLengths m_phoneLengths;
     // What libphonenumber says of the results, for the region chosen; looked up by digits as rows need it.
     PhoneFactsLookup m_phoneFacts;
+    // The matcher of the region chosen, made when a run in phone mode first needs it.
+    std::shared_ptr<const PhoneMatcher> m_phoneMatcher;
     TextListModel* m_fileList = nullptr;
     ResultsModel* m_results = nullptr;
     TextListModel* m_preview = nullptr;
@@ -120,6 +127,8 @@ private:
     QCheckBox* recognitionCheckBox = nullptr; // "Read scanned pages with text recognition (slower)"
     QCheckBox* keepValidCheckBox = nullptr; // "Keep only valid phone numbers"
     QComboBox* regionComboBox = nullptr; // the region numbers are read for
+    QLabel* findLabel = nullptr; // "Find:"
+    QComboBox* findComboBox = nullptr; // the ticked lengths, or phone numbers for the region
     QAction* recognitionLanguagesAction = nullptr; // "Recognition languages..." in the box's context menu
 
     // Declared after what they refer to, so they go first: a run still going ends while the reader, the length set

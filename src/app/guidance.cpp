@@ -2,6 +2,7 @@
 #include "guidance.h"
 
 #include "datafiles.h"
+#include "phonelengthrange.h"
 
 #include <QFileInfo>
 
@@ -38,10 +39,12 @@ QString helpText(const GuidancePages& pages)
            u"8552880\r"
            u"3556505551\r\r"
            u"will be successfully extracted.\r\r"
-           u"In my opinion, the American default lengths are 7 and 10.\r\r"
+           u"In my opinion, the American default lengths are %1 and %2.\r\r"
            u"Phone numbers should be separated by spaces in order for this software to work. Open your files first "
            u"to make sure this is true before using this software.\r\n\r\n"
-           u"If you need to format the results with a specific appearance (i.e. xxx-xxx-xxxx) please go to "_s +
+           u"If you need to format the results with a specific appearance (i.e. xxx-xxx-xxxx) please go to "_s
+               .arg(PhoneLengthRange::FirstStartLengths[0])
+               .arg(PhoneLengthRange::FirstStartLengths[1]) +
         helpLink(pages).text;
 }
 

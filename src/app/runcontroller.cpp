@@ -4,6 +4,7 @@
 #include "busystate.h"
 #include "controls.h"
 #include "dialogs.h"
+#include "elidedname.h"
 #include "errorreport.h"
 #include "extractionrun.h"
 #include "filenames.h"
@@ -148,6 +149,7 @@ void RunController::PushButton7_Click()
         m_runFiles = m_files.rows();
         m_run->setRecogniseImagePages(recognise);
         m_run->setRecognitionLanguages(m_recognitionLanguages);
+        m_run->setPhoneMatcher(m_phoneMatcher ? m_phoneMatcher() : nullptr);
         if (!m_run->start(m_runFiles, m_walkedFiles ? m_walkedFiles() : QSet<QString>())) {
             showProgress(false);
             m_busy.end();
@@ -180,10 +182,10 @@ void RunController::showFileState(int index, const QString& after)
 
 void RunController::showState(const QString& before, const QString& fileName, const QString& after)
 {
-    // A long name gives way in its middle, so the count, the name's ends and the state stay readable.
+    // A long name gives way in its middle, so the count, the name's start and extension and the state stay readable.
     const QFontMetrics metrics(m_progressLabel->font());
     const int room = m_progressLabel->contentsRect().width() - metrics.horizontalAdvance(before + after);
-    m_progressLabel->setText(before + metrics.elidedText(fileName, Qt::ElideMiddle, qMax(0, room)) + after);
+    m_progressLabel->setText(before + elidedFileName(fileName, metrics, room) + after);
     m_statusBar->setToolTip(before + fileName + after);
 }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class BusyState;
 class Converter;
@@ -18,6 +19,7 @@ class ErrorReporter;
 class ExtractionRun;
 class PasswordPrompt;
 class PhoneLengths;
+class PhoneMatcher;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -65,6 +67,12 @@ public:
     // Asked as each file's numbers arrive: which of them go into the results (see ResultsIntake). Unset, every
     // number does.
     void setResultFilter(std::function<ResultsIntake::NumberFilter()> filterNow) { m_filter = std::move(filterNow); }
+    // Asked as each run starts: the phone matcher the run finds numbers with, or null to find the numbers of the
+    // ticked lengths.
+    void setPhoneMatcherChoice(std::function<std::shared_ptr<const PhoneMatcher>()> matcher)
+    {
+        m_phoneMatcher = std::move(matcher);
+    }
     // The languages scanned pages are read in, tesseract's codes joined by "+"; a run does not start while one of
     // them is not installed, and says which package to install.
     void setRecognitionLanguages(const QString& languages) { m_recognitionLanguages = languages; }
@@ -89,6 +97,7 @@ private:
     QWidget* m_parent;
     std::function<bool()> m_recognitionWanted;
     std::function<ResultsIntake::NumberFilter()> m_filter;
+    std::function<std::shared_ptr<const PhoneMatcher>()> m_phoneMatcher;
     QString m_recognitionLanguages;
     std::function<QSet<QString>()> m_walkedFiles;
     QStringList m_runFiles; // the files of the run going on, for its status line

@@ -2,13 +2,18 @@
 #pragma once
 
 #include "outputformat.h"
+#include "phonelengthrange.h"
 #include "readlimits.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
+
+// How long --password-file waits for the first line of a pipe: time for `pass` to ask for its key's passphrase.
+inline constexpr std::chrono::seconds DefaultPasswordWaitLimit{60};
 
 // What one command line asks for.
 struct CliOptions
@@ -25,7 +30,9 @@ struct CliOptions
     QStringList paths; // as given; "-" is a document on standard input
     QString filesFrom; // --files-from: a list of further paths ("-": standard input); empty for none
     bool nullSeparated = false; // that list's paths end in NUL characters rather than line breaks
-    QList<int> lengths{10, 11}; // never the window's: the same command gives the same output everywhere
+    // Never the window's: the same command gives the same output everywhere.
+    QList<int> lengths =
+        QList<int>(PhoneLengthRange::FirstStartLengths.begin(), PhoneLengthRange::FirstStartLengths.end());
     bool unique = false;
     bool quiet = false; // print nothing; the exit status says whether a number was found
     bool countOnly = false; // print only how many numbers were found
@@ -45,6 +52,7 @@ struct CliOptions
     QString recognitionLanguages; // --ocr-lang: tesseract's codes joined by "+"; empty: English
     QString region; // the region numbers are read for, a code isSupportedPhoneRegion() accepts
     bool validOnly = false; // only numbers libphonenumber calls valid
+    FindBy findBy = FindBy::Lengths; // --match: tokens of the lengths, or phone numbers for the region
     bool countByE164 = false; // counts tell numbers apart by their E.164 form
 
     // Parses arguments, the program name first.

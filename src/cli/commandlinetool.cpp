@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commandlinetool.h"
 
+#include "commandlineinputs.h"
 #include "controlcharacter.h"
 #include "converter.h"
 #include "documentreader.h"
@@ -8,13 +9,13 @@
 #include "extractionrun.h"
 #include "filenames.h"
 #include "outputsink.h"
-#include "pathexpansion.h"
 #include "pathutils.h"
+#include "phonematcher.h"
 #include "progressline.h"
 #include "recognitiondata.h"
 #include "versiontext.h"
-#include "walkrules.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDevice>
 #include <QIODevice>
@@ -24,6 +25,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,28 +33,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Returns text as one line that a terminal shows as it is: control characters escaped, invalid bytes as U+FFFD. A
-// name can hold a line break or an escape sequence, and printed raw it would split a report or drive the terminal.
+// Returns text as one line that a terminal shows as it is: control characters escaped, invalid bytes as U+FFFD.
 QString terminalLine(const QString& text)
 {
-    const QString shown = displayFileName(text);
-    QString line;
-    line.reserve(shown.size());
-    for (const QChar c : shown) {
-        const char16_t code = c.unicode();
-        if (!isControlCharacter(code)) {
-            line.append(c);
-        } else if (code == u'\n') {
-            line.append(u"\\n"_s);
-        } else if (code == u'\t') {
-            line.append(u"\\t"_s);
-        } else if (code == u'\r') {
-            line.append(u"\\r"_s);
-        } else {
-            line.append(u"\\x"_s + QString::number(code, 16).rightJustified(2, u'0'));
-        }
-    }
-    return line;
+    return escapeControlCharacters(displayFileName(text));
 }
 
 // Sends error reports to the tool's error device, one line each.
@@ -79,11 +63,17 @@ QString errorLine(const QString& text)
     return u"dialgleaner-cli: "_s + text;
 }
 
+// How much of a password file is read for its first line: a password is short, and a device may never end.
+constexpr qsizetype PasswordFileLimit = 64 * 1024;
+
 // Returns the first line of the file at path, its bytes kept as a file name's are (a password in Latin-1 stays
-// Latin-1). Only a regular file is read: a named pipe would wait for a writer for ever, and a device never ends.
-std::optional<QString> readFirstLine(const QString& path, QString& errorString)
+// Latin-1). A pipe or a device (`<(pass show x)`, /dev/stdin) is read too, but only until waitLimit has passed: a
+// named pipe whose writer never comes would otherwise hold the run for ever. Returns nullopt with errorString set,
+// or with it empty when cancel was set meanwhile.
+std::optional<QString> readFirstLine(const QString& path, std::chrono::milliseconds waitLimit,
+                                     const std::atomic_bool* cancel, QString& errorString)
 {
-    // Non-blocking, so opening a pipe cannot wait for its writer; the look at what was opened comes after.
+    // Non-blocking, so opening a pipe cannot wait for its writer; poll() waits for one, within the limit.
     QFile file;
     if (const int error = openByNameBytes(file, path, O_NONBLOCK)) {
         errorString = error == ENOENT ? u"No such file"_s : systemErrorText(error);
@@ -91,92 +81,50 @@ std::optional<QString> readFirstLine(const QString& path, QString& errorString)
     }
     struct stat info
     { };
-    if (::fstat(file.handle(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        errorString = S_ISDIR(info.st_mode) ? u"is a folder"_s : u"not a regular file (a pipe or a device)"_s;
+    if (::fstat(file.handle(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        errorString = S_ISDIR(info.st_mode) ? u"is a folder"_s : systemErrorText(errno);
         return std::nullopt;
     }
-    QByteArray line = file.readLine();
-    if (line.endsWith('\n'))
-        line.chop(1);
+    const QDeadlineTimer deadline(waitLimit);
+    QByteArray bytes;
+    char buffer[4096];
+    while (!bytes.contains('\n') && bytes.size() < PasswordFileLimit) {
+        if (cancel && cancel->load()) {
+            errorString.clear();
+            return std::nullopt;
+        }
+        pollfd ready{file.handle(), POLLIN, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(std::min<qint64>(deadline.remainingTime(), 100)));
+        if (polled == 0 || (polled < 0 && errno == EINTR)) {
+            if (deadline.hasExpired()) {
+                errorString = u"no line came within %1 seconds"_s.arg(
+                    std::chrono::duration_cast<std::chrono::seconds>(waitLimit).count());
+                return std::nullopt;
+            }
+            continue;
+        }
+        const ssize_t got =
+            ::read(file.handle(), buffer,
+                   static_cast<size_t>(std::min<qsizetype>(sizeof buffer, PasswordFileLimit - bytes.size())));
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EAGAIN || errno == EINTR)
+                continue;
+            errorString = systemErrorText(errno);
+            return std::nullopt;
+        }
+        bytes.append(buffer, got);
+    }
+    qsizetype end = bytes.indexOf('\n');
+    if (end < 0 && bytes.size() >= PasswordFileLimit) {
+        errorString = u"its first line is longer than 64 KiB"_s;
+        return std::nullopt;
+    }
+    QByteArray line = bytes.left(end < 0 ? bytes.size() : end);
     if (line.endsWith('\r'))
         line.chop(1);
     return decodeFileName(line);
-}
-
-// A lone "-" among the paths, and as the --files-from list, is standard input.
-const QString StandardInputPath = u"-"_s;
-// How a document read from standard input is named in the output and in messages.
-const QString StandardInputName = u"(standard input)"_s;
-
-// Returns the paths of the list at path ("-": standard input), one a line or each ended by NUL; empty entries are
-// left out, and so is the line break at a line's end (also CR LF).
-std::optional<QStringList> readPathList(const QString& path, bool nullSeparated, QString& errorString)
-{
-    QFile file;
-    bool opened = false;
-    if (path == StandardInputPath) {
-        opened = file.open(STDIN_FILENO, QIODevice::ReadOnly);
-    } else {
-        if (const int error = openByNameBytes(file, path)) {
-            errorString = systemErrorText(error);
-            return std::nullopt;
-        }
-        opened = true;
-    }
-    if (!opened) {
-        errorString = file.errorString();
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        errorString = file.errorString();
-        return std::nullopt;
-    }
-    QStringList paths;
-    for (QByteArray entry : bytes.split(nullSeparated ? '\0' : '\n')) {
-        if (!nullSeparated && entry.endsWith('\r'))
-            entry.chop(1);
-        if (!entry.isEmpty())
-            paths.append(decodeFileName(entry));
-    }
-    return paths;
-}
-
-// Copies all of standard input to the file at path. Returns false, with errorString set, when that fails.
-bool copyStandardInput(const QString& path, QString& errorString)
-{
-    QFile in;
-    QFile copy(path);
-    if (!in.open(STDIN_FILENO, QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)) {
-        errorString = in.isOpen() ? copy.errorString() : in.errorString();
-        return false;
-    }
-    char buffer[65536];
-    for (;;) {
-        const qint64 got = in.read(buffer, sizeof buffer);
-        if (got < 0) {
-            errorString = in.errorString();
-            return false;
-        }
-        if (got == 0)
-            break;
-        if (copy.write(buffer, got) != got) {
-            errorString = copy.errorString();
-            return false;
-        }
-    }
-    return copy.flush();
-}
-
-// Returns the identity of the regular file that device writes to (standard output redirected into a file), or
-// nullopt for a terminal, a pipe or a device that is no file at all.
-std::optional<FileIdentity> regularFileBehind(QIODevice& device)
-{
-    const auto* file = qobject_cast<QFileDevice*>(&device);
-    struct stat st;
-    if (!file || file->handle() < 0 || ::fstat(file->handle(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return FileIdentity{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
 }
 
 } // namespace
@@ -204,6 +152,26 @@ void CommandLineTool::setShowProgress(bool show)
 std::optional<int> CommandLineTool::start(const QStringList& arguments)
 {
     m_options = CliOptions::parse(arguments);
+    if (m_options.action != CliOptions::Action::Run)
+        return answerWithoutRun();
+    // Gathered first: an output file that is also an input must be refused before anything is read or written.
+    const CommandLineInputs inputs = CommandLineInputs::gather(m_options, m_out, m_cancel);
+    if (inputs.problem != CommandLineInputs::Problem::None)
+        return refuseInputs(inputs);
+    m_walkedFiles = inputs.walkedFiles;
+    if (const std::optional<int> failure = makeSink())
+        return failure;
+    if (const std::optional<int> failure = prepareReading())
+        return failure;
+    if (!m_options.quiet && !m_sink->open()) {
+        writeError(errorLine(m_sink->failure()));
+        return CannotRun;
+    }
+    return startRun(inputs.files);
+}
+
+int CommandLineTool::answerWithoutRun()
+{
     switch (m_options.action) {
         case CliOptions::Action::Help:
             m_out.write(CliOptions::usage().toUtf8());
@@ -212,70 +180,52 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
             m_out.write(versionText(u"dialgleaner-cli"_s).toUtf8());
             return AllRead;
         case CliOptions::Action::UsageError:
-            writeError(errorLine(m_options.error));
-            m_err.write(CliOptions::usage().toUtf8());
-            return UsageError;
         case CliOptions::Action::Run:
             break;
     }
+    return usageError(m_options.error);
+}
 
-    QStringList paths = m_options.paths;
-    if (!m_options.filesFrom.isEmpty()) {
-        QString reason;
-        const std::optional<QStringList> listed = readPathList(m_options.filesFrom, m_options.nullSeparated, reason);
-        if (!listed) {
-            writeError(errorLine(u"Cannot read the list "_s + m_options.filesFrom + u": "_s + reason));
+int CommandLineTool::usageError(const QString& error)
+{
+    writeError(errorLine(error));
+    m_err.write("Try 'dialgleaner-cli --help'.\n");
+    return UsageError;
+}
+
+int CommandLineTool::refuseInputs(const CommandLineInputs& inputs)
+{
+    switch (inputs.problem) {
+        case CommandLineInputs::Problem::ListUnreadable:
+            writeError(errorLine(inputs.message));
             return CannotRun;
-        }
-        paths += *listed;
-    }
-
-    // Gathered first: an output file that is also an input must be refused before anything is read or written.
-    // A path that names nothing stays on the list, so that it is reported with the unreadable files and their reasons.
-    // A walk leaves out the output itself, which would otherwise be read again on every run over its folder.
-    const std::optional<FileIdentity> standardOutput = regularFileBehind(m_out);
-    WalkRules rules{.globs = m_options.globs,
-                    .hidden = m_options.hidden,
-                    .followLinks = m_options.followLinks,
-                    .maxDepth = m_options.maxDepth,
-                    .skipped = {}};
-    if (standardOutput)
-        rules.skipped.append(*standardOutput);
-    if (const std::optional<FileIdentity> output = identityOf(m_options.outputFile); output && !m_options.quiet)
-        rules.skipped.append(*output);
-    const QStringList files = FilesOfNamedPaths(paths, rules, m_cancel);
-    // A file that is not one of the paths named came out of a folder: one of another kind is counted, not listed.
-    const QSet<QString> named(paths.begin(), paths.end());
-    for (const QString& file : files) {
-        if (!named.contains(file))
-            m_walkedFiles.insert(file);
-    }
-    if (m_cancel && m_cancel->load())
-        return 128 + SIGINT;
-    for (const QString& path : paths) {
-        if (standardOutput && path != StandardInputPath && !m_options.quiet && identityOf(path) == standardOutput) {
-            writeError(
-                errorLine(u"The file "_s + path +
-                          u" is the standard output, which would be read as it is written; nothing was read."_s));
+        case CommandLineInputs::Problem::Interrupted:
+            return 128 + SIGINT;
+        case CommandLineInputs::Problem::StandardOutputIsInput:
+            writeError(errorLine(inputs.message));
             return UsageError;
-        }
+        case CommandLineInputs::Problem::OutputFileIsInput:
+        case CommandLineInputs::Problem::None:
+            break;
     }
+    return usageError(inputs.message);
+}
+
+std::optional<int> CommandLineTool::makeSink()
+{
     const PhoneFactsRequest phone{
         .region = m_options.region,
         .validOnly = m_options.validOnly,
-        .countedBy = m_options.countByE164 ? CountedBy::E164 : CountedBy::Digits,
+        .countedBy = m_options.countByE164 || m_options.findBy == FindBy::Phone ? CountedBy::E164 : CountedBy::Digits,
+        .findBy = m_options.findBy,
     };
     // --quiet counts too, to know whether a number that the output would take was found.
     m_sink = std::make_unique<OutputSink>(m_options.format, m_options.unique, m_options.countOnly || m_options.quiet,
                                           phone, m_options.outputFile, m_out, *m_progress);
     if (!m_options.outputFile.isEmpty() && !m_options.quiet) {
-        QStringList read = files;
-        if (!m_options.passwordFile.isEmpty())
-            read.append(m_options.passwordFile);
-        if (m_sink->isOneOf(read)) {
-            writeError(errorLine(u"The output file "_s + m_options.outputFile +
-                                 u" is one of the files to read; nothing was read or written."_s));
-            m_err.write(CliOptions::usage().toUtf8());
+        if (!m_sink->replacesOnlyEarlierOutput()) {
+            writeError(errorLine(u"would replace "_s + m_options.outputFile +
+                                 u", which is not an earlier output of dialgleaner-cli"_s));
             return UsageError;
         }
         if (!m_sink->checkTarget()) {
@@ -283,12 +233,17 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
             return CannotRun;
         }
     }
+    return std::nullopt;
+}
 
-    std::optional<QString> password;
+std::optional<int> CommandLineTool::prepareReading()
+{
     if (!m_options.passwordFile.isEmpty()) {
         QString reason;
-        password = readFirstLine(m_options.passwordFile, reason);
-        if (!password) {
+        m_password = readFirstLine(m_options.passwordFile, m_passwordWaitLimit, m_cancel, reason);
+        if (!m_password && reason.isEmpty())
+            return 128 + SIGINT;
+        if (!m_password) {
             writeError(errorLine(u"Cannot read the password file "_s + m_options.passwordFile + u": "_s + reason));
             return CannotRun;
         }
@@ -317,14 +272,13 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
         return CannotRun;
     }
     m_converter = std::make_unique<Converter>(program, m_workFolder->path());
-
     m_lengths = std::make_unique<PhoneLengths>();
     m_lengths->set(m_options.lengths);
-    if (!m_options.quiet && !m_sink->open()) {
-        writeError(errorLine(m_sink->failure()));
-        return CannotRun;
-    }
+    return std::nullopt;
+}
 
+std::optional<int> CommandLineTool::startRun(const QStringList& files)
+{
     m_reader = new DocumentReader(
         ReaderSetup{
             .workerProgram = DocumentReader::locateWorker(),
@@ -338,9 +292,11 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
     m_run->setJobs(m_options.jobs);
     m_run->setRecogniseImagePages(m_options.recogniseImagePages);
     m_run->setRecognitionLanguages(m_options.recognitionLanguages);
+    if (m_options.findBy == FindBy::Phone)
+        m_run->setPhoneMatcher(std::make_shared<const PhoneMatcher>(m_options.region));
     m_run->setErrorReporter(m_reporter.get());
-    if (password)
-        m_run->setPasswordProvider([password](const QString&) { return password; });
+    if (m_password)
+        m_run->setPasswordProvider([password = m_password](const QString&) { return password; });
     connect(m_run, &ExtractionRun::numbersFoundWithSources, this, &CommandLineTool::takeNumbers);
     connect(m_run, &ExtractionRun::fileDone, this, [this](int done, int total) { m_progress->show(done, total); });
     connect(m_run, &ExtractionRun::finished, this, &CommandLineTool::finishRun);
@@ -376,13 +332,11 @@ void CommandLineTool::takeNumbers(const QList<FoundNumber>& found)
 {
     bool taken = false;
     if (!m_standardInputCopy.isEmpty() && std::any_of(found.cbegin(), found.cend(), [this](const FoundNumber& number) {
-            return number.source.file == m_standardInputCopy;
+            return number.source.file != shownName(number.source.file);
         })) {
         QList<FoundNumber> named = found;
-        for (FoundNumber& number : named) {
-            if (number.source.file == m_standardInputCopy)
-                number.source.file = StandardInputName;
-        }
+        for (FoundNumber& number : named)
+            number.source.file = shownName(number.source.file);
         taken = m_sink->take(named);
     } else {
         taken = m_sink->take(found);
@@ -422,13 +376,12 @@ void CommandLineTool::finishRun(const RunSummary& summary)
     }
 
     for (const UnreadableFile& file : summary.unreadable) {
-        const QString name = file.path == m_standardInputCopy ? StandardInputName : file.path;
-        m_err.write(terminalLine(name + reasonText(file.reason, file.detail)).toUtf8() + '\n');
+        m_err.write(terminalLine(shownName(file.path) + reasonText(file.reason, file.detail)).toUtf8() + '\n');
     }
     if (summary.otherKindsSkipped > 0)
         m_err.write(skippedLine(summary.otherKindsSkipped).toUtf8() + '\n');
     if (m_options.quiet) {
-        Q_EMIT finished(SomeUnreadable);
+        Q_EMIT finished(summary.unreadable.isEmpty() ? SomeUnreadable : QuietUnreadable);
         return;
     }
 
@@ -442,6 +395,18 @@ void CommandLineTool::finishRun(const RunSummary& summary)
         return;
     }
     Q_EMIT finished(summary.unreadable.isEmpty() ? AllRead : SomeUnreadable);
+}
+
+QString CommandLineTool::shownName(const QString& path) const
+{
+    // The copy of standard input, and the members of an archive that came that way, are named after where they came
+    // from: the copy's name means nothing to the user and is gone when the run ends.
+    if (m_standardInputCopy.isEmpty() || !path.startsWith(m_standardInputCopy))
+        return path;
+    const QStringView rest = QStringView(path).sliced(m_standardInputCopy.size());
+    if (!rest.isEmpty() && !rest.startsWith(u" > "))
+        return path;
+    return StandardInputName + rest.toString();
 }
 
 void CommandLineTool::writeError(const QString& line)

@@ -9,10 +9,12 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 
 class Converter;
+struct CommandLineInputs;
 class DocumentReader;
 class ErrorReporter;
 class ExtractionRun;
@@ -35,6 +37,7 @@ public:
         AllRead = 0,
         SomeUnreadable = 1,
         UsageError = 2, // also an output file that is one of the inputs
+        QuietUnreadable = 2, // with --quiet: no number was found, and some file could not be read (as grep -q)
         CannotRun = 3, // no converter, an unreadable password file, an output file that cannot be written
         // A signal N ends the tool with 128 + N.
     };
@@ -46,6 +49,8 @@ public:
     void setShowProgress(bool show);
     // A flag that, once true, ends a folder walk early; set from a signal handler.
     void setCancelFlag(const std::atomic_bool* cancel) { m_cancel = cancel; }
+    // How long a password file that is a pipe or a device may take to give its first line.
+    void setPasswordWaitLimit(std::chrono::milliseconds limit) { m_passwordWaitLimit = limit; }
 
     // Starts what arguments (the program name first) ask for. Returns the exit status when the work is already
     // over (help, version, a usage error, a failure before the run); otherwise finished() follows.
@@ -59,13 +64,25 @@ Q_SIGNALS:
     void finished(int exitStatus);
 
 private:
+    // Help, version or a usage error: the work is over at once.
+    int answerWithoutRun();
+    // Says what is wrong with the command line, in one line and where to read more.
+    int usageError(const QString& error);
+    int refuseInputs(const CommandLineInputs& inputs);
+    // Each of these returns the exit status when the work cannot go on.
+    std::optional<int> makeSink();
+    std::optional<int> prepareReading(); // the password, the converter, the recognition languages, the work folder
+    std::optional<int> startRun(const QStringList& files);
     void takeNumbers(const QList<FoundNumber>& found);
     void finishRun(const RunSummary& summary);
+    // Returns the name path is shown by: "(standard input)" in place of the copy of standard input.
+    QString shownName(const QString& path) const;
     void writeError(const QString& line);
 
     QIODevice& m_out;
     QIODevice& m_err;
     const std::atomic_bool* m_cancel = nullptr;
+    std::chrono::milliseconds m_passwordWaitLimit = DefaultPasswordWaitLimit;
     QSet<QString> m_walkedFiles; // the files that folders named on the command line stood for
     CliOptions m_options;
     std::unique_ptr<ErrorReporter> m_reporter;
@@ -75,6 +92,7 @@ private:
     std::unique_ptr<Converter> m_converter;
     DocumentReader* m_reader = nullptr;
     std::unique_ptr<PhoneLengths> m_lengths;
+    std::optional<QString> m_password; // the --password-file's, for every protected file
     ExtractionRun* m_run = nullptr;
     int m_interruptedBy = 0;
     bool m_foundAny = false; // with --quiet: a number was found, and the run stopped

@@ -3,43 +3,83 @@
 
 #include "sourcedtext.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Numbers are digits only, so every character is one byte.
-void appendNumberLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts&)
+// Numbers are digits only, or an E.164 form, so every character is one byte.
+void appendNumberLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts&, FindBy)
 {
     for (const QChar digit : found.number)
         bytes.append(static_cast<char>(digit.unicode()));
     bytes.append('\n');
 }
 
-void appendJsonLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts)
+void appendJsonLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts, FindBy by)
 {
-    bytes += jsonLine(found, facts);
+    bytes += jsonLine(found, facts, by);
 }
 
-void appendCsvLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts)
+void appendCsvLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts, FindBy by)
 {
-    bytes += csvLine(found, facts);
+    bytes += csvLine(found, facts, by);
 }
 
-void appendTabSeparatedLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts)
+void appendTabSeparatedLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts, FindBy by)
 {
-    bytes += tabSeparatedLine(found, facts);
+    bytes += tabSeparatedLine(found, facts, by);
 }
 
 // OutputSink lets through only valid numbers, each once, so every line is a number a dialler can call.
-void appendE164Line(QByteArray& bytes, const FoundNumber&, const PhoneFacts& facts)
+void appendE164Line(QByteArray& bytes, const FoundNumber&, const PhoneFacts& facts, FindBy)
 {
     bytes += facts.e164.toLatin1() + '\n';
 }
 
-// Where the help's descriptions start: after "      --format FORMAT    ".
-constexpr qsizetype HelpIndent = 25;
+bool isDigits(QByteArrayView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Returns true when every line of head passes test, the line feed taken off; a last line cut short by the end of
+// head is left out unless head is the whole file.
+template <typename Test>
+bool everyLine(QByteArrayView head, bool whole, Test test)
+{
+    qsizetype start = 0;
+    while (start < head.size()) {
+        const qsizetype end = head.indexOf('\n', start);
+        if (end < 0)
+            return !whole || test(head.sliced(start));
+        if (!test(head.sliced(start, end - start)))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// A line of the window's comma-delimited file: digits, a comma unless it is the last, CR LF.
+bool isCommaDelimitedLine(QByteArrayView line)
+{
+    if (!line.endsWith('\r'))
+        return false;
+    line.chop(1);
+    if (line.endsWith(','))
+        line.chop(1);
+    return isDigits(line);
+}
+
+bool isJsonLineOfANumber(QByteArrayView line)
+{
+    const QJsonDocument json = QJsonDocument::fromJson(line.toByteArray());
+    return json.isObject() && json.object().value(u"number"_s).isString();
+}
 
 } // namespace
 
@@ -54,7 +94,7 @@ const QList<OutputFormatRow>& outputFormats()
         {OutputFormat::Text, "text"_L1, "the padded text file the window saves"_L1},
         {OutputFormat::JsonLines, "jsonl"_L1,
          "one JSON object per number with its file, page, part, line and text,\nand its e164, valid, type, region and "
-         "location"_L1,
+         "location; with --match phone also\nwritten and extension"_L1,
          nullptr, appendJsonLine, true},
         {OutputFormat::TabSeparated, "tsv"_L1, "a heading, then the fields of jsonl, tab-separated"_L1,
          tabSeparatedHeading, appendTabSeparatedLine, true},
@@ -101,11 +141,40 @@ QString outputFormatHelp()
     QString help;
     for (qsizetype i = 0; i < formats.size(); ++i) {
         const OutputFormatRow& row = formats.at(i);
-        const QString lead = i == 0 ? u"      --format FORMAT    "_s : QString(HelpIndent, u' ');
         const QString name = i == 0 ? row.name + u" (default)"_s : QString(row.name);
-        QString description = row.help;
-        description.replace(u'\n', u'\n' + QString(HelpIndent, u' '));
-        help += lead + name + u": "_s + description + (i + 1 < formats.size() ? u";\n"_s : u".\n"_s);
+        help += name + u": "_s + row.help + (i + 1 < formats.size() ? u";\n"_s : u"."_s);
     }
     return help;
+}
+
+bool isEarlierOutput(OutputFormat format, bool countOnly, QByteArrayView head, bool whole)
+{
+    if (head.isEmpty())
+        return true;
+    if (countOnly)
+        return everyLine(head, whole, isDigits);
+    const QByteArrayView firstLine = head.first(std::max<qsizetype>(head.indexOf('\n'), 0));
+    switch (format) {
+        case OutputFormat::Lines:
+            return everyLine(head, whole, isDigits);
+        case OutputFormat::CommaDelimited:
+            return everyLine(head, whole, isCommaDelimitedLine);
+        case OutputFormat::E164:
+            return everyLine(head, whole,
+                             [](QByteArrayView line) { return line.startsWith('+') && isDigits(line.sliced(1)); });
+        case OutputFormat::Text: {
+            // "Results", padded to the widest number, then a tab and CR LF.
+            const QByteArrayView rest = firstLine.startsWith("Results") ? firstLine.sliced(7) : QByteArrayView("x");
+            return rest.endsWith("\t\r") && std::all_of(rest.begin(), rest.end() - 2, [](char c) { return c == ' '; });
+        }
+        case OutputFormat::Csv:
+            return head.startsWith(csvHeading());
+        case OutputFormat::TabSeparated:
+            return head.startsWith(tabSeparatedHeading());
+        case OutputFormat::Counts:
+            return head.startsWith(NumberCounts::heading());
+        case OutputFormat::JsonLines:
+            return head.contains('\n') && isJsonLineOfANumber(firstLine);
+    }
+    return false;
 }

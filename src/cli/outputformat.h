@@ -34,8 +34,9 @@ struct OutputFormatRow
     // Formats of one line per number, which go out as the run goes: the heading written before the first line
     // (null for none) and the line of one number with its phone facts. Both null for a format that needs the whole
     // run.
-    QByteArray (*heading)() = nullptr;
-    void (*appendLine)(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts) = nullptr;
+    // A run that finds phone numbers (FindBy::Phone) adds the fields of how each was written.
+    QByteArray (*heading)(FindBy by) = nullptr;
+    void (*appendLine)(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts, FindBy by) = nullptr;
     // Whether the format shows what libphonenumber says of each number; the others never ask it.
     bool showsFacts = false;
 
@@ -54,5 +55,10 @@ std::optional<OutputFormat> outputFormatNamed(const QString& name);
 // Returns what a command line naming an unknown format is told: the name and every format there is.
 QString unknownOutputFormatError(const QString& name);
 
-// Returns the --help lines of --format, each ending with a line feed.
+// Returns the help of --format: a line for each format (more for a long one), without a line feed at the end.
 QString outputFormatHelp();
+
+// Returns true when head, the first bytes of a file (all of them when whole), is empty or is what this program writes
+// in format (countOnly: the count that -c writes in its place). Only such a file may be replaced by an output file:
+// a path given to -o by mistake must never cost a document.
+bool isEarlierOutput(OutputFormat format, bool countOnly, QByteArrayView head, bool whole);

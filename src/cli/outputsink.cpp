@@ -3,12 +3,14 @@
 
 #include "errorreport.h"
 #include "filenames.h"
+#include "pathutils.h"
 #include "phonefactslookup.h"
 #include "progressline.h"
 #include "sourcedtext.h"
 #include "writers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
@@ -21,11 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString absoluteCleanPath(const QString& path)
-{
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
 
 // Returns the errno that writing the output would meet at the end of the run, or 0 when it can be written.
 int outputError(const QString& output)
@@ -80,6 +77,7 @@ OutputSink::OutputSink(OutputFormat format, bool unique, bool countOnly, const P
     , m_unique(unique && (countOnly || format != OutputFormat::Counts))
     , m_countOnly(countOnly)
     , m_validOnly(phone.validOnly || format == OutputFormat::E164)
+    , m_findBy(phone.findBy)
     , m_outputFile(outputFile)
     , m_out(out)
     , m_progress(progress)
@@ -91,22 +89,6 @@ OutputSink::OutputSink(OutputFormat format, bool unique, bool countOnly, const P
 
 OutputSink::~OutputSink() = default;
 
-bool OutputSink::isOneOf(const QStringList& files) const
-{
-    const QString outputPath = absoluteCleanPath(m_outputFile);
-    struct stat target;
-    const bool exists = ::stat(encodeFileName(m_outputFile).constData(), &target) == 0;
-    for (const QString& file : files) {
-        if (absoluteCleanPath(file) == outputPath)
-            return true;
-        struct stat st;
-        if (exists && ::stat(encodeFileName(file).constData(), &st) == 0 && st.st_dev == target.st_dev &&
-            st.st_ino == target.st_ino)
-            return true;
-    }
-    return false;
-}
-
 bool OutputSink::checkTarget()
 {
     if (const int error = outputError(m_outputFile); error != 0) {
@@ -114,6 +96,20 @@ bool OutputSink::checkTarget()
         return false;
     }
     return true;
+}
+
+bool OutputSink::replacesOnlyEarlierOutput() const
+{
+    struct stat st;
+    if (::stat(encodeFileName(m_outputFile).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
+        return true;
+    // Enough for a heading, a first JSON line, or many lines of numbers; a document differs long before.
+    constexpr qint64 HeadSize = 1 << 20;
+    QFile file;
+    if (openByNameBytes(file, m_outputFile, O_NONBLOCK) != 0)
+        return false;
+    const QByteArray head = file.read(HeadSize);
+    return isEarlierOutput(m_format.format, m_countOnly, head, head.size() < HeadSize);
 }
 
 bool OutputSink::open()
@@ -199,13 +195,13 @@ QByteArray OutputSink::linesOf(const QList<FoundNumber>& found)
     QByteArray lines;
     if (m_format.heading && !m_headingWritten) {
         m_headingWritten = true;
-        lines = m_format.heading();
+        lines = m_format.heading(m_findBy);
     }
     if (m_format.format == OutputFormat::Lines)
         lines.reserve(found.size() * 12);
     const QList<PhoneFacts> facts = m_facts && !found.isEmpty() ? factsOf(found, *m_facts) : QList<PhoneFacts>();
     for (qsizetype i = 0; i < found.size(); ++i)
-        m_format.appendLine(lines, found.at(i), facts.isEmpty() ? PhoneFacts() : facts.at(i));
+        m_format.appendLine(lines, found.at(i), facts.isEmpty() ? PhoneFacts() : facts.at(i), m_findBy);
     return lines;
 }
 

@@ -24,6 +24,7 @@ struct PhoneFactsRequest
     QString region; // the region numbers are read for, a code isSupportedPhoneRegion() accepts
     bool validOnly = false; // only the numbers that are valid phone numbers are written
     CountedBy countedBy = CountedBy::Digits; // how counts tell numbers apart
+    FindBy findBy = FindBy::Lengths; // how the run finds numbers: phone numbers add how each was written
 };
 
 // Where the command line's numbers go, in the format asked for: standard output, or the file named with -o, which
@@ -42,12 +43,12 @@ public:
                const QString& outputFile, QIODevice& out, ProgressLine& progress);
     ~OutputSink();
 
-    // Returns true when the output file is one of files: the same path, or the same file reached another way (a
-    // link, a hard link, a path through a linked folder).
-    bool isOneOf(const QStringList& files) const;
     // Returns false, with failure() set, when the output file could not be written at the end of the run; found
     // now rather than after a long run.
     bool checkTarget();
+    // Returns true when the output file may be replaced: it is empty, holds what an earlier run wrote in the same
+    // format, names no file yet, or is a device or pipe that is written into rather than replaced.
+    bool replacesOnlyEarlierOutput() const;
     // Gets ready for the run's numbers. Returns false, with failure() set, when the output file cannot be opened.
     bool open();
     // Takes the numbers of one file. Returns false once writing has failed; the run should then stop.
@@ -76,6 +77,7 @@ private:
     qsizetype m_count = 0;
     bool m_brokenPipe = false;
     const bool m_validOnly;
+    const FindBy m_findBy;
     // Made when the format shows facts or only valid numbers are wanted.
     std::unique_ptr<PhoneFactsLookup> m_facts;
     const QString m_outputFile;

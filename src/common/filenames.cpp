@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filenames.h"
 
+#include "controlcharacter.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -144,4 +146,28 @@ bool hasUndecodableBytes(const QString& path)
             return true;
     }
     return false;
+}
+
+QString escapeControlCharacters(const QString& text)
+{
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return isControlCharacter(c.unicode()); }))
+        return text;
+    QString line;
+    line.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (!isControlCharacter(code)) {
+            line.append(c);
+        } else if (code == u'\n') {
+            line.append(u"\\n");
+        } else if (code == u'\t') {
+            line.append(u"\\t");
+        } else if (code == u'\r') {
+            line.append(u"\\r");
+        } else {
+            line.append(u"\\x");
+            line.append(QString::number(code, 16).rightJustified(2, u'0'));
+        }
+    }
+    return line;
 }

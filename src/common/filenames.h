@@ -28,6 +28,10 @@ QString decodeFileName(const QByteArray& bytes);
 // each byte that was not valid UTF-8.
 QString displayFileName(const QString& path);
 
+// Returns text on one line, its control characters escaped as a terminal shows them (\n, \t, \r, \x1b): a name can
+// hold a line break or an escape sequence, which written raw would split a line of a report or drive the terminal.
+QString escapeControlCharacters(const QString& text);
+
 // Returns true when path holds a byte that is not valid UTF-8, so that it cannot pass through an interface that
 // takes text (a process argument, a URL) and has to be handed over as bytes.
 bool hasUndecodableBytes(const QString& path);

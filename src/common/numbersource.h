@@ -19,9 +19,20 @@ struct NumberSource
     QString part;
     int line = 0;
     QString text;
+    // Of a phone number found as one: the number as the line writes it ("+44 (0)20 7946 0958") and its extension
+    // ("12" of "ext. 12"). Both empty for digits found by their count, which are what the line holds.
+    QString written{};
+    QString extension{};
 
     bool isKnown() const { return page > 0; }
     friend bool operator==(const NumberSource&, const NumberSource&) = default;
+};
+
+// How a run finds numbers: tokens of digits of the ticked counts, or phone numbers as libphonenumber reads them for
+// a region, reported in their E.164 form.
+enum class FindBy {
+    Lengths,
+    Phone,
 };
 
 // A number as a run reports it, with its source.

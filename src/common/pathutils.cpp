@@ -3,6 +3,9 @@
 
 #include "filenames.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,4 +67,9 @@ QString CollapseSeparators(const QString& path)
         result.append(c);
     }
     return result;
+}
+
+QString absoluteCleanPath(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }

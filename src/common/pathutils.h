@@ -27,3 +27,7 @@ bool IsRegularFile(const QString& path);
 
 // Returns path with every run of "/" made single.
 QString CollapseSeparators(const QString& path);
+
+// Returns path made absolute from the current folder, without "." and ".." steps or repeated "/". Links are not
+// followed.
+QString absoluteCleanPath(const QString& path);

@@ -19,6 +19,7 @@ const QString ConverterKey = u"Converter"_s;
 const QString ReadScannedPagesKey = u"ReadScannedPages"_s;
 const QString KeepOnlyValidKey = u"KeepOnlyValid"_s;
 const QString RegionKey = u"Region"_s;
+const QString FindByKey = u"FindBy"_s;
 const QString RecognitionLanguagesKey = u"RecognitionLanguages"_s;
 } // namespace
 
@@ -113,6 +114,16 @@ void Settings::setRegion(const QString& region)
     setValue(RegionKey, region);
 }
 
+FindBy Settings::findBy() const
+{
+    return value(FindByKey) == u"phone"_s ? FindBy::Phone : FindBy::Lengths;
+}
+
+void Settings::setFindBy(FindBy by)
+{
+    setValue(FindByKey, by == FindBy::Phone ? u"phone"_s : u"lengths"_s);
+}
+
 QString Settings::recognitionLanguages() const
 {
     const QString languages = value(RecognitionLanguagesKey).trimmed();
@@ -144,18 +155,6 @@ void Settings::setSnapshot(const QString& snapshot)
     setValue(SnapshotKey, snapshot);
 }
 
-QList<int> Settings::PhoneLengthStates::tickedLengths() const
-{
-    if (firstStart)
-        return QList<int>(PhoneLengthRange::FirstStartLengths.begin(), PhoneLengthRange::FirstStartLengths.end());
-    QList<int> lengths;
-    for (int i = 0; i < PhoneLengthRange::Count; ++i) {
-        if (boxes[static_cast<size_t>(i)] == 1)
-            lengths.append(PhoneLengthRange::Shortest + i);
-    }
-    return lengths;
-}
-
 Settings::PhoneLengthStates Settings::phoneLengthStates(qint64 startCount) const
 {
     PhoneLengthStates states;
@@ -166,12 +165,6 @@ Settings::PhoneLengthStates Settings::phoneLengthStates(qint64 startCount) const
             states.boxes[static_cast<size_t>(i)] = state;
     }
     return states;
-}
-
-QList<int> Settings::tickedPhoneLengths() const
-{
-    // A counter that is no number starts again from its default at the window's next start.
-    return phoneLengthStates(strictNumber(loads()).value_or(0) + 1).tickedLengths();
 }
 
 std::optional<qint64> Settings::strictNumber(const QString& text)

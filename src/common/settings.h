@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "numbersource.h"
 #include "phonelengthrange.h"
 
 #include <QList>
@@ -58,28 +59,26 @@ public:
     // window decides what an empty or unknown code stands for.
     QString region() const;
     void setRegion(const QString& region);
+    // "FindBy": "phone" finds phone numbers for the region; "lengths", absent or anything else finds the numbers of
+    // the ticked lengths.
+    FindBy findBy() const;
+    void setFindBy(FindBy by);
     // "RecognitionLanguages": the languages scanned pages are recognised in, tesseract's codes joined by "+"
     // ("eng+deu"). Absent or blank reads as "eng"; any other value is returned as stored, for the reader to judge.
     QString recognitionLanguages() const;
     void setRecognitionLanguages(const QString& languages);
 
-    // The phone-length boxes as a start of the window sets them. The window and the command line both read them
-    // through phoneLengthStates(), so they always agree on the lengths.
+    // The phone-length boxes as a start of the window sets them. The command line never reads them: its lengths are
+    // its own.
     struct PhoneLengthStates
     {
         bool firstStart = false; // PhoneLengthRange::FirstStartLengths are ticked and the stored boxes are not read
         // 0 unticked, 1 ticked, 2 greyed; nullopt when the stored value is no state a box can take.
         std::array<std::optional<int>, PhoneLengthRange::Count> boxes{};
-
-        // Returns the lengths of the ticked boxes (state 1), in increasing order.
-        QList<int> tickedLengths() const;
     };
 
     // Returns the boxes as the start whose counter (after counting it) is startCount sets them.
     PhoneLengthStates phoneLengthStates(qint64 startCount) const;
-
-    // Returns the digit counts that the window's next start ticks.
-    QList<int> tickedPhoneLengths() const;
 
     // Returns the leading number of text, rounded, or 0 when it has none: how stored box states are read.
     static int lenientNumber(const QString& text);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "pageparts.h" // pageOfWhole(), pageOfStretch() and placedAfter() re-base its pages
+#include "readerprotocol.h"
 #include "unreadablereasons.h"
 
 #include <QList>
@@ -37,8 +39,21 @@ struct ContainerParts
     friend bool operator==(const ContainerParts&, const ContainerParts&) = default;
 };
 
+// Returns the reader's PartSeparator, " > ".
+inline QLatin1StringView partSeparator()
+{
+    return QLatin1StringView(ReaderProtocol::PartSeparator.data(),
+                             static_cast<qsizetype>(ReaderProtocol::PartSeparator.size()));
+}
+
 // Returns the name a part of the file at path goes by in results and reports: "path > name", or path for "".
 inline QString partFileName(const QString& path, const QString& name)
 {
-    return name.isEmpty() ? path : path + QStringLiteral(" > ") + name;
+    return name.isEmpty() ? path : path + partSeparator() + name;
+}
+
+// Returns true when name is that of a part of the file at path, however deep.
+inline bool isPartOf(const QString& name, const QString& path)
+{
+    return name.startsWith(path) && QStringView(name).sliced(path.size()).startsWith(partSeparator());
 }

@@ -15,8 +15,12 @@
 
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <utility>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -30,26 +34,40 @@ namespace {
 // Enough of the converter's standard error to find its complaint about the password, which comes first.
 constexpr qsizetype KeptErrorOutput = 4096;
 
-QString linkToInput(const QString& inputPath, const QString& outputPath)
+QString linkToInput(const QString& inputPath, const QString& workFolder)
 {
-    QString link = outputPath;
-    link.replace(link.size() - 4, 4, u".input"_s);
+    QTemporaryFile reserved(workFolder + u"/input-XXXXXX"_s);
+    if (!reserved.open())
+        return QString();
+    const QString link = reserved.fileName();
+    reserved.close();
+    reserved.remove();
     if (::symlink(encodeFileName(inputPath).constData(), encodeFileName(link).constData()) != 0)
         return QString();
     return link;
 }
 
+// The path by which this process opens the file open as descriptor, even one without a name.
+QString descriptorPath(int descriptor)
+{
+    return u"/proc/self/fd/"_s + QString::number(descriptor);
+}
+
 } // namespace
 
-ExtractedText::ExtractedText(QString path, bool ownsFile)
+ExtractedText::ExtractedText(QString path)
     : m_path(std::move(path))
-    , m_ownsFile(ownsFile)
+{ }
+
+ExtractedText::ExtractedText(int descriptor)
+    : m_path(descriptorPath(descriptor))
+    , m_descriptor(descriptor)
 { }
 
 ExtractedText::~ExtractedText()
 {
-    if (m_ownsFile)
-        QFile::remove(m_path);
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
 }
 
 bool Converter::isPlainText(const QString& path)
@@ -88,14 +106,22 @@ QStringList Converter::arguments(const ConversionRequest& request, const QString
     return args;
 }
 
-QString Converter::nextOutputPath() const
+int Converter::newOutputFile() const
 {
-    // Creating the file reserves its name: the converter then writes only to a file of ours.
-    QTemporaryFile file(m_workFolder + u"/text-XXXXXX.txt"_s);
-    file.setAutoRemove(false);
-    if (m_workFolder.isEmpty() || !file.open())
-        return QString();
-    return file.fileName();
+    if (m_workFolder.isEmpty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    const QByteArray folder = encodeFileName(m_workFolder);
+    const int file = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (file >= 0 || (errno != EOPNOTSUPP && errno != EISDIR))
+        return file;
+    // A file system without unnamed files: the name goes as soon as the file is made.
+    QByteArray pattern = folder + "/text-XXXXXX";
+    const int named = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (named >= 0)
+        ::unlink(pattern.constData());
+    return named;
 }
 
 ConversionJob* Converter::start(const ConversionRequest& request, QObject* parent) const
@@ -109,7 +135,7 @@ ConversionJob* Converter::start(const ConversionRequest& request, QObject* paren
     }
     const QString inputPath = QFileInfo(request.filePath).absoluteFilePath();
     if (isPlainText(request.filePath) && !request.forceDocument) {
-        job->complete({ConversionOutcome::TextWritten, std::make_shared<ExtractedText>(inputPath, false), QString()});
+        job->complete({ConversionOutcome::TextWritten, std::make_shared<ExtractedText>(inputPath), QString()});
         return job;
     }
     if (!isAvailable()) {
@@ -117,17 +143,20 @@ ConversionJob* Converter::start(const ConversionRequest& request, QObject* paren
                        u"pdftotext was not found (install the package poppler-utils)"_s});
         return job;
     }
-    job->m_outputPath = nextOutputPath();
-    if (job->m_outputPath.isEmpty()) {
+    job->m_outputFile = newOutputFile();
+    if (job->m_outputFile < 0) {
         job->complete({ConversionOutcome::FailedToStart, nullptr,
                        u"The work folder %1 cannot be written."_s.arg(QDir::toNativeSeparators(m_workFolder))});
         return job;
     }
+    // The converter opens the unnamed file through the descriptor it inherits.
+    const int outputFile = job->m_outputFile;
+    job->m_outputPath = u"/dev/fd/"_s + QString::number(outputFile);
 
     ConversionRequest handedOver = request;
     handedOver.filePath = inputPath;
     if (hasUndecodableBytes(inputPath)) {
-        job->m_linkPath = linkToInput(inputPath, job->m_outputPath);
+        job->m_linkPath = linkToInput(inputPath, m_workFolder);
         if (job->m_linkPath.isEmpty()) {
             job->removeOutput();
             job->complete({ConversionOutcome::NameNotCarried, nullptr, QString()});
@@ -145,10 +174,11 @@ ConversionJob* Converter::start(const ConversionRequest& request, QObject* paren
     // Dies with the program, even one killed outright, so no converter outlives it. A parent that died before
     // the call leaves nothing to wait for.
     const pid_t program = ::getpid();
-    process->setChildProcessModifier([program] {
+    process->setChildProcessModifier([program, outputFile] {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != program)
             ::_exit(127);
+        ::fcntl(outputFile, F_SETFD, 0);
     });
     QObject::connect(process, &QProcess::readyReadStandardError, job, &ConversionJob::takeErrorOutput);
     QObject::connect(process, &QProcess::finished, job, [job](int exitCode, QProcess::ExitStatus status) {
@@ -210,10 +240,9 @@ void ConversionJob::processEnded(int exitCode, bool crashed)
     } else if (crashed) {
         removeOutput();
         complete({ConversionOutcome::Crashed, nullptr, QString()});
-    } else if (exitCode == 0 && QFileInfo(m_outputPath).isFile()) {
+    } else if (exitCode == 0) {
         removeLink();
-        auto text = std::make_shared<ExtractedText>(m_outputPath, true);
-        m_outputPath.clear();
+        auto text = std::make_shared<ExtractedText>(std::exchange(m_outputFile, -1));
         complete({ConversionOutcome::TextWritten, std::move(text), QString()});
     } else if (exitCode == 1 && m_errorOutput.contains("Incorrect password")) {
         removeOutput();
@@ -256,9 +285,9 @@ void ConversionJob::deliver()
 
 void ConversionJob::removeOutput()
 {
-    if (!m_outputPath.isEmpty())
-        QFile::remove(m_outputPath);
-    m_outputPath.clear();
+    if (m_outputFile >= 0)
+        ::close(m_outputFile);
+    m_outputFile = -1;
     removeLink();
 }
 

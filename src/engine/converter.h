@@ -39,22 +39,27 @@ enum class ConversionOutcome {
     Cancelled,
 };
 
-// The text file the converter made of one document. A file in the private work folder is removed when the last
-// reference goes; a plain-text input is its own text and is never touched.
+// The text file the converter made of one document. The converter's file has no name in the private work folder, so
+// nothing of it is left behind even when the program is killed outright; it is reached through its descriptor,
+// which closes when the last reference goes. A plain-text input is its own text and is never touched.
 class ExtractedText final
 {
 public:
-    ExtractedText(QString path, bool ownsFile);
+    // The user's own file at path.
+    explicit ExtractedText(QString path);
+    // The unnamed file open as descriptor, which is taken over.
+    explicit ExtractedText(int descriptor);
     ~ExtractedText();
     ExtractedText(const ExtractedText&) = delete;
     ExtractedText& operator=(const ExtractedText&) = delete;
 
+    // A path this process can open the text by.
     const QString& path() const { return m_path; }
-    bool ownsFile() const { return m_ownsFile; }
+    bool ownsFile() const { return m_descriptor >= 0; }
 
 private:
     QString m_path;
-    bool m_ownsFile;
+    int m_descriptor = -1;
 };
 
 struct ConversionResult
@@ -94,7 +99,8 @@ public:
     ConversionJob* start(const ConversionRequest& request, QObject* parent = nullptr) const;
 
 private:
-    QString nextOutputPath() const;
+    // Returns a descriptor of a new file without a name in the work folder, or -1 with errno set.
+    int newOutputFile() const;
 
     QString m_program;
     QString m_workFolder;
@@ -128,7 +134,8 @@ private:
     void removeLink();
 
     QProcess* m_process = nullptr;
-    QString m_outputPath; // while set, the job owns the file there
+    int m_outputFile = -1; // while set, the job owns the unnamed file the converter writes
+    QString m_outputPath; // where the converter writes it
     QString m_linkPath; // while set, the job owns the link to the input there
     QByteArray m_errorOutput; // the start of what the converter said on standard error
     ConversionResult m_result;

@@ -94,7 +94,7 @@ std::optional<StateReason> reasonOf(const ReaderProtocol::StateAnswer& state, co
         case DocumentState::UnpackRefused:
             return StateReason{state.kind == ReaderProtocol::DocumentKind::Image ? UnreadableReason::PictureTooLarge
                                                                                  : UnreadableReason::UnpackRefused,
-                               {}};
+                               state.error > 0 ? QString::number(state.error) : QString()};
         case DocumentState::NestedTooDeep:
             return StateReason{UnreadableReason::NestedTooDeep, {}};
     }
@@ -425,6 +425,10 @@ void ReadJob::finishWith(const WorkerAnswer& answer, bool counted)
     switch (answer.kind) {
         case WorkerAnswer::Kind::TimedOut:
             return failed(UnreadableReason::TimedOut, QString::number(answer.timeoutSeconds));
+        case WorkerAnswer::Kind::DocumentTimedOut:
+            return failed(UnreadableReason::DocumentTimedOut, QString::number(answer.timeoutSeconds));
+        case WorkerAnswer::Kind::TooManyPages:
+            return failed(UnreadableReason::TooManyPages);
         case WorkerAnswer::Kind::Crashed:
             return failed(UnreadableReason::ReaderCrashed);
         case WorkerAnswer::Kind::OutOfMemory:
@@ -440,6 +444,7 @@ void ReadJob::finishWith(const WorkerAnswer& answer, bool counted)
         result.status = ReadResult::Status::Text;
         // A container's text comes whole, its documents inside judged and named together.
         result.streamed = m_request.streamPages && !counted && !answer.cameWhole;
+        result.textOfItsOwn = answer.documentKind == ReaderProtocol::DocumentKind::Text;
         addContainerAnswer(result, answer, 0);
         return complete(std::move(result));
     }
@@ -453,14 +458,8 @@ void ReadJob::finishWith(const WorkerAnswer& answer, bool counted)
 void ReadJob::addContainerAnswer(ReadResult& result, const WorkerAnswer& answer, int pagesBefore) const
 {
     result.text += answer.text;
-    for (PagePart part : answer.parts) {
-        part.page += pagesBefore;
-        result.parts.append(std::move(part));
-    }
-    for (PartStart start : answer.partStarts) {
-        start.page += pagesBefore;
-        result.containerParts.starts.append(std::move(start));
-    }
+    result.parts.append(placedAfter(answer.parts, pagesBefore));
+    result.containerParts.starts.append(placedAfter(answer.partStarts, pagesBefore));
     for (const WorkerPart& part : answer.unreadableParts) {
         if (const std::optional<StateReason> why = reasonOf(part.state, part.name, !m_request.password.isEmpty()))
             result.containerParts.unreadable.append({part.name, why->reason, why->detail});
@@ -527,11 +526,11 @@ bool ReadJob::startRange()
         // in the range whose pages are handed on next.
         connect(range.worker, &ReaderWorker::pageStarted, this, [this, index](int page, int) {
             if (index == m_frontRange)
-                Q_EMIT pageStarted(m_ranges[index].first + page - 1, m_documentPages);
+                Q_EMIT pageStarted(pageOfWhole(m_ranges[index].first, page), m_documentPages);
         });
         connect(range.worker, &ReaderWorker::pageRecognising, this, [this, index](int page, int) {
             if (index == m_frontRange)
-                Q_EMIT pageRecognising(m_ranges[index].first + page - 1, m_documentPages);
+                Q_EMIT pageRecognising(pageOfWhole(m_ranges[index].first, page), m_documentPages);
         });
     }
     connect(range.worker, &ReaderWorker::pageRead, this, [this, index](const QByteArray& text, const PageParts& parts) {

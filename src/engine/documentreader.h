@@ -79,6 +79,9 @@ struct ReadResult
     ContainerParts containerParts; // for a container: the documents inside, where they begin, which were unreadable
     UnreadableReason reason = UnreadableReason::Protected; // for Unreadable
     QString detail; // see UnreadableReason
+    // For Text: the document is itself text (a text file), read as it is. Its few printable characters are all it
+    // holds, never the sign of a scanned page, so it is not judged by whether it holds readable text.
+    bool textOfItsOwn = false;
 
     // Returns the text's lines without line breaks. A text file that cannot be read is reported through reporter.
     QStringList lines(ErrorReporter& reporter) const;

@@ -2,16 +2,11 @@
 #include "extractionrun.h"
 
 #include "errorreport.h"
-#include "filenames.h"
-#include "numberscan.h"
-#include "phonelengthrange.h"
 #include "readabletext.h"
-#include "textreading.h"
+#include "textscan.h"
 
-#include <QFile>
 #include <QFutureWatcher>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -21,186 +16,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int ShortestLength = PhoneLengthRange::Shortest;
-constexpr int LongestLength = PhoneLengthRange::Longest;
 // A text up to this size (a few dozen pages) is scanned on the thread that received it: in well under a millisecond.
 constexpr qsizetype InlineScanBytes = 256 * 1024;
-// A text longer than this is scanned in pieces, on every pool thread at once.
-constexpr qsizetype PieceScanBytes = 1024 * 1024;
 // The numbers of the file reported next go on in batches of this many as its pages are scanned, before all of them
 // are read: a long document's numbers are out by the time its last page is, and the run holds fewer of them.
 constexpr qsizetype EarlyReportNumbers = 4096;
 // The most of one document's text kept for the cache: a longer one is read again when it is needed again.
 constexpr qsizetype MaximumKeptBytes = 64LL * 1024 * 1024;
 
-struct ScanOutcome
+// What a file whose text arrives now is scanned for: the phone numbers of the run's matcher, or the wanted digit
+// counts as they stand now.
+ScanTarget targetOf(const PhoneLengths& lengths, const std::shared_ptr<const PhoneMatcher>& phones)
 {
-    QByteArray text; // the document's text, when it is to be kept and was read from a file
-    QList<FoundNumber> found;
-    bool noText = false;
-    QList<UnreadablePart> unreadableParts; // of a container: the documents inside that could not be read
-    QStringList reports;
-};
-
-// Gives each number of a container's text the name and page of the document inside that holds it.
-void placeInParts(QList<FoundNumber>& found, const QList<PartStart>& starts)
-{
-    qsizetype next = 0;
-    for (FoundNumber& number : found) {
-        NumberSource& source = number.source;
-        while (next < starts.size() && starts.at(next).page <= source.page)
-            ++next;
-        if (next == 0)
-            continue;
-        const PartStart& start = starts.at(next - 1);
-        source.file = partFileName(source.file, start.name);
-        source.page = source.page - start.page + 1;
-    }
-}
-
-// Returns the documents of a container's text whose pages hold no readable text (scans, when recognition is off).
-QList<UnreadablePart> partsWithoutText(const QByteArray& text, const QList<PartStart>& starts)
-{
-    // The pages, each without its form feed; the text after the last form feed is no page.
-    QList<QByteArrayView> pages;
-    for (qsizetype start = 0, end = text.indexOf('\f'); end >= 0; start = end + 1, end = text.indexOf('\f', start))
-        pages.append(QByteArrayView(text).sliced(start, end - start));
-    QList<UnreadablePart> unreadable;
-    for (qsizetype i = 0; i < starts.size(); ++i) {
-        qsizetype page = starts.at(i).page - 1;
-        const qsizetype end = std::min(i + 1 < starts.size() ? starts.at(i + 1).page - 1 : pages.size(), pages.size());
-        // A page's lines are made only while the judgement needs them: most documents settle it on their first.
-        QStringList lines;
-        qsizetype line = 0;
-        const bool noText = NoTextInLines([&](QString& next) {
-            while (line >= lines.size()) {
-                if (page >= end)
-                    return false;
-                lines = TextToLines(pages.at(page++).toByteArray());
-                line = 0;
-            }
-            next = lines.at(line++);
-            return true;
-        });
-        if (noText)
-            unreadable.append({starts.at(i).name, UnreadableReason::TextUnreadable, {}});
-    }
-    return unreadable;
-}
-
-// Scans one page a reader worker sent, numbering its pages after the pageOffset pages before it. May run on a pool
-// thread: it touches nothing but its arguments.
-QList<FoundNumber> scanPage(const QString& file, QByteArray page, const PageParts& parts, const LengthTable& wanted,
-                            int pageOffset, const std::atomic<bool>& cancelled)
-{
-    // Each page ends in a form feed, and a line break straight after one starts no line: a page read alone is
-    // numbered as it would be within the whole text.
-    if (page.startsWith("\r\n"))
-        page.remove(0, 2);
-    else if (page.startsWith('\n'))
-        page.remove(0, 1);
-    QList<FoundNumber> found = numbersInLines(file, TextToLines(page), parts, wanted, cancelled);
-    for (FoundNumber& number : found)
-        number.source.page += pageOffset;
-    return found;
-}
-
-// Judges and scans one document's text. Runs on a pool thread, so it touches nothing but its arguments. keepText:
-// hand back the text of a file too, so that it can be kept.
-ScanOutcome scanExtractedText(const QString& file, const ReadResult& text, LengthTable wanted, bool keepText,
-                              std::shared_ptr<const std::atomic<bool>> cancelled)
-{
-    ScanOutcome outcome;
-    RecordingReporter reporter;
-    QStringList lines;
-    if (keepText && text.file) {
-        QFile textFile;
-        if (openByNameBytes(textFile, text.file->path()) == 0) {
-            outcome.text = textFile.readAll();
-            if (textFile.error() == QFileDevice::NoError)
-                lines = TextToLines(outcome.text);
-            else
-                outcome.text.clear();
-        }
-    }
-    if (outcome.text.isEmpty())
-        lines = text.lines(reporter);
-    const ContainerParts& inside = text.containerParts;
-    if (inside.isEmpty()) {
-        outcome.noText = NoTextInLines(lines);
-    } else {
-        // A container is judged by the documents inside, each on its own; the reasons of those the worker could
-        // not read come first, in the order it met them.
-        outcome.unreadableParts = inside.unreadable + partsWithoutText(text.text, inside.starts);
-    }
-    outcome.found = numbersInLines(file, std::move(lines), text.parts, wanted, *cancelled);
-    placeInParts(outcome.found, inside.starts);
-    outcome.reports = std::move(reporter.reports);
-    return outcome;
-}
-
-// Part of a long text, from a page's start to a page's end, or the judgement of the whole text.
-struct TextPiece
-{
-    qsizetype from = 0;
-    qsizetype to = 0;
-    int pageOffset = 0; // the pages before it
-    int pages = 0;
-    bool judgement = false;
-};
-
-// Judges and scans one document's long text, read into memory, in pieces on the pool's threads: the same outcome
-// as scanExtractedText's. Pieces end where pages do, which no number crosses.
-QFuture<ScanOutcome> scanInPieces(const QString& file, const ReadResult& text, const LengthTable& wanted,
-                                  std::shared_ptr<const std::atomic<bool>> cancelled)
-{
-    const QByteArray& whole = text.text;
-    // A few pieces a thread, so that the threads end close together.
-    const qsizetype count = std::clamp<qsizetype>(whole.size() / PieceScanBytes, 1,
-                                                  4 * std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
-    QList<TextPiece> pieces{TextPiece{.judgement = true}};
-    int pages = 0;
-    for (qsizetype k = 1, from = 0; from < whole.size(); ++k) {
-        const qsizetype pageEnd = k < count ? whole.indexOf('\f', k * (whole.size() / count)) : -1;
-        const qsizetype to = pageEnd < 0 ? whole.size() : pageEnd + 1;
-        if (to <= from)
-            continue;
-        const int piecePages = static_cast<int>(QByteArrayView(whole).sliced(from, to - from).count('\f'));
-        pieces.append(TextPiece{from, to, pages, piecePages, false});
-        pages += piecePages;
-        from = to;
-    }
-
-    const auto scan = [file, text, wanted, cancelled](const TextPiece& piece) {
-        ScanOutcome outcome;
-        const ContainerParts& inside = text.containerParts;
-        if (piece.judgement) {
-            if (inside.isEmpty())
-                outcome.noText = holdsNoReadableText(std::string_view(text.text.constData(), text.text.size()));
-            else
-                outcome.unreadableParts = inside.unreadable + partsWithoutText(text.text, inside.starts);
-            return outcome;
-        }
-        PageParts parts;
-        for (PagePart part : text.parts) {
-            if (part.page > piece.pageOffset && part.page <= piece.pageOffset + piece.pages) {
-                part.page -= piece.pageOffset;
-                parts.append(std::move(part));
-            }
-        }
-        const QByteArray pieceText = text.text.sliced(piece.from, piece.to - piece.from);
-        outcome.found = piece.from == 0 ? numbersInLines(file, TextToLines(pieceText), parts, wanted, *cancelled)
-                                        : scanPage(file, pieceText, parts, wanted, piece.pageOffset, *cancelled);
-        placeInParts(outcome.found, inside.starts);
-        return outcome;
-    };
-    const auto gather = [](ScanOutcome& outcome, const ScanOutcome& piece) {
-        outcome.found += piece.found;
-        outcome.noText = outcome.noText || piece.noText;
-        outcome.unreadableParts += piece.unreadableParts;
-    };
-    return QtConcurrent::mappedReduced<ScanOutcome>(std::move(pieces), scan, gather,
-                                                    QtConcurrent::OrderedReduce | QtConcurrent::SequentialReduce);
+    return ScanTarget{lengths.table(), phones};
 }
 
 ErrorReporter& standardErrorReporter()
@@ -232,7 +60,7 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
         QList<FoundNumber> found;
         // While a reader worker's pages arrive one by one: each is scanned at once and kept only while the
         // document's text fits its share of the cache.
-        LengthTable wanted{};
+        ScanTarget target;
         bool pagesBegun = false;
         int pagesScanned = 0; // form feeds seen, so the next page's numbers know their page
         QByteArray keptText;
@@ -240,12 +68,13 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
         bool textTooLong = false;
         QByteArray unjudged; // the text from the start until it holds readable text, which settles the judgement
         bool holdsText = false;
+        bool textOfItsOwn = false; // see ReadResult
         // Pages waiting for a scan on a pool thread, kept in order: a long page is not scanned on the run's thread.
         struct PageScan
         {
             QByteArray text;
-            PageParts parts;
-            int pageOffset = 0;
+            PageParts parts; // with the pages they stand on in the whole document
+            int pagesBefore = 0;
         };
         QList<PageScan> waitingPages;
         bool pagesScanning = false;
@@ -329,6 +158,7 @@ void ExtractionRun::Impl::startFiles()
                 result.text = kept->text;
                 result.parts = kept->parts;
                 result.containerParts = kept->containerParts;
+                result.textOfItsOwn = kept->textOfItsOwn;
                 // Answered from the event loop, as a reader answers, so the order of signals stays the same.
                 QMetaObject::invokeMethod(
                     q, [self = shared_from_this(), index, result] { self->onRead(index, result); },
@@ -364,17 +194,18 @@ void ExtractionRun::Impl::onPage(int index, const QByteArray& text, const PagePa
     Entry& entry = entries[static_cast<size_t>(index)];
     if (!entry.pagesBegun) {
         entry.pagesBegun = true;
-        for (int length = ShortestLength; length <= LongestLength; ++length)
-            entry.wanted[static_cast<size_t>(length)] = q->m_lengths.contains(length);
+        entry.target = targetOf(q->m_lengths, q->m_phoneMatcher);
     }
 
-    const int pageOffset = entry.pagesScanned;
+    // The page's parts name lines of this page alone.
+    const int pagesBefore = entry.pagesScanned;
+    PageParts placed = placedAfter(parts, pagesBefore);
     entry.pagesScanned += static_cast<int>(text.count('\f'));
     if (!entry.pagesScanning && text.size() <= InlineScanBytes) {
-        entry.found.append(scanPage(files.at(index), text, parts, entry.wanted, pageOffset, *cancelled));
+        entry.found.append(numbersInPages(files.at(index), text, pagesBefore, placed, entry.target, *cancelled));
         reportFrontEarly(index);
     } else {
-        entry.waitingPages.append(Entry::PageScan{text, parts, pageOffset});
+        entry.waitingPages.append(Entry::PageScan{text, placed, pagesBefore});
         if (!entry.pagesScanning)
             scanWaitingPages(index);
     }
@@ -391,10 +222,7 @@ void ExtractionRun::Impl::onPage(int index, const QByteArray& text, const PagePa
         const qsizetype share = qMin<qsizetype>(MaximumKeptBytes, q->m_cache->limit() / 4);
         if (entry.keptText.size() + text.size() <= share) {
             entry.keptText.append(text);
-            for (PagePart part : parts) {
-                part.page += entry.pagesScanned - 1;
-                entry.keptParts.append(std::move(part));
-            }
+            entry.keptParts.append(std::move(placed));
         } else {
             entry.textTooLong = true;
             entry.keptText = QByteArray();
@@ -415,10 +243,10 @@ void ExtractionRun::Impl::scanWaitingPages(int index)
     });
     // Every page that came meanwhile goes at once, in order.
     watcher->setFuture(QtConcurrent::run([file = files.at(index), pages = std::exchange(entry.waitingPages, {}),
-                                          wanted = entry.wanted, cancelled = cancelled] {
+                                          target = entry.target, cancelled = cancelled] {
         QList<FoundNumber> found;
         for (const Entry::PageScan& page : pages)
-            found.append(scanPage(file, page.text, page.parts, wanted, page.pageOffset, *cancelled));
+            found.append(numbersInPages(file, page.text, page.pagesBefore, page.parts, target, *cancelled));
         return found;
     }));
 }
@@ -445,9 +273,9 @@ void ExtractionRun::Impl::finishPages(int index)
     Entry& entry = entries[static_cast<size_t>(index)];
     entry.state = State::Ready;
     if (entry.cacheKey && !entry.textTooLong)
-        q->m_cache->insert(*entry.cacheKey, entry.keptText, entry.keptParts);
+        q->m_cache->insert(*entry.cacheKey, entry.keptText, entry.keptParts, {}, entry.textOfItsOwn);
     entry.cacheKey.reset();
-    if (!entry.holdsText &&
+    if (!entry.holdsText && !entry.textOfItsOwn &&
         holdsNoReadableText(std::string_view(entry.unjudged.constData(), size_t(entry.unjudged.size()))))
         entry.reason = UnreadableReason::TextUnreadable;
     entry.keptText = QByteArray();
@@ -460,6 +288,7 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
     Entry& entry = entries[static_cast<size_t>(index)];
     entry.job = nullptr;
     --reading;
+    entry.textOfItsOwn = result.textOfItsOwn;
 
     if (stopping || result.status == ReadResult::Status::Cancelled) {
         entry.state = State::Ready;
@@ -473,16 +302,14 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
         entry.state = State::Scanning;
         entry.textFile = result.file;
         if (entry.cacheKey && !result.file) {
-            q->m_cache->insert(*entry.cacheKey, result.text, result.parts, result.containerParts);
+            q->m_cache->insert(*entry.cacheKey, result.text, result.parts, result.containerParts, result.textOfItsOwn);
             entry.cacheKey.reset();
         }
-        LengthTable wanted{};
-        for (int length = ShortestLength; length <= LongestLength; ++length)
-            wanted[static_cast<size_t>(length)] = q->m_lengths.contains(length);
+        const ScanTarget target = targetOf(q->m_lengths, q->m_phoneMatcher);
         if (!result.file && result.text.size() <= InlineScanBytes) {
             // Handing a short text to a pool thread and back costs more than scanning it here. Its numbers are
             // reported before the next file is started, whose password question may hold everything up.
-            takeScan(index, scanExtractedText(files.at(index), result, wanted, false, cancelled));
+            takeScan(index, scanExtractedText(files.at(index), result, target, false, *cancelled));
         } else {
             ++scanning;
             auto* watcher = new QFutureWatcher<ScanOutcome>(q);
@@ -491,11 +318,8 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
                 // Taken, not copied, so that the numbers are freed by whoever holds them last, not by the watcher.
                 self->onScanned(index, watcher->future().takeResult());
             });
-            const std::shared_ptr<const std::atomic<bool>> stopped(cancelled);
-            watcher->setFuture(!result.file && result.text.size() > PieceScanBytes
-                                   ? scanInPieces(files.at(index), result, wanted, stopped)
-                                   : QtConcurrent::run(scanExtractedText, files.at(index), result, wanted,
-                                                       entry.cacheKey.has_value(), stopped));
+            watcher->setFuture(
+                scanExtractedTextOnPool(files.at(index), result, target, entry.cacheKey.has_value(), cancelled));
         }
     } else {
         entry.reason = result.reason;
@@ -528,8 +352,8 @@ void ExtractionRun::Impl::takeScan(int index, ScanOutcome outcome)
         entry.found = std::move(outcome.found);
         entry.unreadableParts = std::move(outcome.unreadableParts);
         if (entry.cacheKey && !outcome.text.isEmpty())
-            q->m_cache->insert(*entry.cacheKey, outcome.text);
-        if (outcome.noText)
+            q->m_cache->insert(*entry.cacheKey, outcome.text, {}, {}, entry.textOfItsOwn);
+        if (outcome.noText && !entry.textOfItsOwn)
             entry.reason = UnreadableReason::TextUnreadable;
     }
 }

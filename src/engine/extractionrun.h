@@ -30,6 +30,7 @@ struct RunSummary
 };
 
 class ErrorReporter;
+class PhoneMatcher;
 
 // One extraction over a list of files: reads each, judges and scans its text, and reports the numbers whose
 // digit count is in the chosen set. Numbers always arrive in file, line and token order, whatever the number of
@@ -56,6 +57,9 @@ public:
     void setRecognitionLanguages(const QString& languages);
     // Where failures to read a converted text go; standard error when none is set. Must outlive the run.
     void setErrorReporter(ErrorReporter* reporter);
+    // Finds the phone numbers matcher finds, each in its E.164 form, in place of the numbers of the wanted lengths;
+    // null, as at first, goes back to the lengths. Read at each file.
+    void setPhoneMatcher(std::shared_ptr<const PhoneMatcher> matcher) { m_phoneMatcher = std::move(matcher); }
     // Where texts read are kept for later runs, and looked up before a file is read; none when null. Must outlive
     // the run.
     void setTextCache(TextCache* cache) { m_cache = cache; }
@@ -97,5 +101,6 @@ private:
     PasswordProvider m_passwordProvider;
     ErrorReporter* m_reporter = nullptr;
     TextCache* m_cache = nullptr;
+    std::shared_ptr<const PhoneMatcher> m_phoneMatcher;
     std::shared_ptr<Impl> m_impl; // shared: a signal handler may start the next run while this one unwinds
 };

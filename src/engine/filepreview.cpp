@@ -74,7 +74,7 @@ void FilePreview::read(const QString& filePath, const QString& password, bool re
         const auto start =
             std::find_if(starts.cbegin(), starts.cend(), [&part](const PartStart& each) { return each.name == part; });
         if (kept && (part.isEmpty() || start != starts.cend())) {
-            const int pageInText = part.isEmpty() ? page : start->page + page - 1;
+            const int pageInText = part.isEmpty() ? page : pageOfWhole(start->page, page);
             answer(request, filePath, rowsOfText(filePath, TextToLines(kept->text), pageInText));
             return;
         }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "numberscan.h"
 
+#include "phonematcher.h"
 #include "phonescanner.h"
 
 #include <algorithm>
@@ -44,9 +45,18 @@ PageWalker::PageWalker(QStringList lines)
     : m_lines(std::move(lines))
 { }
 
+PageWalker::PageWalker(QStringList lines, int firstPage)
+    : m_lines(std::move(lines))
+    , m_nextPage(firstPage)
+    , m_afterFormFeed(true)
+{ }
+
 bool PageWalker::next()
 {
-    if (++m_index >= m_lines.size())
+    ++m_index;
+    if (m_index == 0 && m_afterFormFeed && !m_lines.isEmpty() && m_lines.constFirst().isEmpty())
+        ++m_index;
+    if (m_index >= m_lines.size())
         return false;
     m_page = m_nextPage;
     m_line = m_nextLineBefore + 1;
@@ -89,35 +99,46 @@ qsizetype PageWalker::stretchAt(qsizetype position) const
     return std::upper_bound(m_breaks.begin(), m_breaks.end(), position) - m_breaks.begin();
 }
 
-QList<FoundNumber> numbersInLines(const QString& file, QStringList lines, const PageParts& parts,
-                                  const LengthTable& wanted, const std::atomic<bool>& cancelled)
+QList<FoundNumber> numbersInLines(const QString& file, PageWalker walker, const PageParts& parts,
+                                  const ScanTarget& target, const std::atomic<bool>& cancelled)
 {
     QList<FoundNumber> found;
     PartCursor partOf(parts);
-    PageWalker walker(std::move(lines));
+    // Numbers of one stretch share its text, so a line of many numbers holds it once.
+    qsizetype textFor = -1;
+    QString text;
+    const auto add = [&](QString number, qsizetype start, qsizetype end) -> NumberSource& {
+        const QString& line = walker.text();
+        // A number belongs to the page its first digit stands on.
+        const PageWalker::Stretch stretch = walker.stretch(walker.stretchAt(start));
+        const QStringView stretchText = QStringView(line).sliced(stretch.from, stretch.to - stretch.from);
+        if (textFor != stretch.from || stretchText.size() > NumberSource::MaxTextLength) {
+            text = sourceText(stretchText, start - stretch.from, end - stretch.from);
+            textFor = stretch.from;
+        }
+        found.append(FoundNumber{
+            std::move(number),
+            NumberSource{file, stretch.page, partOf.labelAt(stretch.page, stretch.line), stretch.line, text}});
+        return found.last().source;
+    };
     while (walker.next()) {
         if (cancelled.load(std::memory_order_relaxed))
             break;
+        textFor = -1;
         const QString& line = walker.text();
-        const QList<PhoneToken> tokens = scanPhoneTokensAt(line);
-        // Tokens of one stretch share its text, so a line of many numbers holds it once.
-        qsizetype textFor = -1;
-        QString text;
-        for (const PhoneToken& token : tokens) {
+        if (target.phones) {
+            for (const PhoneMatch& match : target.phones->matchesIn(line)) {
+                NumberSource& source = add(match.e164, match.start, match.end);
+                source.written = line.sliced(match.start, match.end - match.start);
+                source.extension = match.extension;
+            }
+            continue;
+        }
+        for (const PhoneToken& token : scanPhoneTokensAt(line)) {
             // A token holds digits only (blanks went before it was cut), so its length is its digit count.
             const qsizetype length = token.digits.size();
-            if (length > PhoneLengthRange::Longest || !wanted[static_cast<size_t>(length)])
-                continue;
-            // A number belongs to the page its first digit stands on.
-            const PageWalker::Stretch stretch = walker.stretch(walker.stretchAt(token.start));
-            const QStringView stretchText = QStringView(line).sliced(stretch.from, stretch.to - stretch.from);
-            if (textFor != stretch.from || stretchText.size() > NumberSource::MaxTextLength) {
-                text = sourceText(stretchText, token.start - stretch.from, token.end - stretch.from);
-                textFor = stretch.from;
-            }
-            found.append(FoundNumber{
-                token.digits,
-                NumberSource{file, stretch.page, partOf.labelAt(stretch.page, stretch.line), stretch.line, text}});
+            if (length <= PhoneLengthRange::Longest && target.lengths[static_cast<size_t>(length)])
+                add(token.digits, token.start, token.end);
         }
     }
     return found;

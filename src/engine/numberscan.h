@@ -3,15 +3,17 @@
 
 #include "numbersource.h"
 #include "pageparts.h"
-#include "phonelengthrange.h"
+#include "phonelengths.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <atomic>
+#include <memory>
 #include <vector>
+
+class PhoneMatcher;
 
 // Walks a converted text line by line, numbering pages and lines as a number's source numbers them: a form feed
 // ends a page, what follows it is the next page's first line, and a line break straight after it starts no line
@@ -30,7 +32,12 @@ public:
         bool isLine = true;
     };
 
+    // Walks a whole text from its start.
     explicit PageWalker(QStringList lines);
+    // Walks whole pages read apart from the text before them, from page firstPage on. They begin where a form feed
+    // ended the page before them, or where a reader worker's first page begins, so a line break at their very start
+    // starts no line.
+    PageWalker(QStringList lines, int firstPage);
 
     // Moves to the next line. Returns false after the last one.
     bool next();
@@ -53,16 +60,23 @@ private:
     int m_line = 0;
     int m_nextPage = 1;
     int m_nextLineBefore = 0; // the line on m_nextPage before the next line
+    bool m_afterFormFeed = false; // an empty first line is the line break that ended the form feed before it
 };
 
-// Which token lengths to keep, fixed for one file.
-using LengthTable = std::array<bool, PhoneLengthRange::Longest + 1>;
+// What a scan keeps of what it finds, fixed for one file: the tokens of the wanted lengths or, given a matcher, the
+// phone numbers it finds, each in its E.164 form with the form the line writes it in.
+struct ScanTarget
+{
+    LengthTable lengths{}; // lengths[n]: keep tokens of n digits
+    std::shared_ptr<const PhoneMatcher> phones{}; // when set, the lengths are not asked
+};
 
-// Returns the numbers of a wanted length in the lines of one document, each with its source (file, page, the named
-// part of parts that holds its line, line and the line's text). A number that runs over a form feed belongs to the
-// page its first digit stands on. Stops early, with what it found so far, once cancelled is set.
-QList<FoundNumber> numbersInLines(const QString& file, QStringList lines, const PageParts& parts,
-                                  const LengthTable& wanted, const std::atomic<bool>& cancelled);
+// Returns the numbers the walker's lines hold that target keeps, each with its source (file, page, the named part
+// of parts that holds its line, line and the line's text); parts name pages as the walker numbers them. A number
+// that runs over a form feed belongs to the page its first digit stands on. Stops early, with what it found so far,
+// once cancelled is set.
+QList<FoundNumber> numbersInLines(const QString& file, PageWalker walker, const PageParts& parts,
+                                  const ScanTarget& target, const std::atomic<bool>& cancelled);
 
 // Returns the lines of one page (counted from 1) of a converted text, numbered as numbersInLines() numbers a
 // number's line. A page past the end gives no lines.

@@ -18,6 +18,27 @@ struct PagePart
 // A document's parts in page and line order; empty for a document without named parts.
 using PageParts = QList<PagePart>;
 
+// A stretch of a document's pages (the pages of a range read apart, a document inside a container's text) counts
+// them from its own first page, which is page first of the whole. These turn one count into the other.
+inline int pageOfWhole(int first, int pageOfStretch)
+{
+    return first + pageOfStretch - 1;
+}
+inline int pageOfStretch(int first, int pageOfWhole)
+{
+    return pageOfWhole - first + 1;
+}
+
+// Returns pages (PageParts, PartStart lists: anything with a page) of a stretch placed in the whole, after its
+// pagesBefore pages.
+template <typename Paged>
+QList<Paged> placedAfter(QList<Paged> pages, int pagesBefore)
+{
+    for (Paged& paged : pages)
+        paged.page = pageOfWhole(pagesBefore + 1, paged.page);
+    return pages;
+}
+
 // Finds the part of each line as a scan walks through a document in order, without searching from the start.
 class PartCursor final
 {

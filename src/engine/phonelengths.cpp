@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "phonelengths.h"
 
-#include "phonelengthrange.h"
-
 void PhoneLengths::set(const QList<int>& lengths)
 {
     quint32 mask = 0;
@@ -30,11 +28,21 @@ bool PhoneLengths::contains(int length) const
 
 QList<int> PhoneLengths::toList() const
 {
-    const quint32 mask = m_mask.load();
+    const LengthTable wanted = table();
     QList<int> lengths;
     for (int length = PhoneLengthRange::Shortest; length <= PhoneLengthRange::Longest; ++length) {
-        if (mask & (1u << length))
+        if (wanted[static_cast<size_t>(length)])
             lengths.append(length);
     }
     return lengths;
+}
+
+LengthTable PhoneLengths::table() const
+{
+    // One load: a box changed meanwhile changes the next file's table, never half of this one.
+    const quint32 mask = m_mask.load();
+    LengthTable wanted{};
+    for (int length = PhoneLengthRange::Shortest; length <= PhoneLengthRange::Longest; ++length)
+        wanted[static_cast<size_t>(length)] = (mask & (1u << length)) != 0;
+    return wanted;
 }

@@ -26,9 +26,12 @@ ReaderWorker::ReaderWorker(const QString& program, QObject* parent, bool lowPrio
     , m_program(program)
     , m_lowPriority(lowPriority)
     , m_pageTimer(new QTimer(this))
+    , m_documentTimer(new QTimer(this))
 {
     m_pageTimer->setSingleShot(true);
     connect(m_pageTimer, &QTimer::timeout, this, &ReaderWorker::pageTimedOut);
+    m_documentTimer->setSingleShot(true);
+    connect(m_documentTimer, &QTimer::timeout, this, &ReaderWorker::documentTimedOut);
 }
 
 ReaderWorker::~ReaderWorker()
@@ -92,6 +95,7 @@ void ReaderWorker::read(const ReaderProtocol::Request& request, int pageTimeoutS
     m_pageTimeout = qMax(1, pageTimeoutSeconds);
     m_recognitionTimeout = qMax(1, recognitionTimeoutSeconds);
     startPageTimer(m_pageTimeout);
+    m_documentTimer->start(std::chrono::seconds(qint64(m_pageTimeout) * DocumentTimeInPageLimits));
     // Written before the start is confirmed: QProcess holds the bytes until the pipe is there.
     const std::string bytes = ReaderProtocol::requestFrame(request);
     m_process->write(bytes.data(), static_cast<qint64>(bytes.size()));
@@ -100,6 +104,7 @@ void ReaderWorker::read(const ReaderProtocol::Request& request, int pageTimeoutS
 void ReaderWorker::kill()
 {
     m_pageTimer->stop();
+    m_documentTimer->stop();
     m_busy = false;
     m_spent = true;
     if (!m_process)
@@ -205,7 +210,14 @@ bool ReaderWorker::takeFrame(const ReaderProtocol::Frame& frame)
             const ReaderProtocol::Decoded<ReaderProtocol::PageAnswer> page = ReaderProtocol::parsePage(frame.payload);
             if (!page)
                 return false;
-            ++m_pagesSeen;
+            if (++m_pagesSeen > MaximumDocumentPages) {
+                m_spent = true;
+                WorkerAnswer answer;
+                answer.kind = WorkerAnswer::Kind::TooManyPages;
+                finish(std::move(answer));
+                kill();
+                return true;
+            }
             PageParts parts;
             for (const ReaderProtocol::PartLabel& part : page->parts)
                 parts.append(PagePart{m_keepText ? m_pagesSeen : 1, static_cast<int>(part.line),
@@ -255,14 +267,16 @@ void ReaderWorker::processEnded(int exitCode, QProcess::ExitStatus status)
     if (!m_busy)
         return;
     WorkerAnswer answer;
-    if (m_timedOut)
+    if (m_documentTimedOut)
+        answer.kind = WorkerAnswer::Kind::DocumentTimedOut;
+    else if (m_timedOut)
         answer.kind = WorkerAnswer::Kind::TimedOut;
     else if (status == QProcess::NormalExit && exitCode == ReaderProtocol::OutOfMemoryStatus)
         answer.kind = WorkerAnswer::Kind::OutOfMemory;
     else
         answer.kind = WorkerAnswer::Kind::Crashed;
     answer.killedBySignal = status == QProcess::CrashExit;
-    answer.timeoutSeconds = m_limitInForce;
+    answer.timeoutSeconds = m_documentTimedOut ? m_pageTimeout * DocumentTimeInPageLimits : m_limitInForce;
     finish(std::move(answer));
 }
 
@@ -281,12 +295,22 @@ void ReaderWorker::pageTimedOut()
     m_process->kill();
 }
 
+void ReaderWorker::documentTimedOut()
+{
+    if (!m_busy || !m_process)
+        return;
+    m_documentTimedOut = true;
+    m_spent = true;
+    m_process->kill();
+}
+
 void ReaderWorker::finish(WorkerAnswer answer)
 {
     if (!m_busy)
         return;
     m_busy = false;
     m_pageTimer->stop();
+    m_documentTimer->stop();
     answer.cameWhole = m_keepText;
     Q_EMIT answered(answer);
 }

@@ -28,6 +28,8 @@ struct WorkerAnswer
     enum class Kind {
         Answered, // state says what the worker found; text holds the pages when it is Readable
         TimedOut, // no page finished within the limit; the worker was killed
+        DocumentTimedOut, // the document was not done within its limit in all (timeoutSeconds); the worker was killed
+        TooManyPages, // the document went on past MaximumDocumentPages; the worker was killed
         Crashed, // the worker died, or spoke out of turn, while reading
         OutOfMemory, // the worker's allocation failed under its memory cap
         NotStarted, // message holds the system's words
@@ -92,12 +94,14 @@ private:
     void processEnded(int exitCode, QProcess::ExitStatus status);
     void startPageTimer(int seconds);
     void pageTimedOut();
+    void documentTimedOut();
     void finish(WorkerAnswer answer);
 
     QString m_program;
     bool m_lowPriority = false;
     QProcess* m_process = nullptr;
     QTimer* m_pageTimer = nullptr;
+    QTimer* m_documentTimer = nullptr;
     int m_pageTimeout = DefaultPageTimeoutSeconds;
     int m_recognitionTimeout = DefaultRecognitionTimeoutSeconds;
     int m_limitInForce = DefaultPageTimeoutSeconds;
@@ -110,4 +114,5 @@ private:
     bool m_stateSeen = false;
     int m_pagesSeen = 0;
     bool m_timedOut = false;
+    bool m_documentTimedOut = false;
 };

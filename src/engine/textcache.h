@@ -39,6 +39,7 @@ public:
         QByteArray text;
         PageParts parts;
         ContainerParts containerParts;
+        bool textOfItsOwn = false; // see ReadResult
     };
 
     explicit TextCache(qint64 limitBytes = DefaultLimit);
@@ -51,7 +52,7 @@ public:
     // Keeps text for key, dropping the least recently used texts to stay within the limit. A text larger than the
     // limit is not kept.
     void insert(const Key& key, const QByteArray& text, const PageParts& parts = {},
-                const ContainerParts& containerParts = {});
+                const ContainerParts& containerParts = {}, bool textOfItsOwn = false);
     void clear();
 
     qint64 bytesHeld() const { return m_bytes; }

@@ -4,6 +4,7 @@
 #include "filenames.h"
 #include "pathutils.h"
 #include "readerprotocol.h"
+#include "readlimits.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,9 +29,15 @@ QString damagedKindWords(ReaderProtocol::DocumentKind kind)
         case DocumentKind::Html:
             return u"a web page"_s;
         case DocumentKind::WordDocument:
+        case DocumentKind::Word97Document:
             return u"a Word document"_s;
         case DocumentKind::Workbook:
+        case DocumentKind::Excel97Workbook:
             return u"an Excel workbook"_s;
+        case DocumentKind::RichText:
+            return u"a Rich Text document"_s;
+        case DocumentKind::Epub:
+            return u"an EPUB book"_s;
         case DocumentKind::Presentation:
             return u"a PowerPoint presentation"_s;
         case DocumentKind::OpenDocumentText:
@@ -75,6 +82,13 @@ QString reasonText(UnreadableReason reason, const QString& detail)
         case UnreadableReason::TimedOut:
             return u"  - reading stopped: no page was finished within %1 %2."_s.arg(
                 detail, detail == u"1"_s ? u"second"_s : u"seconds"_s);
+        case UnreadableReason::DocumentTimedOut:
+            return u"  - reading stopped: the document was not finished within %1 minutes (%2 times the page time "
+                   "limit)."_s.arg(detail.toInt() / 60)
+                       .arg(DocumentTimeInPageLimits);
+        case UnreadableReason::TooManyPages:
+            return u"  - reading stopped after %1 pages, the most one document may have."_s.arg(
+                QString::number(MaximumDocumentPages));
         case UnreadableReason::ConversionTimedOut:
             return u"  - reading stopped: pdftotext did not finish within %1 %2."_s.arg(
                 detail, detail == u"1"_s ? u"second"_s : u"seconds"_s);
@@ -91,12 +105,23 @@ QString reasonText(UnreadableReason reason, const QString& detail)
             return u"  - not a kind of document Dialgleaner reads."_s;
         case UnreadableReason::ImageNotRecognised:
             return u"  - an image: text recognition is turned off."_s;
-        case UnreadableReason::UnpackRefused:
-            return u"  - refused: it would unpack to more than 1 GiB."_s;
+        case UnreadableReason::UnpackRefused: {
+            // The limit that applied, in MiB: the most any archive may unpack, or its size so many times over but
+            // never less than the fewest.
+            using ReaderProtocol::FewestUnpackedBytes;
+            using ReaderProtocol::MostUnpackedBytes;
+            const qint64 mebibytes = detail.toLongLong();
+            if (mebibytes <= 0 || mebibytes >= qint64(MostUnpackedBytes >> 20))
+                return u"  - refused: it would unpack to more than %1 GiB."_s.arg(MostUnpackedBytes >> 30);
+            if (mebibytes <= qint64(FewestUnpackedBytes >> 20))
+                return u"  - refused: it would unpack to more than %1 MiB."_s.arg(mebibytes);
+            return u"  - refused: it would unpack to more than %1 MiB, %2 times its own size."_s.arg(mebibytes).arg(
+                ReaderProtocol::MostTimesPacked);
+        }
         case UnreadableReason::PictureTooLarge:
             return u"  - refused: the picture is too large to read."_s;
         case UnreadableReason::NestedTooDeep:
-            return u"  - not read: nested more than 5 deep."_s;
+            return u"  - not read: nested more than %1 deep."_s.arg(ReaderProtocol::MaximumNesting);
     }
     return {};
 }

@@ -22,6 +22,8 @@ enum class UnreadableReason {
     Damaged, // beyond repair; detail names the kind it was taken for ("a Word document"), empty for a PDF
     NoPages,
     TimedOut, // detail holds the page time limit in seconds
+    DocumentTimedOut, // not done within its limit in all; detail holds it in seconds
+    TooManyPages, // more pages than a document may have
     ConversionTimedOut, // pdftotext passed its limit for the whole document; detail holds it in seconds
     ReaderCrashed,
     TooLarge, // reading it needs more memory than a reader may have
@@ -29,7 +31,7 @@ enum class UnreadableReason {
     NameNotCarried, // the name is not valid UTF-8 and could not be handed to the converter
     OtherKind, // not a kind of document the program reads
     ImageNotRecognised, // an image, read only by text recognition, which is turned off
-    UnpackRefused, // its parts would unpack to more than the reader allows
+    UnpackRefused, // its parts would unpack to more than the reader allows; detail: that limit in MiB, "" for 1 GiB
     PictureTooLarge, // an image that would not fit the reader's memory once decoded
     NestedTooDeep, // containers inside containers past the depth allowed
 };

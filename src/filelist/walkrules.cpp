@@ -157,8 +157,6 @@ private:
             if (raw.startsWith('.') && !m_rules.hidden)
                 continue;
             const QString name = decodeFileName(raw);
-            if (HasUnsafeCharacters(name))
-                continue;
             struct stat st;
             if (::fstatat(::dirfd(dir), raw.constData(), &st, 0) != 0)
                 continue; // a dangling link

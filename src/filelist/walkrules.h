@@ -22,8 +22,8 @@ struct FileIdentity
 
 // How the command line walks the folders it is named, as tools like grep and ripgrep do: which files of a tree it
 // takes. The order is the folder scan's: a folder's own files in code-point order of their names, then the folders
-// below it level by level. Lock files ("~" names), names with control characters and files that cannot be opened
-// are left out, as in every walk.
+// below it level by level. Lock files ("~" names) and files that cannot be opened are left out, as in every walk;
+// a name with control characters is taken, and shown escaped wherever it is written.
 struct WalkRules
 {
     // Patterns matched with fnmatch(3): on the path below the walked folder when the pattern holds a "/" (then "*"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "archivereader.h"
 
+#include "readerprotocol.h"
 #include "unpackbudget.h"
 
 #include <archive.h>
@@ -56,6 +57,16 @@ std::string loneMemberName(const std::string& containerName)
     return base.empty() ? std::string("contents") : base;
 }
 
+// A member stored without a name (7-Zip's "-si" makes one) is named as 7-Zip would unpack it: after the archive,
+// without its extension.
+std::string unnamedMemberName(const std::string& containerName, std::uint32_t index)
+{
+    std::string base = containerName.substr(containerName.find_last_of('/') + 1);
+    if (const std::size_t dot = base.find_last_of('.'); dot != std::string::npos && dot > 0)
+        base.resize(dot);
+    return base.empty() ? "member " + std::to_string(index) : base;
+}
+
 std::string memberName(archive_entry* entry)
 {
     if (const char* utf8 = archive_entry_pathname_utf8(entry))
@@ -95,10 +106,13 @@ Unpacked unpack(archive* a, archive_entry* entry, UnpackBudget& budget, std::str
     }
 }
 
-// A regular file of the archive, the only kind of member that is read and counted.
+// A regular file of the archive, the only kind of member that is read and counted. What 7-Zip stores from standard
+// input ("-si") has neither a name nor attributes, and libarchive calls it a pipe: it is the file's data all the same.
 bool isMember(archive_entry* entry)
 {
-    return archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry);
+    const auto type = archive_entry_filetype(entry);
+    const bool unnamedData = type == AE_IFIFO && !archive_entry_pathname(entry);
+    return (type == AE_IFREG || unnamedData) && !archive_entry_hardlink(entry);
 }
 
 } // namespace
@@ -127,7 +141,7 @@ std::optional<ArchiveTally> ArchiveReader::tally(const ContainerInput& input, Ar
         // A size left out counts as the most it could be: such an archive is read whole.
         const std::uint64_t declared = archive_entry_size_is_set(entry)
             ? static_cast<std::uint64_t>(std::max<la_int64_t>(0, archive_entry_size(entry)))
-            : UnpackBudget::MostBytes;
+            : ReaderProtocol::MostUnpackedBytes;
         ++tally.members;
         tally.declaredBytes += declared;
         if (range.holds(tally.members)) {
@@ -191,6 +205,8 @@ ArchiveReader::Outcome ArchiveReader::readMembers(const ContainerInput& input, U
             continue;
         }
         std::vector<std::string> path{lone ? loneMemberName(input.name) : memberName(entry)};
+        if (path.front().empty())
+            path.front() = unnamedMemberName(input.name, index);
         if (archive_entry_is_data_encrypted(entry)) {
             if (!sink.unreadable(path, MemberState::Protected))
                 return Outcome::Stopped;

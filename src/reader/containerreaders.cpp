@@ -13,7 +13,7 @@ std::string joined(const std::vector<std::string>& path)
 {
     std::string name;
     for (const std::string& level : path)
-        name += (name.empty() ? "" : " > ") + level;
+        name += (name.empty() ? "" : std::string(PartSeparator)) + level;
     return name;
 }
 
@@ -35,11 +35,11 @@ public:
     std::string partName(const std::vector<std::string>& path) const
     {
         const std::string& whole = m_container.displayName();
-        const std::string outer = m_request.path + " > ";
+        const std::string outer = m_request.path + std::string(PartSeparator);
         std::string name = whole.starts_with(outer) ? whole.substr(outer.size()) : std::string();
         const std::string below = joined(path);
         if (!below.empty())
-            name += (name.empty() ? "" : " > ") + below;
+            name += (name.empty() ? "" : std::string(PartSeparator)) + below;
         return name;
     }
 
@@ -75,9 +75,17 @@ public:
     bool unreadable(const std::vector<std::string>& path, MemberState state) override
     {
         m_handedOn = true;
-        const DocumentState documentState =
-            state == MemberState::Protected ? DocumentState::Locked : DocumentState::Damaged;
-        return m_sink.partUnreadable(partName(path), {documentState, 0, 0, DocumentKind::Unknown});
+        switch (state) {
+            case MemberState::Protected:
+                return m_sink.partUnreadable(partName(path), {DocumentState::Locked, 0, 0, DocumentKind::Unknown});
+            case MemberState::TooLarge:
+                return m_sink.partUnreadable(
+                    partName(path),
+                    {DocumentState::UnpackRefused, wholeMebibytes(MostAttachmentBytes), 0, DocumentKind::Unknown});
+            case MemberState::Damaged:
+                break;
+        }
+        return m_sink.partUnreadable(partName(path), {DocumentState::Damaged, 0, 0, DocumentKind::Unknown});
     }
 
     std::string htmlText(std::string_view html) override;
@@ -143,13 +151,13 @@ ContainerInput inputOf(Source& source)
 
 // Returns the outcome of a container whose reader stopped in state: the state itself when nothing was read, for
 // the file as a whole; otherwise the pages so far stand and the container's own name says what stopped it.
-ReadOutcome containerOutcome(DocumentState state, const MemberDispatch& members, PageSink& sink)
+ReadOutcome containerOutcome(DocumentState state, const MemberDispatch& members, PageSink& sink, int error = 0)
 {
     if (state == DocumentState::Readable)
         return {};
     if (!members.handedOn())
-        return {state};
-    sink.partUnreadable(members.partName({}), {state, 0, 0, DocumentKind::Unknown});
+        return {state, error};
+    sink.partUnreadable(members.partName({}), {state, error, 0, DocumentKind::Unknown});
     return {};
 }
 
@@ -183,7 +191,8 @@ ReadOutcome readArchive(Source& source, const Request& request, PageSink& sink, 
         case ArchiveReader::Outcome::Protected:
             return containerOutcome(DocumentState::Locked, members, sink);
         case ArchiveReader::Outcome::Refused:
-            return containerOutcome(DocumentState::UnpackRefused, members, sink);
+            return containerOutcome(DocumentState::UnpackRefused, members, sink,
+                                    wholeMebibytes(UnpackBudget::limitFor(input.size)));
     }
     return {};
 }

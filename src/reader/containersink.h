@@ -22,7 +22,12 @@ struct ContainerInput
 enum class MemberState : std::uint8_t {
     Protected, // encrypted
     Damaged, // its bytes cannot be unpacked or decoded
+    TooLarge, // its bytes would pass the most a message's attachment may decode to (MostAttachmentBytes)
 };
+
+// The most bytes one attachment of a message decodes to: it is held whole while it is read, and mail never carries
+// one this large in earnest. A larger one costs only itself.
+inline constexpr std::uint64_t MostAttachmentBytes = std::uint64_t{128} << 20;
 
 // A part of a container for the reader of its own kind: a message's attachment, an archive's file.
 struct ContainerMember

@@ -6,7 +6,7 @@ using namespace ReaderProtocol;
 
 ReadOutcome readDocument(Source& source, const Request& request, PageSink& sink)
 {
-    if (source.depth() > Source::MaximumDepth)
+    if (source.depth() > MaximumNesting)
         return {DocumentState::NestedTooDeep};
     const DocumentKind kind = detectKind(source);
     if (!sink.isOpen())
@@ -38,6 +38,14 @@ ReadOutcome readDocument(Source& source, const Request& request, PageSink& sink)
             return readHtml(source, request, sink);
         case DocumentKind::Image:
             return readImage(source, request, sink);
+        case DocumentKind::RichText:
+            return readRichText(source, request, sink);
+        case DocumentKind::Word97Document:
+            return readWord97Document(source, request, sink);
+        case DocumentKind::Excel97Workbook:
+            return readExcel97Workbook(source, request, sink);
+        case DocumentKind::Epub:
+            return readEpub(source, request, sink);
         case DocumentKind::Unknown:
         case DocumentKind::Other:
             break;

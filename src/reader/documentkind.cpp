@@ -104,21 +104,40 @@ DocumentKind flatOpenDocumentKind(std::string_view head)
     return DocumentKind::Unknown;
 }
 
-// An OLE compound file: an old Word or Excel file, or a new one locked with a password, whose encrypted package
-// is a stream named in the file's directory.
-DocumentKind compoundFileKind(std::string_view head)
+// The name of a stream in a compound file's directory, as it stores it: UTF-16, little-endian.
+std::string streamName(std::string_view name)
+{
+    std::string stored;
+    for (const char c : name) {
+        stored.push_back(c);
+        stored.push_back('\0');
+    }
+    return stored;
+}
+
+// An OLE compound file, told by the streams its directory names: an old Word or Excel file, or a new one locked
+// with a password, whose encrypted package is such a stream. A directory that lies past the first bytes leaves the
+// name's extension to decide.
+DocumentKind compoundFileKind(std::string_view head, const std::string& extension)
 {
     if (!startsWith(head, "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"))
         return DocumentKind::Unknown;
-    static const std::string streamName = [] {
-        std::string name;
-        for (const char c : std::string_view("EncryptedPackage")) {
-            name.push_back(c);
-            name.push_back('\0');
-        }
-        return name;
-    }();
-    return head.find(streamName) != std::string_view::npos ? DocumentKind::EncryptedOffice : DocumentKind::Other;
+    static const std::string encrypted = streamName("EncryptedPackage");
+    static const std::string word = streamName("WordDocument");
+    static const std::string workbook = streamName("Workbook");
+    static const std::string excel5Book = streamName("Book");
+    if (head.find(encrypted) != std::string_view::npos)
+        return DocumentKind::EncryptedOffice;
+    // Word first: a workbook embedded in a letter is a stream of the letter's.
+    if (head.find(word) != std::string_view::npos)
+        return DocumentKind::Word97Document;
+    if (head.find(workbook) != std::string_view::npos || head.find(excel5Book) != std::string_view::npos)
+        return DocumentKind::Excel97Workbook;
+    if (isOneOf(extension, {"doc", "dot"}))
+        return DocumentKind::Word97Document;
+    if (isOneOf(extension, {"xls", "xlt"}))
+        return DocumentKind::Excel97Workbook;
+    return DocumentKind::Other;
 }
 
 // True when a line is a header of a message: a field name of printable characters without blanks, then a colon.
@@ -190,8 +209,11 @@ DocumentKind detectKindOfHead(std::string_view head, std::string_view fileName)
         return kind;
     if (const DocumentKind kind = archiveKind(head); kind != DocumentKind::Unknown)
         return kind;
-    if (const DocumentKind kind = compoundFileKind(head); kind != DocumentKind::Unknown)
+    if (const DocumentKind kind = compoundFileKind(head, extension); kind != DocumentKind::Unknown)
         return kind;
+    // Rich Text is text to look at, but its markup would give numbers of its own (sizes, colours, offsets).
+    if (startsWith(head, "{\\rtf"))
+        return DocumentKind::RichText;
     if (const DocumentKind kind = flatOpenDocumentKind(head); kind != DocumentKind::Unknown)
         return kind;
 
@@ -204,8 +226,9 @@ DocumentKind detectKindOfHead(std::string_view head, std::string_view fileName)
     // PDF, as such a file always was.
     if (extension == "pdf")
         return DocumentKind::Pdf;
-    const std::string markup =
-        encoding == TextEncoding::Utf8 || encoding == TextEncoding::Windows1252 ? leadingMarkup(head) : std::string();
+    // Markup is looked for in the bytes themselves, which holds for every encoding that keeps ASCII as it is.
+    const bool keepsAscii = !startsWith(*encoding, "UTF-16") && !startsWith(*encoding, "UTF-32");
+    const std::string markup = keepsAscii ? leadingMarkup(head) : std::string();
     const bool looksLikeWebPage = startsWith(markup, "<!doctype html") || startsWith(markup, "<html");
     if (namesWebPage(extension) || (looksLikeWebPage && !namesPlainText(extension)))
         return DocumentKind::Html;

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "documentkind.h"
+#include "htmlpage.h"
 #include "pagebuilder.h"
 #include "readers.h"
+#include "textdecoding.h"
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 
 #include <libxml/HTMLparser.h>
@@ -76,6 +80,18 @@ struct HtmlText
     }
 };
 
+// True when a page says what its character set is: a byte order mark, or a declaration ("charset=" of a meta
+// element, "encoding=" of an XML declaration) near its start, which libxml2 heeds.
+bool namesItsCharacterSet(std::string_view bytes)
+{
+    if (bytes.starts_with("\xef\xbb\xbf") || bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff"))
+        return true;
+    std::string head(bytes.substr(0, 4096));
+    std::transform(head.begin(), head.end(), head.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return head.find("charset") != std::string::npos || head.find("encoding=") != std::string::npos;
+}
+
 HtmlText& state(void* context)
 {
     auto* parser = static_cast<htmlParserCtxtPtr>(context);
@@ -97,8 +113,12 @@ void startElement(void* context, const xmlChar* name, const xmlChar** attributes
     if (std::strcmp(element, "tr") == 0)
         html.cellsInRow = 0;
     if (std::strcmp(element, "td") == 0 || std::strcmp(element, "th") == 0) {
-        if (html.cellsInRow++ > 0)
+        if (html.cellsInRow++ > 0) {
+            // The blank that ended the cell before (a line break between the cells' tags) is no part of it.
+            while (!html.line.empty() && html.line.back() == ' ')
+                html.line.pop_back();
             html.line += '\t';
+        }
     }
     if (std::strcmp(element, "a") != 0 || !attributes)
         return;
@@ -142,12 +162,20 @@ void cdataBlock(void* context, const xmlChar* bytes, int length)
 
 } // namespace
 
-ReadOutcome readHtml(Source& source, const Request&, PageSink& sink)
+std::optional<PageAnswer> htmlPage(std::string_view bytes)
 {
-    const std::optional<std::string_view> bytes = source.bytes();
-    if (!bytes)
-        return {DocumentState::CannotOpen, ENOMEM};
-
+    // libxml2 reads a page that names no character set as UTF-8, and as Latin-1 once that fails: one written in
+    // another (Windows-1251, Shift-JIS, ...) is decoded by the character set the text detector tells instead.
+    std::string decoded;
+    xmlCharEncoding encoding = XML_CHAR_ENCODING_NONE;
+    if (!namesItsCharacterSet(bytes)) {
+        const std::optional<TextEncoding> detected = detectTextEncoding(bytes.substr(0, KindHeadBytes));
+        if (detected && *detected != "UTF-8") {
+            decoded = decodeText(bytes, *detected);
+            bytes = decoded;
+            encoding = XML_CHAR_ENCODING_UTF8;
+        }
+    }
     htmlSAXHandler handler{};
     handler.startElement = startElement;
     handler.endElement = endElement;
@@ -156,22 +184,32 @@ ReadOutcome readHtml(Source& source, const Request&, PageSink& sink)
     handler.cdataBlock = cdataBlock;
     HtmlText html;
     // Fed in pieces, so a page of any size is parsed as a stream and never held as a tree.
-    htmlParserCtxtPtr parser = htmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_NONE);
+    htmlParserCtxtPtr parser = htmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr, encoding);
     if (!parser)
-        return {DocumentState::CannotOpen, ENOMEM};
+        return std::nullopt;
     parser->_private = &html;
     htmlCtxtUseOptions(parser, HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
     constexpr std::size_t Piece = 256 * 1024;
-    for (std::size_t at = 0; at < bytes->size(); at += Piece) {
-        const std::size_t size = std::min(Piece, bytes->size() - at);
-        htmlParseChunk(parser, bytes->data() + at, static_cast<int>(size), 0);
+    for (std::size_t at = 0; at < bytes.size(); at += Piece) {
+        const std::size_t size = std::min(Piece, bytes.size() - at);
+        htmlParseChunk(parser, bytes.data() + at, static_cast<int>(size), 0);
     }
     htmlParseChunk(parser, nullptr, 0, 1);
     htmlFreeParserCtxt(parser);
     html.endLine();
+    return html.page.take();
+}
 
+ReadOutcome readHtml(Source& source, const Request&, PageSink& sink)
+{
+    const std::optional<std::string_view> bytes = source.bytes();
+    if (!bytes)
+        return {DocumentState::CannotOpen, ENOMEM};
+    std::optional<PageAnswer> page = htmlPage(*bytes);
+    if (!page)
+        return {DocumentState::CannotOpen, ENOMEM};
     if (!sink.open(1) || !sink.beginPage())
         return {};
-    sink.endPage(html.page.take());
+    sink.endPage(std::move(*page));
     return {};
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <leptonica/allheaders.h>
@@ -142,11 +143,15 @@ ReadOutcome readImage(Source& source, const Request& request, PageSink& sink)
             return {};
         return {};
     }
-    // Every page of a TIFF, one after the other: leptonica sets the offset back to 0 after the last.
+    // Every page of a TIFF, one after the other: leptonica sets the offset back to 0 after the last. A page list
+    // that leads back to a page already read would go on for ever, every page done at once: it ends there.
     if (!sink.open(tiffPageCount(source)))
         return {};
     size_t offset = 0;
+    std::set<size_t> pagesRead;
     do {
+        if (!pagesRead.insert(offset).second)
+            break;
         if (!sink.beginPage())
             return {};
         PixPointer pix(pixReadMemFromMultipageTiff(data, bytes->size(), &offset));

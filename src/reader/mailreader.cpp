@@ -3,6 +3,7 @@
 
 #include <gmime/gmime.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,31 +53,69 @@ std::string bytesOf(GMimeStream* stream)
     return array ? std::string(reinterpret_cast<const char*>(array->data), array->len) : std::string();
 }
 
-// Returns a part's content with its transfer encoding (base64, quoted-printable, uuencode) undone.
-std::optional<std::string> decodedContent(GMimePart* part)
+// An attachment's bytes, or why there are none.
+struct Content
+{
+    std::string bytes;
+    std::optional<MemberState> problem;
+};
+
+// Reads stream to its end, a piece at a time, up to MostAttachmentBytes: a huge attachment is never allocated whole.
+Content readBounded(GMimeStream* stream)
+{
+    Content content;
+    std::array<char, 64 * 1024> piece;
+    for (;;) {
+        const ssize_t got = g_mime_stream_read(stream, piece.data(), piece.size());
+        if (got == 0 || (got < 0 && g_mime_stream_eos(stream)))
+            return content;
+        if (got < 0) {
+            content.problem = MemberState::Damaged;
+            return content;
+        }
+        if (content.bytes.size() + static_cast<std::uint64_t>(got) > MostAttachmentBytes) {
+            content.bytes.clear();
+            content.bytes.shrink_to_fit();
+            content.problem = MemberState::TooLarge;
+            return content;
+        }
+        content.bytes.append(piece.data(), static_cast<std::size_t>(got));
+    }
+}
+
+// Returns a part's content with its transfer encoding (base64, quoted-printable, uuencode) undone, decoded as it is
+// read from where the parser left it.
+Content decodedContent(GMimePart* part)
 {
     GMimeDataWrapper* content = g_mime_part_get_content(part);
-    if (!content)
-        return std::string();
-    const GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new());
-    if (g_mime_data_wrapper_write_to_stream(content, stream.get()) < 0)
-        return std::nullopt;
-    return bytesOf(stream.get());
+    GMimeStream* raw = content ? g_mime_data_wrapper_get_stream(content) : nullptr;
+    if (!raw)
+        return {};
+    if (g_mime_stream_reset(raw) != 0)
+        return {{}, MemberState::Damaged};
+    const GObjectPtr<GMimeStream> decoded(g_mime_stream_filter_new(raw));
+    const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+    if (encoding == GMIME_CONTENT_ENCODING_BASE64 || encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
+        encoding == GMIME_CONTENT_ENCODING_UUENCODE) {
+        const GObjectPtr<GMimeFilter> filter(g_mime_filter_basic_new(encoding, FALSE));
+        g_mime_stream_filter_add(GMIME_STREAM_FILTER(decoded.get()), filter.get());
+    }
+    return readBounded(decoded.get());
 }
 
 // Returns an attachment's bytes: a part's decoded content, or an attached message as it was written.
-std::optional<std::string> contentOf(GMimeObject* object)
+Content contentOf(GMimeObject* object)
 {
     if (GMIME_IS_PART(object))
         return decodedContent(GMIME_PART(object));
     GMimeMessage* message =
         GMIME_IS_MESSAGE_PART(object) ? g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)) : nullptr;
     if (!message)
-        return std::nullopt;
+        return {{}, MemberState::Damaged};
     const GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new());
     if (g_mime_object_write_to_stream(GMIME_OBJECT(message), nullptr, stream.get()) < 0)
-        return std::nullopt;
-    return bytesOf(stream.get());
+        return {{}, MemberState::Damaged};
+    return {bytesOf(stream.get()), std::nullopt};
 }
 
 std::string mimeTypeOf(GMimeObject* object)
@@ -121,10 +160,11 @@ public:
             return false;
         // Decoded one at a time as they are handed on, so a message costs the memory of its largest attachment.
         for (Attachment& attachment : m_attachments) {
-            std::optional<std::string> bytes = contentOf(attachment.object);
-            const bool handedOn = bytes
-                ? m_sink.member({std::move(attachment.path), std::move(*bytes), mimeTypeOf(attachment.object), nullptr})
-                : m_sink.unreadable(attachment.path, MemberState::Damaged);
+            Content content = contentOf(attachment.object);
+            const bool handedOn = !content.problem
+                ? m_sink.member(
+                      {std::move(attachment.path), std::move(content.bytes), mimeTypeOf(attachment.object), nullptr})
+                : m_sink.unreadable(attachment.path, *content.problem);
             if (!handedOn)
                 return false;
         }
@@ -205,8 +245,10 @@ private:
         GMimePart* part = GMIME_PART(object);
         const char* fileName = g_mime_part_get_filename(part);
         const bool attachment = g_mime_part_is_attachment(part) || fileName;
+        // A bounce report's copy of the headers of the message that bounced (text/rfc822-headers) is plain text too.
         if (!attachment && GMIME_IS_TEXT_PART(object) &&
-            (isType(object, "text", "plain") || isType(object, "text", "html"))) {
+            (isType(object, "text", "plain") || isType(object, "text", "html") ||
+             isType(object, "text", "rfc822-headers"))) {
             const GString text(g_mime_text_part_get_text(GMIME_TEXT_PART(object)));
             const std::string body = text ? std::string(text.get()) : std::string();
             addBody(isType(object, "text", "html") ? m_sink.htmlText(body) : body);
@@ -259,6 +301,8 @@ MailReader::Outcome MailReader::readMessage(const ContainerInput& input, Contain
     const GObjectPtr<GMimeParser> parser = parserOf(input, GMIME_FORMAT_MESSAGE);
     if (!parser)
         return Outcome::Damaged;
+    // Parts stay where they are, read when asked for: a huge attachment is never copied whole.
+    g_mime_parser_set_persist_stream(parser.get(), true);
     const GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
     if (!message)
         return Outcome::Damaged;

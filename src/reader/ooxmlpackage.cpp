@@ -70,7 +70,7 @@ ReadOutcome OoxmlPackage::failure() const
         case ZipEntries::Problem::Encrypted:
             return {DocumentState::Locked};
         case ZipEntries::Problem::TooLarge:
-            return {DocumentState::UnpackRefused};
+            return {DocumentState::UnpackRefused, m_entries.refusedLimit()};
         case ZipEntries::Problem::Damaged:
         case ZipEntries::Problem::None:
             break;

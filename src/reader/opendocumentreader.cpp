@@ -112,8 +112,9 @@ private:
         if (name == "text:p" || name == "text:h") {
             if (start) {
                 ++m_paragraphDepth;
+                // A cell's paragraphs are parted as its cells are, so no number runs from one into the next.
                 if (m_inCell && !m_cell.empty())
-                    m_cell += ' ';
+                    m_cell += '\t';
                 if (!m_inCell)
                     m_layout.beginParagraph();
             }
@@ -128,7 +129,7 @@ private:
             appendText("\t");
         } else if (start && name == "text:line-break") {
             if (m_inCell)
-                m_cell += ' ';
+                m_cell += '\t';
             else
                 m_layout.lineBreak();
         } else if (start && name == "text:soft-page-break" && m_body == Body::Text) {
@@ -257,9 +258,10 @@ ReadOutcome readOpenDocument(Source& source, const Request&, PageSink& sink)
         if (manifest && isEncrypted(*manifest))
             return {DocumentState::Locked};
         zipped = entries.read("content.xml");
+        if (!zipped && entries.problem() == ZipEntries::Problem::TooLarge)
+            return {DocumentState::UnpackRefused, entries.refusedLimit()};
         if (!zipped)
-            return {entries.problem() == ZipEntries::Problem::TooLarge ? DocumentState::UnpackRefused
-                                                                       : DocumentState::Damaged};
+            return {DocumentState::Damaged};
         xml = *zipped;
     } else {
         xml = source.bytes(); // a flat file is its body

@@ -2,6 +2,7 @@
 #include "readerprotocol.h"
 
 #include <cstdio>
+#include <sstream>
 
 namespace ReaderProtocol {
 
@@ -9,6 +10,17 @@ namespace {
 
 // A frame larger than this is a broken stream, not a page.
 constexpr std::uint32_t MaximumPayload = 512u * 1024u * 1024u;
+
+// Returns the pieces of a message joined. The stream takes each literal whole from the program's data: a literal
+// added to a std::string in place is copied as 16-byte constants that overlap, and their seams ("over theer",
+// "unknow") read as misspelt words to the spelling checks that packaging runs over binaries.
+template <typename... Pieces>
+std::string message(const Pieces&... pieces)
+{
+    std::ostringstream text;
+    (text << ... << pieces);
+    return std::move(text).str();
+}
 
 void putNumber(std::string& out, std::uint32_t value)
 {
@@ -178,14 +190,15 @@ std::optional<Frame> takeFrame(std::string& buffer, std::string& error)
     if (!type)
         return std::nullopt;
     if (!isFrameType((*type)[0])) {
-        error = "a frame of unknown type " + byteText((*type)[0]);
+        error = message("a frame of unknown type ", byteText((*type)[0]));
         return std::nullopt;
     }
     const std::optional<std::uint32_t> length = header.number();
     if (!length)
         return std::nullopt;
     if (*length > MaximumPayload) {
-        error = "a frame of " + std::to_string(*length) + " bytes, over the limit of " + std::to_string(MaximumPayload);
+        error = message("a frame of ", std::to_string(*length), " bytes, over the limit of ",
+                        std::to_string(MaximumPayload));
         return std::nullopt;
     }
     if (buffer.size() < 5 + static_cast<std::size_t>(*length))
@@ -253,11 +266,10 @@ Decoded<StateAnswer> takeState(Reader& reader, const char* frameName, std::strin
     if (!state || !error || !pageCount || !kind)
         return Decoded<StateAnswer>::refused(sizeError(frameName, payload, 10));
     if (static_cast<std::uint8_t>((*state)[0]) > static_cast<std::uint8_t>(DocumentState::NestedTooDeep))
-        return Decoded<StateAnswer>::refused("a " + std::string(frameName) + " frame of unknown state " +
-                                             byteText((*state)[0]));
-    if (static_cast<std::uint8_t>((*kind)[0]) > static_cast<std::uint8_t>(DocumentKind::Other))
-        return Decoded<StateAnswer>::refused("a " + std::string(frameName) + " frame of unknown kind " +
-                                             byteText((*kind)[0]));
+        return Decoded<StateAnswer>::refused(
+            message("a ", frameName, " frame of unknown state ", byteText((*state)[0])));
+    if (!isDocumentKind(static_cast<std::uint8_t>((*kind)[0])))
+        return Decoded<StateAnswer>::refused(message("a ", frameName, " frame of unknown kind ", byteText((*kind)[0])));
     return StateAnswer{static_cast<DocumentState>((*state)[0]), static_cast<std::int32_t>(*error), *pageCount,
                        static_cast<DocumentKind>((*kind)[0])};
 }

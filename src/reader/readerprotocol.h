@@ -44,7 +44,7 @@
 namespace ReaderProtocol {
 
 // Raised whenever a frame's layout changes; a worker of another version is refused.
-constexpr std::uint32_t Version = 6;
+constexpr std::uint32_t Version = 7;
 
 enum class FrameType : char {
     Hello = 'H',
@@ -70,6 +70,17 @@ constexpr std::uint32_t RangeOfMembers = 1u << 2;
 
 // The address space a worker may use; a hostile document may ask for any amount, and past this it costs one report.
 constexpr std::uint64_t MemoryLimitBytes = std::uint64_t{1} << 30;
+// How deep containers may nest: a document inside more containers than this is not read (NestedTooDeep).
+constexpr int MaximumNesting = 5;
+// What one archive may unpack: MostTimesPacked times its own size, but never less than FewestUnpackedBytes (a real
+// export of a few megabytes can be packed far tighter than a hundredfold) nor more than MostUnpackedBytes
+// (UnpackRefused). A nested archive's bytes count against every archive around it too.
+constexpr std::uint64_t MostUnpackedBytes = std::uint64_t{1} << 30;
+constexpr std::uint64_t FewestUnpackedBytes = std::uint64_t{256} << 20;
+constexpr std::uint64_t MostTimesPacked = 100;
+// What stands between a container's name and the name of a document inside it, in requests, answers and results:
+// "mail.mbox > message 3 (Hi) > a.pdf".
+constexpr std::string_view PartSeparator = " > ";
 // The exit status of a worker whose allocation failed under MemoryLimitBytes.
 constexpr int OutOfMemoryStatus = 3;
 // The longest password a document can have: longer ones are cut to this, as every PDF reader does.
@@ -106,8 +117,42 @@ enum class DocumentKind : std::uint8_t {
     Zip, // a zip that is no office document
     Archive, // tar, gzip, bzip2, xz, 7z
     Mail,
+    RichText, // rtf
+    Word97Document, // doc and dot, Word's own format before docx
+    Excel97Workbook, // xls, Excel's own format before xlsx
+    Epub, // a book: a zip of web pages in the order its package names
     Other,
 };
+
+// Returns true when byte is the value of a DocumentKind. Every kind is listed here, in a switch that fails to build
+// (-Wswitch) when a kind is missing: a new kind, wherever it goes in the enum, then crosses the protocol.
+constexpr bool isDocumentKind(std::uint8_t byte)
+{
+    switch (static_cast<DocumentKind>(byte)) {
+        case DocumentKind::Unknown:
+        case DocumentKind::Pdf:
+        case DocumentKind::Text:
+        case DocumentKind::Html:
+        case DocumentKind::WordDocument:
+        case DocumentKind::Workbook:
+        case DocumentKind::Presentation:
+        case DocumentKind::OpenDocumentText:
+        case DocumentKind::OpenDocumentSpreadsheet:
+        case DocumentKind::OpenDocumentPresentation:
+        case DocumentKind::Image:
+        case DocumentKind::EncryptedOffice:
+        case DocumentKind::Zip:
+        case DocumentKind::Archive:
+        case DocumentKind::Mail:
+        case DocumentKind::RichText:
+        case DocumentKind::Word97Document:
+        case DocumentKind::Excel97Workbook:
+        case DocumentKind::Epub:
+        case DocumentKind::Other:
+            return true;
+    }
+    return false;
+}
 
 struct Request
 {

@@ -29,7 +29,13 @@ ReadOutcome readWorkbook(Source& source, const ReaderProtocol::Request& request,
 ReadOutcome readPresentation(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
 ReadOutcome readOpenDocument(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
 ReadOutcome readHtml(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
+// A book: its chapters in the order of its spine, a chapter a page, each read as a web page.
+ReadOutcome readEpub(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
 ReadOutcome readImage(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
+// The kinds Debian reads with a program, run as the worker's child (childprogram.h), or with a library of their own.
+ReadOutcome readRichText(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
+ReadOutcome readWord97Document(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
+ReadOutcome readExcel97Workbook(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
 // A message or a mailbox: its own text, then each attachment by its kind.
 ReadOutcome readMail(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
 // A zip, tar or 7z archive, plain or compressed, or a lone compressed file: each member in range by its kind.

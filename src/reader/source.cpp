@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "source.h"
 
+#include "readerprotocol.h"
+
 #include <utility>
 
 #include <sys/mman.h>
@@ -23,7 +25,7 @@ Source Source::ofFile(int fd, std::string displayName)
 Source Source::ofMember(const Source& container, std::string memberName, std::string bytes, UnpackBudget* unpackedFrom)
 {
     Source source;
-    source.m_displayName = container.m_displayName + " > " + memberName;
+    source.m_displayName = container.m_displayName + std::string(ReaderProtocol::PartSeparator) + memberName;
     source.m_depth = container.m_depth + 1;
     // The archive's budget lives while its members are read; the member does not own it.
     source.m_budget =
@@ -82,8 +84,9 @@ Source::~Source()
 std::string_view Source::fileName() const
 {
     const std::string_view name(m_displayName);
-    const std::size_t member = name.rfind(" > ");
-    std::string_view last = member == std::string_view::npos ? name : name.substr(member + 3);
+    const std::size_t member = name.rfind(ReaderProtocol::PartSeparator);
+    std::string_view last =
+        member == std::string_view::npos ? name : name.substr(member + ReaderProtocol::PartSeparator.size());
     const std::size_t slash = last.rfind('/');
     return slash == std::string_view::npos ? last : last.substr(slash + 1);
 }

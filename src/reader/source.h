@@ -14,8 +14,6 @@
 class Source final
 {
 public:
-    static constexpr int MaximumDepth = 5;
-
     // Takes ownership of fd, an open regular file.
     static Source ofFile(int fd, std::string displayName);
     // A member of container: its name becomes "container > memberName", its depth one more, its budget the

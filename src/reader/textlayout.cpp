@@ -22,8 +22,9 @@ void TextLayout::give(std::string text)
 {
     for (auto open = m_open.rbegin(); open != m_open.rend(); ++open) {
         if (open->kind == Kind::Cell) {
+            // Parted as cells are: a number above a postcode must not read as one long number.
             if (!text.empty())
-                open->text += (open->text.empty() ? "" : " ") + text;
+                open->text += (open->text.empty() ? "" : "\t") + text;
             return;
         }
         if (open->kind == Kind::Row)
@@ -60,7 +61,7 @@ void TextLayout::lineBreak()
     if (m_open.empty() || m_open.back().kind != Kind::Paragraph)
         return;
     if (insideCell()) {
-        m_open.back().text += ' ';
+        m_open.back().text += '\t';
         return;
     }
     m_out(std::exchange(m_open.back().text, {}));

@@ -7,8 +7,9 @@
 #include <vector>
 
 // Turns the paragraphs, line breaks and table rows of an office document into lines, as every office reader lays
-// them out: each paragraph a line, the cells of a table row joined by a tab on one line (a cell's own paragraphs
-// joined by blanks), a paragraph inside another (a text box) a line of its own before the one around it.
+// them out: each paragraph a line, the cells of a table row joined by a tab on one line (a cell's own paragraphs and
+// line breaks parted by a tab too, so that no number runs from one into the next), a paragraph inside another (a text
+// box) a line of its own before the one around it.
 class TextLayout final
 {
 public:
@@ -19,7 +20,7 @@ public:
     void beginParagraph();
     void endParagraph();
     void append(std::string_view text);
-    // A line break inside a paragraph; inside a table cell it is a blank, so the row stays one line.
+    // A line break inside a paragraph; inside a table cell it is a tab, so the row stays one line.
     void lineBreak();
     void beginRow();
     void endRow();

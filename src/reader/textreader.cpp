@@ -13,7 +13,7 @@ ReadOutcome readText(Source& source, const Request&, PageSink& sink)
     if (!bytes)
         return {DocumentState::CannotOpen, ENOMEM};
     const std::optional<TextEncoding> encoding = detectTextEncoding(bytes->substr(0, KindHeadBytes));
-    const std::string text = decodeText(*bytes, encoding.value_or(TextEncoding::Utf8));
+    const std::string text = decodeText(*bytes, encoding.value_or(TextEncoding("UTF-8")));
     if (!sink.open(0))
         return {};
     // Form feeds end pages, as in a converter's text; the last page ends as the file does, so a file without one

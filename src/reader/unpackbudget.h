@@ -3,15 +3,13 @@
 
 #include <cstdint>
 
-// How many bytes the containers being read may still unpack. Each archive gets its own budget of 1 GiB or 100 times
-// its own size, whichever is less, and what a nested archive unpacks counts against every archive around it too, so
+// How many bytes the containers being read may still unpack. Each archive gets its own budget (the reader's limits
+// in readerprotocol.h: ReaderProtocol::MostTimesPacked times its own size, but never less than FewestUnpackedBytes
+// nor more than MostUnpackedBytes), and what a nested archive unpacks counts against every archive around it too, so
 // that neither one huge member nor archives packed inside archives get past the outermost one's limit.
 class UnpackBudget final
 {
 public:
-    static constexpr std::uint64_t MostBytes = std::uint64_t{1} << 30;
-    static constexpr std::uint64_t MostTimesPacked = 100;
-
     // A budget for an archive of packedSize bytes; enclosing: the budget of the archive around it, or null.
     UnpackBudget(std::uint64_t packedSize, UnpackBudget* enclosing = nullptr);
     // An outermost budget of bytes: a share of an archive's budget, for a part of its members.
@@ -32,10 +30,20 @@ public:
     bool overdrawn() const { return m_overdrawn && !(m_enclosing && m_enclosing->m_overdrawn); }
     // Returns what may still be unpacked here, the least of this budget and those around it.
     std::uint64_t remaining() const;
+    // Returns the whole budget of the outermost archive that would unpack to too much, or this one's while none
+    // would: the limit a refusal names.
+    std::uint64_t refusingLimit() const;
 
 private:
+    std::uint64_t m_limit;
     std::uint64_t m_left;
     UnpackBudget* m_enclosing;
     bool m_exceeded = false;
     bool m_overdrawn = false;
 };
+
+// Returns bytes in whole MiB, as a refusal tells the program the limit that applied.
+constexpr int wholeMebibytes(std::uint64_t bytes)
+{
+    return static_cast<int>(bytes >> 20);
+}

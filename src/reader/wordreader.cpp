@@ -1,17 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "documentkind.h"
+#include "htmlpage.h"
 #include "ooxmlpackage.h"
 #include "pagebuilder.h"
 #include "readers.h"
 #include "textlayout.h"
 #include "xmlstream.h"
 
+#include <algorithm>
+#include <cerrno>
+
 using namespace ReaderProtocol;
 
 namespace {
 
-// Lays out the paragraphs of one WordprocessingML part (the body, a header, the footnotes). Returns false when the
-// part is not well-formed, or pageBreak asked to stop.
-bool layOutWordPart(const std::string& xml, TextLayout& layout, const std::function<bool()>& pageBreak)
+// Lays out the paragraphs of one WordprocessingML part (the body, a header, the footnotes); altChunk is asked for
+// each part of another format that stands in the text, by its relationship's id. Returns false when the part is
+// not well-formed, or pageBreak or altChunk asked to stop.
+bool layOutWordPart(const std::string& xml, TextLayout& layout, const std::function<bool()>& pageBreak,
+                    const std::function<bool(const std::string&)>& altChunk = {})
 {
     XmlStream stream(xml);
     int runDepth = 0; // inside a run, where w:tab is a tab (in paragraph properties it is a tab stop)
@@ -54,6 +61,9 @@ bool layOutWordPart(const std::string& xml, TextLayout& layout, const std::funct
             } else {
                 layout.lineBreak();
             }
+        } else if (start && name == "w:altChunk" && altChunk) {
+            if (!altChunk(stream.attribute("r:id")))
+                return false;
         } else if (start && name == "w:lastRenderedPageBreak") {
             layout.breakPage();
             if (!pageBreak())
@@ -101,12 +111,45 @@ ReadOutcome readWordDocument(Source& source, const Request&, PageSink& sink)
         }
         return true;
     };
-    if (!layOutWordPart(*body, layout, pageBreak))
-        return {DocumentState::Damaged};
+    const std::vector<OoxmlPackage::Relationship> related = package.relationships(mainPart);
+    // A part of another format that stands in the body ("altChunk", as a mail merge or a web page pasted in leaves
+    // it): one that is a web page is read as one, its lines where it stands.
+    std::optional<ReadOutcome> chunkFailure;
+    const auto altChunk = [&](const std::string& id) {
+        for (const OoxmlPackage::Relationship& relationship : related) {
+            if (relationship.id != id || relationship.type != "aFChunk")
+                continue;
+            const std::optional<std::string> chunk = package.read(relationship.part);
+            if (!chunk) {
+                chunkFailure = package.failure();
+                return false;
+            }
+            if (detectKindOfHead(std::string_view(*chunk).substr(0, KindHeadBytes), relationship.part) !=
+                DocumentKind::Html)
+                return true;
+            std::optional<PageAnswer> html = htmlPage(*chunk);
+            if (!html) {
+                chunkFailure = ReadOutcome{DocumentState::CannotOpen, ENOMEM};
+                return false;
+            }
+            std::string_view lines = html->text;
+            if (!lines.empty() && lines.back() == '\f')
+                lines.remove_suffix(1);
+            page.endOpenLine();
+            for (std::size_t start = 0; start < lines.size();) {
+                const std::size_t end = std::min(lines.find('\n', start), lines.size());
+                page.append(lines.substr(start, end - start));
+                page.endLine();
+                start = end + 1;
+            }
+        }
+        return true;
+    };
+    if (!layOutWordPart(*body, layout, pageBreak, altChunk))
+        return chunkFailure.value_or(ReadOutcome{DocumentState::Damaged});
     if (stopped)
         return {};
 
-    const std::vector<OoxmlPackage::Relationship> related = package.relationships(mainPart);
     for (const SidePart& side : SideParts) {
         for (const OoxmlPackage::Relationship& relationship : related) {
             if (relationship.type != side.type)

@@ -3,6 +3,7 @@
 
 #include "documentkind.h"
 #include "source.h"
+#include "unpackbudget.h"
 
 #include <algorithm>
 #include <memory>
@@ -77,6 +78,8 @@ DocumentKind zipKind(Source& source)
             return DocumentKind::OpenDocumentSpreadsheet;
         if (type.rfind(prefix + "presentation", 0) == 0)
             return DocumentKind::OpenDocumentPresentation;
+        if (type.rfind("application/epub+zip", 0) == 0)
+            return DocumentKind::Epub;
     }
     return DocumentKind::Zip;
 }
@@ -121,6 +124,13 @@ std::optional<std::string> ZipEntries::read(const std::string& name)
             m_problem = Problem::Encrypted;
             return std::nullopt;
         }
+        // A size declared over the budget is refused before a byte is inflated.
+        if (archive_entry_size_is_set(entry) &&
+            static_cast<std::uint64_t>(archive_entry_size(entry)) > m_source.budget().remaining()) {
+            m_source.budget().refuse(static_cast<std::uint64_t>(archive_entry_size(entry)));
+            m_problem = Problem::TooLarge;
+            return std::nullopt;
+        }
         std::string bytes;
         char buffer[65536];
         for (;;) {
@@ -142,4 +152,9 @@ std::optional<std::string> ZipEntries::read(const std::string& name)
     if (status != ARCHIVE_EOF)
         m_problem = Problem::Damaged;
     return std::nullopt;
+}
+
+int ZipEntries::refusedLimit() const
+{
+    return wholeMebibytes(m_source.budget().refusingLimit());
 }

@@ -11,7 +11,7 @@
 class Source;
 
 // Returns what a zip is by its own entries: an OOXML document ("[Content_Types].xml" with "word/", "xl/" or
-// "ppt/"), an OpenDocument file (its "mimetype" entry), else DocumentKind::Zip.
+// "ppt/"), an OpenDocument file or an EPUB book (its "mimetype" entry), else DocumentKind::Zip.
 ReaderProtocol::DocumentKind zipKind(Source& source);
 
 // The entries of a zip, read through libarchive, each unpacked only when asked for and only within the source's
@@ -39,6 +39,8 @@ public:
     // Returns the unpacked bytes of the entry called name; nullopt when there is none or it cannot be unpacked (and
     // problem() says why).
     std::optional<std::string> read(const std::string& name);
+    // After TooLarge: the budget, in whole MiB, that unpacking would have passed.
+    int refusedLimit() const;
 
 private:
     Source& m_source;

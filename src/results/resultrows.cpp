@@ -31,9 +31,14 @@ RowSource ResultRows::source(qsizetype row) const
     if (entry.line == NoLine)
         return RowSource{{}, entry.occurrences, entry.otherFileCount};
     const Line& line = m_lines.at(entry.line);
-    return RowSource{
-        NumberSource{m_files.at(line.file), line.page, m_parts.at(line.part), line.line, m_text.text(line.text)},
-        entry.occurrences, 1 + qsizetype(entry.otherFileCount)};
+    NumberSource first{m_files.at(line.file), line.page, m_parts.at(line.part), line.line, m_text.text(line.text)};
+    if (entry.written != NotWritten) {
+        const QString written = m_text.text(entry.written);
+        const qsizetype separator = written.lastIndexOf(WrittenSeparator);
+        first.written = written.first(separator);
+        first.extension = written.sliced(separator + 1);
+    }
+    return RowSource{std::move(first), entry.occurrences, 1 + qsizetype(entry.otherFileCount)};
 }
 
 QStringList ResultRows::numbers() const
@@ -80,6 +85,10 @@ void ResultRows::append(const QList<FoundNumber>& found)
                 m_lines.append(Line{m_text.add(source.text), file, part, source.page, source.line});
             }
             row.line = static_cast<quint32>(m_lines.size() - 1);
+            if (!source.written.isEmpty()) {
+                row.written = m_text.add(source.written + WrittenSeparator + source.extension);
+                ++m_writtenForms;
+            }
         }
         m_rows.append(row);
     }
@@ -118,6 +127,8 @@ void ResultRows::append(const ResultRows& more)
     makeRoom(m_rows, more.m_rows.size());
     for (Row row : more.m_rows) {
         row.number += shift;
+        if (row.written != NotWritten)
+            row.written += shift;
         if (row.line != NoLine)
             row.line += firstLine;
         row.otherFilesAt += firstOtherFile;
@@ -125,6 +136,7 @@ void ResultRows::append(const ResultRows& more)
     }
     for (const qint32 file : more.m_otherFiles)
         m_otherFiles.append(fileOf[static_cast<size_t>(file)]);
+    m_writtenForms += more.m_writtenForms;
 }
 
 void ResultRows::squeeze()

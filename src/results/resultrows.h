@@ -21,6 +21,8 @@ public:
     bool isEmpty() const { return m_rows.isEmpty(); }
     QString number(qsizetype row) const;
     RowSource source(qsizetype row) const;
+    // Returns whether a row holds a phone number found as one, with the form its line wrote it in.
+    bool holdsWrittenForms() const { return m_writtenForms > 0; }
     // Returns every row's number, in order.
     QStringList numbers() const;
 
@@ -43,6 +45,9 @@ public:
 
 private:
     static constexpr quint32 NoLine = 0xffffffffU;
+    static constexpr TextStore::Ref NotWritten = ~TextStore::Ref(0);
+    // Between a phone number's written form and its extension in the one text that holds both.
+    static constexpr char16_t WrittenSeparator = u'\x1f';
 
     struct Line
     {
@@ -55,6 +60,7 @@ private:
     struct Row
     {
         TextStore::Ref number = 0;
+        TextStore::Ref written = NotWritten; // of a phone number: its written form and extension
         quint32 line = NoLine; // index into m_lines
         quint32 occurrences = 1;
         // Files beyond the first line's that also held the number: m_otherFiles[otherFilesAt ... + otherFileCount].
@@ -73,4 +79,5 @@ private:
     QList<Line> m_lines;
     QList<Row> m_rows;
     QList<qint32> m_otherFiles;
+    qsizetype m_writtenForms = 0; // rows ever added with a written form; removing a row leaves it
 };

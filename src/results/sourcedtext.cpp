@@ -97,6 +97,13 @@ QByteArray tabField(const QString& text)
     return blankControls(oneLineField(text)).toUtf8();
 }
 
+// A name keeps its tabs and line breaks, escaped as a terminal shows them, so that it stays one field and tells
+// apart names that blanks would make one; only the line and paragraph separators become blanks.
+QByteArray tabFileName(const QString& path)
+{
+    return blankControls(escapeControlCharacters(displayFileName(path))).toUtf8();
+}
+
 QString csvField(const QString& text)
 {
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
@@ -118,10 +125,12 @@ QString plural(qsizetype count, const QString& one, const QString& many)
 
 // The fields of one results row in the window's forms with sources, which are made for spreadsheets. What a
 // document wrote (its line, a name in it) is guarded; the phone facts are libphonenumber's own words.
-QStringList rowFields(const QString& number, const RowSource& source, const PhoneFacts& facts)
+QStringList rowFields(const QString& number, const RowSource& source, const PhoneFacts& facts, bool withWritten)
 {
     const NumberSource& first = source.first;
     QStringList fields{guardFormula(number)};
+    if (withWritten)
+        fields << guardFormula(blankControls(first.written)) << first.extension;
     if (first.isKnown())
         fields << guardFormula(blankControls(displayFileName(first.file))) << QString::number(first.page)
                << guardFormula(blankControls(first.part)) << QString::number(first.line)
@@ -164,17 +173,31 @@ QString linesWithFacts(const ResultRows& rows, PhoneFactsLookup& lookup, const L
     return text;
 }
 
-const QStringList SourceHeadings{u"Number"_s, u"File"_s,  u"Page"_s, u"Part"_s,   u"Line"_s,    u"Text"_s,
-                                 u"E.164"_s,  u"Valid"_s, u"Type"_s, u"Region"_s, u"Location"_s};
+QStringList sourceHeadings(bool withWritten)
+{
+    QStringList headings{u"Number"_s, u"File"_s,  u"Page"_s, u"Part"_s,   u"Line"_s,    u"Text"_s,
+                         u"E.164"_s,  u"Valid"_s, u"Type"_s, u"Region"_s, u"Location"_s};
+    if (withWritten) {
+        headings.insert(1, u"Written"_s);
+        headings.insert(2, u"Extension"_s);
+    }
+    return headings;
+}
 
 } // namespace
 
-QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts)
+QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by)
 {
     QByteArray line;
     line.reserve(96 + found.source.file.size() + found.source.text.size());
     line.append("{\"number\":");
     appendJsonString(line, found.number);
+    if (by == FindBy::Phone) {
+        line.append(",\"written\":");
+        appendJsonString(line, found.source.written);
+        line.append(",\"extension\":");
+        appendJsonString(line, found.source.extension);
+    }
     line.append(",\"file\":");
     // Escaped, not blanked: the name stays exact.
     appendJsonString(line, displayFileName(found.source.file));
@@ -205,32 +228,43 @@ QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts)
     return line;
 }
 
-QByteArray tabSeparatedHeading()
+QByteArray tabSeparatedHeading(FindBy by)
 {
-    return "number\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n";
+    return by == FindBy::Phone
+        ? "number\twritten\textension\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n"
+        : "number\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n";
 }
 
-QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts)
+QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by)
 {
-    return tabField(found.number) + '\t' + tabField(displayFileName(found.source.file)) + '\t' +
+    const QByteArray written = by == FindBy::Phone
+        ? '\t' + tabField(found.source.written) + '\t' + tabField(found.source.extension)
+        : QByteArray();
+    return tabField(found.number) + written + '\t' + tabFileName(found.source.file) + '\t' +
         QByteArray::number(found.source.page) + '\t' + tabField(found.source.part) + '\t' +
         QByteArray::number(found.source.line) + '\t' + tabField(found.source.text) + '\t' + facts.e164.toLatin1() +
         (facts.valid ? "\ttrue\t" : "\tfalse\t") + phoneTypeKey(facts.type).toLatin1() + '\t' +
         facts.region.toLatin1() + '\t' + tabField(facts.location) + '\n';
 }
 
-QByteArray csvHeading()
+QByteArray csvHeading(FindBy by)
 {
-    return "number,file,page,part,line,text,e164,valid,type,region,location\r\n";
+    return by == FindBy::Phone ? "number,written,extension,file,page,part,line,text,e164,valid,type,region,location\r\n"
+                               : "number,file,page,part,line,text,e164,valid,type,region,location\r\n";
 }
 
-QByteArray csvLine(const FoundNumber& found, const PhoneFacts& facts)
+QByteArray csvLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by)
 {
-    return csvCell(found.number) + ',' + csvCell(displayFileName(found.source.file)) + ',' +
-        QByteArray::number(found.source.page) + ',' + csvCell(QString()) + ',' + QByteArray::number(found.source.line) +
-        ',' + csvCell(found.source.text) + ',' + csvField(facts.e164).toUtf8() + (facts.valid ? ",true," : ",false,") +
-        csvField(phoneTypeKey(facts.type)).toUtf8() + ',' + csvField(facts.region).toUtf8() + ',' +
-        csvField(facts.location).toUtf8() + "\r\n";
+    // An E.164 form keeps its "+": the guard against formulas is for what a document wrote.
+    const QByteArray number = by == FindBy::Phone ? csvField(found.number).toUtf8() : csvCell(found.number);
+    const QByteArray written = by == FindBy::Phone
+        ? ',' + csvCell(found.source.written) + ',' + csvCell(found.source.extension)
+        : QByteArray();
+    return number + written + ',' + csvCell(displayFileName(found.source.file)) + ',' +
+        QByteArray::number(found.source.page) + ',' + csvCell(found.source.part) + ',' +
+        QByteArray::number(found.source.line) + ',' + csvCell(found.source.text) + ',' + csvField(facts.e164).toUtf8() +
+        (facts.valid ? ",true," : ",false,") + csvField(phoneTypeKey(facts.type)).toUtf8() + ',' +
+        csvField(facts.region).toUtf8() + ',' + csvField(facts.location).toUtf8() + "\r\n";
 }
 
 void NumberCounts::add(const FoundNumber& found, const PhoneFacts& facts)
@@ -259,15 +293,20 @@ void NumberCounts::add(const FoundNumber& found, const PhoneFacts& facts)
     }
 }
 
+QByteArray NumberCounts::heading()
+{
+    return "number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n";
+}
+
 QByteArray NumberCounts::text() const
 {
-    QByteArray text = "number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n";
+    QByteArray text = heading();
     for (qsizetype i = 0; i < m_numbers.size(); ++i) {
         const Entry& entry = m_entries[static_cast<size_t>(i)];
         text += tabField(m_numbers.at(i)) + '\t' + QByteArray::number(entry.occurrences) + '\t' +
             QByteArray::number(static_cast<qsizetype>(entry.files.size())) + '\t' +
-            tabField(displayFileName(m_files.at(entry.files.front()))) + '\t' + QByteArray::number(entry.firstPage) +
-            '\t' + entry.region.toLatin1() + '\t' + phoneTypeKey(entry.type).toLatin1() + '\n';
+            tabFileName(m_files.at(entry.files.front())) + '\t' + QByteArray::number(entry.firstPage) + '\t' +
+            entry.region.toLatin1() + '\t' + phoneTypeKey(entry.type).toLatin1() + '\n';
     }
     return text;
 }
@@ -280,6 +319,10 @@ QString sourceToolTip(const RowSource& source)
     // A part's name says more than its page number: "sheet Invoices" rather than "page 2".
     const QString where = first.part.isEmpty() ? u"page %1"_s.arg(first.page) : first.part;
     QString tip = u"Found in %1, %2, line %3:\n"_s.arg(displayFileName(first.file), where).arg(first.line) + first.text;
+    if (!first.written.isEmpty()) {
+        tip += u"\nWritten "_s + first.written +
+            (first.extension.isEmpty() ? u"."_s : u", extension %1."_s.arg(first.extension));
+    }
     if (source.occurrences > 1) {
         tip += u"\nAlso found "_s + plural(source.occurrences - 1, u"more time"_s, u"more times"_s) + u", in "_s +
             plural(source.fileCount, u"file"_s, u"files"_s) + u" in all."_s;
@@ -298,23 +341,27 @@ QList<PhoneFacts> factsOf(const QList<FoundNumber>& found, PhoneFactsLookup& fac
 
 QString sourcesClipboardText(const ResultRows& rows, PhoneFactsLookup& facts)
 {
-    return SourceHeadings.join(u'\t') + u"\r\n"_s +
-        linesWithFacts(rows, facts, [](const QString& number, const RowSource& source, const PhoneFacts& found) {
-               QStringList fields = rowFields(number, source, found);
-               for (QString& field : fields)
-                   field = oneLineField(field);
-               return fields.join(u'\t') + u"\r\n"_s;
-           });
+    const bool withWritten = rows.holdsWrittenForms();
+    return sourceHeadings(withWritten).join(u'\t') + u"\r\n"_s +
+        linesWithFacts(rows, facts,
+                       [withWritten](const QString& number, const RowSource& source, const PhoneFacts& found) {
+                           QStringList fields = rowFields(number, source, found, withWritten);
+                           for (QString& field : fields)
+                               field = oneLineField(field);
+                           return fields.join(u'\t') + u"\r\n"_s;
+                       });
 }
 
 QByteArray sourcesCommaDelimitedText(const ResultRows& rows, PhoneFactsLookup& facts)
 {
-    const QString text = SourceHeadings.join(u',') + u"\r\n"_s +
-        linesWithFacts(rows, facts, [](const QString& number, const RowSource& source, const PhoneFacts& found) {
-                             QStringList fields = rowFields(number, source, found);
-                             for (QString& field : fields)
-                                 field = csvField(field);
-                             return fields.join(u',') + u"\r\n"_s;
-                         });
+    const bool withWritten = rows.holdsWrittenForms();
+    const QString text = sourceHeadings(withWritten).join(u',') + u"\r\n"_s +
+        linesWithFacts(rows, facts,
+                       [withWritten](const QString& number, const RowSource& source, const PhoneFacts& found) {
+                           QStringList fields = rowFields(number, source, found, withWritten);
+                           for (QString& field : fields)
+                               field = csvField(field);
+                           return fields.join(u',') + u"\r\n"_s;
+                       });
     return text.toUtf8();
 }

@@ -19,14 +19,15 @@ class ResultRows;
 // a line feed. A file name that is not valid UTF-8 is written with the replacement character in its place.
 
 // Returns one JSON object and a line feed: number, file, page, part, line, text, then the number's facts: e164,
-// valid, type, region and location, in that order. For a name that is not valid UTF-8, "file_bytes" follows "file"
-// with the name's bytes in base64.
-QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts);
+// valid, type, region and location, in that order; a run that found phone numbers (FindBy::Phone) adds written and
+// extension after number. For a name that is not valid UTF-8, "file_bytes" follows "file" with the name's bytes in
+// base64.
+QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by = FindBy::Lengths);
 
 // The tab-separated form: a heading line, then one line per number with the fields of jsonLine(). Tabs and line
-// breaks inside a field become single spaces.
-QByteArray tabSeparatedHeading();
-QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts);
+// breaks inside a field become single spaces; in the file's name, control characters are escaped (\t, \n, \x1b).
+QByteArray tabSeparatedHeading(FindBy by = FindBy::Lengths);
+QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by = FindBy::Lengths);
 
 // What counts tell apart: digit strings, or numbers by their E.164 form, so that 2125550147 and 12125550147 are one.
 // A number without an E.164 form is counted by its digits.
@@ -39,8 +40,8 @@ enum class CountedBy {
 // page, part, line, text, then the facts as in tabSeparatedLine), each ended by CR LF. A field holding a comma, a
 // double quote or a line break is quoted, and what a document put into a field (its name, part or text) gets an
 // apostrophe in front where a spreadsheet would take it for a formula; an E.164 form keeps its "+".
-QByteArray csvHeading();
-QByteArray csvLine(const FoundNumber& found, const PhoneFacts& facts);
+QByteArray csvHeading(FindBy by = FindBy::Lengths);
+QByteArray csvLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by = FindBy::Lengths);
 
 // Counts numbers as a run finds them, keeping of each distinct number only what text() shows, so a large run is
 // counted in little memory.
@@ -52,6 +53,8 @@ public:
     { }
 
     void add(const FoundNumber& found, const PhoneFacts& facts);
+    // Returns the heading line that text() starts with.
+    static QByteArray heading();
     // Returns one line per distinct number added, in order of first appearance, under a heading: the number, how often
     // it occurred, in how many files, the file and page of its first occurrence, and its region and type.
     QByteArray text() const;
@@ -84,14 +87,16 @@ QList<PhoneFacts> factsOf(const QList<FoundNumber>& found, PhoneFactsLookup& fac
 
 // Returns the tooltip of a results row: "Found in FILE, page P, line L:" (the part's name in place of "page P" when
 // the number stood in a named part, "Found in FILE, sheet Invoices, line 12:") and the line's text on the next line,
-// then, for a row that repeats were merged into, how many more times and in how many files the number occurred. Empty
-// for a row that no run produced.
+// then, for a phone number, how the line wrote it ("Written +44 (0)20 7946 0958, extension 12."), then, for a row
+// that repeats were merged into, how many more times and in how many files the number occurred. Empty for a row
+// that no run produced.
 QString sourceToolTip(const RowSource& source);
 
 // Returns the text "Copy With Sources" places on the clipboard: a heading row (Number, File, Page, Part, Line, Text,
-// E.164, Valid, Type, Region, Location), then one row per result, fields separated by tabs (tabs and line breaks
-// inside a field become single spaces), CR LF after every row. The facts come from facts, by each row's digits and
-// line; an invalid number's E.164, Type, Region and Location are empty.
+// E.164, Valid, Type, Region, Location, and Written and Extension after Number when a row holds a phone number found
+// as one), then one row per result, fields separated by tabs (tabs and line breaks inside a field become single
+// spaces), CR LF after every row. The facts come from facts, by each row's digits and line; an invalid number's
+// E.164, Type, Region and Location are empty.
 QString sourcesClipboardText(const ResultRows& rows, PhoneFactsLookup& facts);
 
 // Returns the bytes "Save With Sources..." writes: UTF-8, comma-delimited with the same heading and fields, a field

@@ -288,6 +288,45 @@ private Q_SLOTS:
         QCOMPARE(m_window->results().count(), 4);
     }
 
+    // Phone numbers for the region: the lengths and the valid-numbers box are off, each saying why, the choice is
+    // kept, numbers come in their E.164 form with how each was written, and repeats are found by that form.
+    void findingPhoneNumbersForTheRegion()
+    {
+        auto* find = m_window->control<QComboBox>(u"findComboBox"_s);
+        QCOMPARE(find->currentText(), u"Numbers of the ticked lengths"_s);
+        QTest::keyClick(find, Qt::Key_Down);
+        QCOMPARE(find->currentText(), u"Phone numbers for the region"_s);
+        QCOMPARE(Settings().value(u"FindBy"_s), u"phone"_s);
+        auto* keepValid = m_window->control<QCheckBox>(u"keepValidCheckBox"_s);
+        for (QCheckBox* box : {m_window->control<QCheckBox>(u"Check1_5"_s), keepValid}) {
+            QVERIFY(!box->isEnabled());
+            QVERIFY2(box->toolTip().contains(u"Phone numbers"_s), qPrintable(box->toolTip()));
+        }
+
+        QVERIFY(writeFile(textPath(), "Call (212) 234-5678, account 12345678901\nOr +1 212 234 5678 ext. 9\n"));
+        m_window->fileList().setRows({textPath()});
+        m_window->click(u"PushButton7"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isExtracting() && !requestsOf(Dialogs::Kind::Message).isEmpty(), 60000);
+        QCOMPARE(requestsOf(Dialogs::Kind::Message).constLast().text, u"Done."_s);
+        QCOMPARE(m_window->results().numbers(), (QStringList{u"+12122345678"_s, u"+12122345678"_s}));
+        QVERIFY2(toolTipOfRow(1).contains(u"\nWritten +1 212 234 5678 ext. 9, extension 9.\n"_s),
+                 qPrintable(toolTipOfRow(1)));
+        m_window->click(u"PushButton12"_s);
+        m_window->waitForResultsWork();
+        QCOMPARE(m_window->results().numbers(), QStringList{u"+12122345678"_s});
+
+        m_noise.reset();
+        m_window->start();
+        m_noise.emplace();
+        find = m_window->control<QComboBox>(u"findComboBox"_s);
+        QCOMPARE(find->currentText(), u"Phone numbers for the region"_s);
+        QVERIFY(!m_window->control<QCheckBox>(u"Check1_0"_s)->isEnabled());
+        QTest::keyClick(find, Qt::Key_Up);
+        QCOMPARE(Settings().value(u"FindBy"_s), u"lengths"_s);
+        QVERIFY(m_window->control<QCheckBox>(u"Check1_0"_s)->isEnabled());
+        QVERIFY(m_window->control<QCheckBox>(u"keepValidCheckBox"_s)->isEnabled());
+    }
+
     void copyWithSourcesPutsEveryRowOnTheClipboard()
     {
         runOverBothDocuments();

@@ -312,7 +312,7 @@ private Q_SLOTS:
         const QString expected =
             u"If your PDF file contains for example:\r\rsample data 855-2880 sample data\r"
             "sample data 355.650.5551 sample data\r\rand you check 7 and 10, then\r\r8552880\r3556505551\r\r"
-            "will be successfully extracted.\r\rIn my opinion, the American default lengths are 7 and 10.\r\r"
+            "will be successfully extracted.\r\rIn my opinion, the American default lengths are 10 and 11.\r\r"
             "Phone numbers should be separated by spaces in order for this software to work. Open your files first to "
             "make sure this is true before using this software.\r\n\r\nIf you need to format the results with a "
             "specific appearance (i.e. xxx-xxx-xxxx) please go to "_s +

@@ -81,6 +81,35 @@ private Q_SLOTS:
         QCOMPARE(compact.format, OutputFormat::Text);
     }
 
+    void lengthsAreListsOfCountsAndRanges_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QList<int>>("lengths");
+        QTest::newRow("counts") << u"7,10"_s << QList<int>{7, 10};
+        QTest::newRow("range") << u"7-12"_s << QList<int>{7, 8, 9, 10, 11, 12};
+        QTest::newRow("range of one") << u"9-9"_s << QList<int>{9};
+        QTest::newRow("the whole range") << u"5-20"_s
+                                         << QList<int>{5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+        QTest::newRow("counts and ranges, each once") << u"12, 7-8 ,10-12,7"_s << QList<int>{12, 7, 8, 10, 11};
+    }
+    void lengthsAreListsOfCountsAndRanges()
+    {
+        QFETCH(QString, list);
+        QFETCH(QList<int>, lengths);
+        const CliOptions options = CliOptions::parse(QStringList{u"dialgleaner-cli"_s, u"-l"_s, list, u"a.pdf"_s});
+        QCOMPARE(options.action, CliOptions::Action::Run);
+        QCOMPARE(options.lengths, lengths);
+        QVERIFY(CliOptions::usage().contains(u"a range\n                         such as 7-12"_s));
+    }
+
+    void colourChoicesAreAccepted()
+    {
+        for (const QString& when : {u"never"_s, u"auto"_s, u"always"_s}) {
+            QCOMPARE(parse(u"--color "_s + when + u" a"_s).action, CliOptions::Action::Run);
+            QCOMPARE(parse(u"--color="_s + when + u" a"_s).action, CliOptions::Action::Run);
+        }
+    }
+
     void everyFormatIsParsedAndListedInHelp_data()
     {
         QTest::addColumn<QString>("name");
@@ -116,6 +145,9 @@ private Q_SLOTS:
         QVERIFY(options.validOnly);
         QVERIFY(options.countByE164);
         QCOMPARE(parse(u"--format e164 x"_s).format, OutputFormat::E164);
+        QCOMPARE(parse(u"x"_s).findBy, FindBy::Lengths);
+        QCOMPARE(parse(u"--match lengths x"_s).findBy, FindBy::Lengths);
+        QCOMPARE(parse(u"--match phone --region de x"_s).findBy, FindBy::Phone);
     }
 
     void helpAndVersionNeedNoPath()
@@ -141,6 +173,12 @@ private Q_SLOTS:
         QTest::newRow("length too long") << u"-l 10,21 a"_s << u"The length 21 is outside 5 to 20."_s;
         QTest::newRow("length not a number") << u"-l ten a"_s << u"The length \"ten\" is not a number."_s;
         QTest::newRow("empty length") << u"-l 10,,11 a"_s << u"The length \"\" is not a number."_s;
+        QTest::newRow("range backwards") << u"-l 12-7 a"_s << u"The range \"12-7\" ends before it begins."_s;
+        QTest::newRow("range without end") << u"-l 7- a"_s << u"The length \"\" is not a number."_s;
+        QTest::newRow("range of three") << u"-l 7-9-12 a"_s << u"The length \"9-12\" is not a number."_s;
+        QTest::newRow("range beyond") << u"-l 18-25 a"_s << u"The length 25 is outside 5 to 20."_s;
+        QTest::newRow("unknown colour choice")
+            << u"--color=sometimes a"_s << u"Unknown colour choice \"sometimes\": use never, auto or always."_s;
         QTest::newRow("missing length list") << u"a -l"_s << u"Missing value after '-l'."_s;
         QTest::newRow("unknown option") << u"--password secret a"_s << u"Unknown option 'password'."_s;
         QTest::newRow("unknown format")
@@ -170,6 +208,14 @@ private Q_SLOTS:
             << u"--converter xpdf a"_s << u"Unknown converter \"xpdf\": use reader or pdftotext."_s;
         QTest::newRow("zero page time") << u"--page-timeout 0 a"_s
                                         << u"The page time limit must be a whole number of seconds, at least 1."_s;
+        QTest::newRow("unknown way of matching")
+            << u"--match digits a"_s << u"Unknown way of matching \"digits\": use lengths or phone."_s;
+        QTest::newRow("lengths with phone matching")
+            << u"--match phone -l 10 a"_s
+            << u"--lengths goes with --match lengths: --match phone finds phone numbers of any length."_s;
+        QTest::newRow("valid-only with phone matching")
+            << u"--valid-only --match=phone a"_s
+            << u"--valid-only goes with --match lengths: --match phone finds only valid numbers."_s;
     }
 
     void usageErrors()

@@ -13,6 +13,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -402,6 +404,52 @@ private Q_SLOTS:
         QCOMPARE(f.err.data(), QByteArray());
     }
 
+    // Phone numbers come in their E.164 form, so two writings of one number are one number, with the form each line
+    // wrote it in; an account number that reads as a US number is none.
+    void phoneMatchingGivesE164WithTheWrittenForm_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("output"); // %A stands for the file's path
+
+        QTest::newRow("lines") << QStringList() << QByteArray("+12122345678\n+12122345678\n+442079460958\n");
+        QTest::newRow("unique") << QStringList{u"-u"_s} << QByteArray("+12122345678\n+442079460958\n");
+        QTest::newRow("jsonl") << QStringList{u"-u"_s, u"--format"_s, u"jsonl"_s}
+                               << QByteArray(
+                                      "{\"number\":\"+12122345678\",\"written\":\"(212) 234-5678\",\"extension\":\"\","
+                                      "\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":1,"
+                                      "\"text\":\"Call (212) 234-5678 or +1 212 234 5678\"" +
+                                      jsonFacts(u"+12122345678"_s) +
+                                      "}\n{\"number\":\"+442079460958\",\"written\":\"+44 (0)20 7946 0958 ext. 12\","
+                                      "\"extension\":\"12\",\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":3,"
+                                      "\"text\":\"London +44 (0)20 7946 0958 ext. 12\"" +
+                                      jsonFacts(u"+442079460958"_s) + "}\n");
+        QTest::newRow("tsv")
+            << QStringList{u"-u"_s, u"--format"_s, u"tsv"_s}
+            << "number\twritten\textension\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n"
+               "+12122345678\t(212) 234-5678\t\t%A\t1\t\t1\tCall (212) 234-5678 or +1 212 234 5678" +
+                tabFacts(u"+12122345678"_s) +
+                "\n+442079460958\t+44 (0)20 7946 0958 ext. 12\t12\t%A\t1\t\t3\tLondon +44 (0)20 7946 0958 ext. 12" +
+                tabFacts(u"+442079460958"_s) + '\n';
+        QTest::newRow("counts") << QStringList{u"--format"_s, u"counts"_s}
+                                << QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
+                                              "+12122345678\t2\t1\t%A\t1\tUS\tfixed_line_or_mobile\n"
+                                              "+442079460958\t1\t1\t%A\t1\tGB\tfixed_line\n");
+    }
+
+    void phoneMatchingGivesE164WithTheWrittenForm()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, output);
+        ToolFixture f;
+        const QString a = f.path(u"a.txt"_s);
+        QVERIFY(writeFile(a,
+                          "Call (212) 234-5678 or +1 212 234 5678\nAccount 12345678901\n"
+                          "London +44 (0)20 7946 0958 ext. 12\n"));
+        QCOMPARE(f.run(options + QStringList{u"--match"_s, u"phone"_s, u"--region"_s, u"US"_s, a}), 0);
+        QCOMPARE(f.out.data(), QByteArray(output).replace("%A", a.toUtf8()));
+        QCOMPARE(f.err.data(), QByteArray());
+    }
+
     // The "+" before a number tells its country, and digits without one are read in the region alone: under DE the
     // first is a German mobile, not a number in Leer, and the account number no US number.
     void aNumberWrittenInternationallyKeepsItsCountry()
@@ -507,8 +555,8 @@ private Q_SLOTS:
         QCOMPARE(f.out.data(), QByteArray());
         const QString err = QString::fromUtf8(f.err.data());
         QCOMPARE(err.section(u'\n', 0, 0), firstErrorLine);
-        // A usage error shows the usage after its one line.
-        QCOMPARE(err.mid(firstErrorLine.size() + 1), status == 2 ? CliOptions::usage() : QString());
+        // A usage error says where to read the usage after its one line.
+        QCOMPARE(err.mid(firstErrorLine.size() + 1), status == 2 ? u"Try 'dialgleaner-cli --help'.\n"_s : QString());
     }
 
     void helpAndVersionGoToStandardOutput()
@@ -574,7 +622,7 @@ private Q_SLOTS:
         const QString file = f.textPdf(u"a.pdf"_s, {u"855-2880"_s});
         QTemporaryDir target;
         const QString output = target.filePath(u"numbers.csv"_s);
-        QVERIFY(writeFile(output, "old content that is longer than the new\n"));
+        QVERIFY(writeFile(output, "3556505551,\r\n2125550147,\r\n8552880\r\n"));
         QCOMPARE(f.run({u"-l7"_s, u"-o"_s, output, u"--format"_s, u"commas"_s, file}), 0);
         QCOMPARE(f.out.data(), QByteArray());
         QCOMPARE(readFile(output), "8552880\r\n");
@@ -585,11 +633,150 @@ private Q_SLOTS:
             QSKIP("file permissions cannot be enforced here");
         QVERIFY(QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::ExeOwner));
         ToolFixture refused;
-        const int status = refused.run({u"-l7"_s, u"-o"_s, output, file});
+        const int status = refused.run({u"-l7"_s, u"-o"_s, output, u"--format"_s, u"commas"_s, file});
         QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(status, 3);
         QVERIFY(refused.err.data().startsWith("dialgleaner-cli: Cannot write " + QFile::encodeName(output) + ": "));
         QCOMPARE(readFile(output), "8552880\r\n");
+    }
+
+    // A file is replaced by the output only when it is empty or holds what an earlier run wrote in the same format:
+    // a document named by -o by mistake is kept, and nothing is read.
+    void outputReplacesOnlyAnEarlierOutput_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("old");
+        QTest::addColumn<bool>("replaced");
+        const QStringList lines;
+        const QStringList csv{u"--format=csv"_s};
+        QTest::newRow("empty") << lines << QByteArray() << true;
+        QTest::newRow("lines") << lines << QByteArray("8552880\n2125550147\n") << true;
+        QTest::newRow("count") << QStringList{u"-c"_s} << QByteArray("12\n") << true;
+        QTest::newRow("csv") << csv << QByteArray("number,file,page,part,line,text,e164,valid,type,region,location\r\n")
+                             << true;
+        QTest::newRow("tsv") << QStringList{u"--format=tsv"_s}
+                             << QByteArray(
+                                    "number\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n")
+                             << true;
+        QTest::newRow("counts") << QStringList{u"--format=counts"_s}
+                                << QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n")
+                                << true;
+        QTest::newRow("jsonl") << QStringList{u"--format=jsonl"_s}
+                               << QByteArray("{\"number\":\"8552880\",\"file\":\"a.pdf\",\"page\":1}\n") << true;
+        QTest::newRow("text") << QStringList{u"--format=text"_s} << QByteArray("Results   \t\r\n2125550147\t\r\n")
+                              << true;
+        QTest::newRow("commas") << QStringList{u"--format=commas"_s} << QByteArray("8552880,\r\n2125550147\r\n")
+                                << true;
+        QTest::newRow("e164") << QStringList{u"--format=e164"_s} << QByteArray("+12125550147\n") << true;
+
+        QTest::newRow("a PDF") << lines << QByteArray("%PDF-1.7\n%\xe2\xe3\xcf\xd3\n1 0 obj\n") << false;
+        QTest::newRow("a zip") << csv << QByteArray("PK\x03\x04\x14\0\0\0\x08\0", 10) << false;
+        QTest::newRow("a note") << lines << QByteArray("call 855-2880\n") << false;
+        QTest::newRow("a count under a number list") << lines << QByteArray("8552880\n12 numbers\n") << false;
+        QTest::newRow("output of another format") << lines << QByteArray("Results   \t\r\n2125550147\t\r\n") << false;
+        QTest::newRow("JSON without a number")
+            << QStringList{u"--format=jsonl"_s} << QByteArray("{\"name\":\"x\"}\n") << false;
+        QTest::newRow("a spreadsheet's own csv") << csv << QByteArray("name,phone\r\nDesk,855-2880\r\n") << false;
+    }
+
+    void outputReplacesOnlyAnEarlierOutput()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, old);
+        QFETCH(bool, replaced);
+        ToolFixture f;
+        f.textPdf(u"a.pdf"_s, {u"855-2880"_s});
+        QTemporaryDir target;
+        const QString output = target.filePath(u"out"_s);
+        QVERIFY(writeFile(output, old));
+
+        const int status = f.run(options + QStringList{u"-l7"_s, u"-o"_s, output, f.docs.path()});
+        QCOMPARE(f.out.data(), QByteArray());
+        if (replaced) {
+            QCOMPARE(status, 0);
+            QCOMPARE(f.err.data(), QByteArray());
+            QVERIFY(readFile(output) != old);
+        } else {
+            QCOMPARE(status, 2);
+            QCOMPARE(f.err.data(),
+                     "dialgleaner-cli: would replace " + encodeFileName(output) +
+                         ", which is not an earlier output of dialgleaner-cli\n");
+            QCOMPARE(readFile(output), old);
+        }
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"out"_s});
+    }
+
+    // A walk leaves its own output out; a document of the walked folder named by -o is still no output to replace.
+    void outputNamingADocumentOfTheWalkedFolderIsRefused()
+    {
+        ToolFixture f;
+        f.textPdf(u"a.pdf"_s, {u"855-2880"_s});
+        const QString report = f.textPdf(u"report.pdf"_s, {u"212 555 0147"_s});
+        // The fixture fails the test if any file in the folder changed.
+        QCOMPARE(f.run({u"-l7"_s, u"-o"_s, report, f.docs.path()}), 2);
+        QCOMPARE(f.out.data(), QByteArray());
+        QCOMPARE(f.err.data(),
+                 "dialgleaner-cli: would replace " + encodeFileName(report) +
+                     ", which is not an earlier output of dialgleaner-cli\n");
+    }
+
+    // A pipe whose writer never comes, or a device that never ends a line, stops the run within bounds.
+    void passwordFileThatGivesNoLineIsRefused_data()
+    {
+        QTest::addColumn<QString>("file"); // %F: a named pipe without a writer
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("named pipe, no writer") << u"%F"_s << QByteArray("no line came within 2 seconds");
+        QTest::newRow("endless device") << u"/dev/zero"_s << QByteArray("its first line is longer than 64 KiB");
+    }
+    void passwordFileThatGivesNoLineIsRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, reason);
+        ToolFixture f;
+        const QString pdf = f.textPdf(u"a.pdf"_s, {u"855-2880"_s});
+        QTemporaryDir folder;
+        const QString pipe = folder.filePath(u"pipe"_s);
+        QCOMPARE(::mkfifo(encodeFileName(pipe).constData(), 0600), 0);
+        file.replace(u"%F"_s, pipe);
+        f.tool.setPasswordWaitLimit(std::chrono::seconds(2));
+        QCOMPARE(f.run({u"-l7"_s, u"--password-file"_s, file, pdf}), 3);
+        QCOMPARE(f.out.data(), QByteArray());
+        QCOMPARE(f.err.data(),
+                 "dialgleaner-cli: Cannot read the password file " + encodeFileName(file) + ": " + reason + '\n');
+    }
+
+    // A document made to look endless is read up to the ceiling of pages, and the run goes on with the next file.
+    void aDocumentStopsAtThePageCeiling()
+    {
+        ToolFixture f;
+        const QString endless = f.path(u"endless.txt"_s);
+        QByteArray pages;
+        for (int page = 0; page <= 100000; ++page)
+            pages += "Call 855-2880\f";
+        QVERIFY(writeFile(endless, pages));
+        const QString after = f.textPdf(u"after.pdf"_s, {u"355-6505"_s});
+        QCOMPARE(f.run({u"-l7"_s, u"-c"_s, u"-j1"_s, endless, after}), 1);
+        QCOMPARE(f.out.data(), "100001\n");
+        QCOMPARE(f.err.data(),
+                 encodeFileName(endless) + "  - reading stopped after 100000 pages, the most one document may have.\n");
+    }
+
+    // As grep -q does: 0 once a number is found, else 2 when some file could not be read, else 1.
+    void quietTellsAnUnreadableFileApart_data()
+    {
+        QTest::addColumn<QString>("lengths");
+        QTest::addColumn<int>("status");
+        QTest::newRow("found, one file missing") << u"7"_s << 0;
+        QTest::newRow("none found, one file missing") << u"19"_s << 2;
+    }
+    void quietTellsAnUnreadableFileApart()
+    {
+        QFETCH(QString, lengths);
+        QFETCH(int, status);
+        ToolFixture f;
+        const QString pdf = f.textPdf(u"a.pdf"_s, {u"855-2880"_s});
+        QCOMPARE(f.run({u"-q"_s, u"-l"_s, lengths, pdf, f.path(u"missing.pdf"_s)}), status);
+        QCOMPARE(f.out.data(), QByteArray());
     }
 
     void aFolderThatCannotBeReadIsReported_data()
@@ -682,6 +869,7 @@ private Q_SLOTS:
         QCOMPARE(firstLine,
                  "dialgleaner-cli: The output file " + encodeFileName(f.path(output)) +
                      " is one of the files to read; nothing was read or written.");
+        QCOMPARE(f.err.data().sliced(firstLine.size()), "\nTry 'dialgleaner-cli --help'.\n");
     }
 
     void outputTargetIsCheckedBeforeTheRun_data()
@@ -756,6 +944,42 @@ private Q_SLOTS:
         QCOMPARE(f.run({u"-l7"_s, f.path(name)}), 1);
         QCOMPARE(f.err.data(), encodeFileName(f.docs.path()) + '/' + shown + NotFound + '\n');
         QCOMPARE(f.err.data().count('\n'), 1);
+    }
+
+    // A walk takes names with control characters; each output keeps a record per number and the name recognisable.
+    void namesWithControlCharactersAreReadInAWalk()
+    {
+        ToolFixture f;
+        const QStringList names{u"\x1b[31mred.txt"_s, u"a\tb.txt"_s, u"del\x7f.txt"_s, u"two\nlines.txt"_s,
+                                u"sub\x1b/c.txt"_s};
+        QVERIFY(QDir().mkpath(f.path(u"sub\x1b"_s)));
+        for (const QString& name : names)
+            QVERIFY(writeFile(f.path(name), "Tel 212 555 0147\n"));
+        const QString root = f.docs.path() + u'/';
+
+        QCOMPARE(f.run({u"-l10"_s, u"--format=jsonl"_s, f.docs.path()}), 0);
+        QStringList files;
+        for (const QByteArray& line : f.out.data().split('\n')) {
+            if (!line.isEmpty())
+                files << QJsonDocument::fromJson(line).object().value(u"file"_s).toString().mid(root.size());
+        }
+        QCOMPARE(files, names);
+
+        ToolFixture tsv;
+        QVERIFY(QDir().rename(f.docs.path(), tsv.docs.path() + u"/tree"_s));
+        QCOMPARE(tsv.run({u"-l10"_s, u"--format=tsv"_s, tsv.path(u"tree"_s)}), 0);
+        const QList<QByteArray> lines = tsv.out.data().split('\n');
+        QCOMPARE(lines.size(), names.size() + 2); // the heading, a line per file, and after the last line feed
+        QStringList shown;
+        for (const QByteArray& line : lines.mid(1, names.size())) {
+            const QList<QByteArray> fields = line.split('\t');
+            QCOMPARE(fields.size(), 11);
+            shown << QString::fromUtf8(fields.at(1)).mid(tsv.path(u"tree/"_s).size());
+        }
+        QCOMPARE(shown,
+                 (QStringList{u"\\x1b[31mred.txt"_s, u"a\\tb.txt"_s, u"del\\x7f.txt"_s, u"two\\nlines.txt"_s,
+                              u"sub\\x1b/c.txt"_s}));
+        QCOMPARE(tsv.err.data(), QByteArray());
     }
 
     void namesThatAreNotUtf8AreReadAndShownWithReplacementCharacters()

@@ -77,6 +77,29 @@ private Q_SLOTS:
         QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
     }
 
+    // A container read from standard input is named so, and so are its members, the unreadable one included.
+    void membersOfAContainerFromStandardInputAreNamedAfterIt()
+    {
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"TMPDIR"_s, m_folder.path());
+        environment.insert(u"XDG_CONFIG_HOME"_s, m_folder.filePath(u"config"_s));
+        cli.setProcessEnvironment(environment);
+        cli.setStandardInputFile(QDir(m_containers).filePath(u"damaged-attachment.eml"_s));
+        cli.start(QStringLiteral(DIALGLEANER_CLI_PATH), {u"--format"_s, u"tsv"_s, u"-l"_s, u"10"_s, u"-"_s});
+        QVERIFY(cli.waitForFinished(120000));
+        QCOMPARE(cli.exitCode(), 1);
+        QStringList files;
+        for (const QByteArray& line : cli.readAllStandardOutput().split('\n').mid(1)) {
+            if (!line.isEmpty())
+                files << QString::fromUtf8(line.split('\t').at(1));
+        }
+        QCOMPARE(
+            files,
+            (QStringList{u"(standard input)"_s, u"(standard input) > good.pdf"_s, u"(standard input) > good.pdf"_s}));
+        QCOMPARE(cli.readAllStandardError(), "(standard input) > broken.pdf  - damaged or not a PDF file.\n");
+    }
+
     void numbersCarryThePathThroughTheirContainers_data()
     {
         QTest::addColumn<QString>("container");
@@ -111,6 +134,15 @@ private Q_SLOTS:
                            u"1112223333 | damaged-attachment.eml > good.pdf | 1 | "_s,
                            u"1112224444 | damaged-attachment.eml > good.pdf | 2 | "_s}
             << QByteArray("damaged-attachment.eml > broken.pdf  - damaged or not a PDF file.\n");
+        QTest::newRow("an attachment too large costs only itself")
+            << u"big.mbox"_s
+            << QStringList{u"0800000001 | big.mbox > message 1 (First) | 1 | "_s,
+                           u"0800000002 | big.mbox > message 2 (Big) | 1 | "_s,
+                           u"0800000003 | big.mbox > message 3 (Third) | 1 | "_s}
+            << QByteArray("big.mbox > message 2 (Big) > big.pdf  - refused: it would unpack to more than 128 MiB.\n");
+        QTest::newRow("a bounce's copy of the headers is read as text")
+            << u"bounce.eml"_s << QStringList{u"0301110000 | bounce.eml | 1 | "_s, u"0303334444 | bounce.eml | 1 | "_s}
+            << QByteArray();
         QTest::newRow("mailbox of three messages")
             << u"three.mbox"_s
             << QStringList{u"0800000001 | three.mbox > message 1 (First) | 1 | "_s,
@@ -124,6 +156,8 @@ private Q_SLOTS:
             << QStringList{u"1112223333 | nested.zip > inner.tar.gz > records/doc.pdf | 1 | "_s,
                            u"1112224444 | nested.zip > inner.tar.gz > records/doc.pdf | 2 | "_s}
             << QByteArray();
+        QTest::newRow("7z member without a name, named as 7-Zip unpacks it")
+            << u"unnamed.7z"_s << QStringList{u"4445556666 | unnamed.7z > unnamed | 1 | "_s} << QByteArray();
         QTest::newRow("7z") << u"plain.7z"_s
                             << QStringList{u"1112223333 | plain.7z > docs/doc.pdf | 1 | "_s,
                                            u"1112224444 | plain.7z > docs/doc.pdf | 2 | "_s,
@@ -145,11 +179,19 @@ private Q_SLOTS:
         QTest::newRow("encrypted member")
             << u"encrypted.zip"_s << QStringList{}
             << QByteArray("encrypted.zip > secret.pdf  - password protected or text is protected.\n");
+        // The limit named is the one that applied: 100 times the archive's size, but at least 256 MiB. The members
+        // of zeros met before the budget ran out are of no kind a document is.
         QTest::newRow("zip bomb") << u"bomb.zip"_s << QStringList{}
-                                  << QByteArray("bomb.zip  - refused: it would unpack to more than 1 GiB.\n");
+                                  << QByteArray("bomb.zip  - refused: it would unpack to more than 256 MiB.\n");
         QTest::newRow("archives of archives")
             << u"nested-bomb.zip"_s << QStringList{}
-            << QByteArray("nested-bomb.zip  - refused: it would unpack to more than 1 GiB.\n");
+            << QByteArray("nested-bomb.zip  - refused: it would unpack to more than 256 MiB.\n"
+                          "15 files of other kinds were skipped.\n");
+        QTest::newRow("an export packed far tighter than a hundredfold is read")
+            << u"export.zip"_s
+            << QStringList{u"2125550147 | export.zip > export.csv | 1 | "_s,
+                           u"4155550123 | export.zip > export.csv | 1 | "_s}
+            << QByteArray();
         QTest::newRow("five deep is read")
             << u"depth5.zip"_s
             << QStringList{u"4445556666 | depth5.zip > level2.zip > level3.zip > level4.zip > level5.zip > deep.txt | 1 | "_s}

@@ -168,14 +168,14 @@ private Q_SLOTS:
         QCOMPARE(cli.run(arguments), 2);
         QCOMPARE(cli.out, QByteArray());
         QCOMPARE(cli.err.left(cli.err.indexOf('\n')), firstLine);
-        QVERIFY(cli.err.mid(firstLine.size() + 1).startsWith("Usage: dialgleaner-cli [options] PATH...\n"));
+        QCOMPARE(cli.err.mid(firstLine.size() + 1), "Try 'dialgleaner-cli --help'.\n");
     }
 
     void outputFileIsReplacedWhole()
     {
         QTemporaryDir target;
         const QString output = target.filePath(u"numbers.txt"_s);
-        QVERIFY(writeFile(output, "an older list\n"));
+        QVERIFY(writeFile(output, "Results   \t\r\n2125550147\t\r\n3556505551\t\r\n"));
         CliProcess cli;
         QCOMPARE(cli.run({u"-l7"_s, u"-o"_s, output, u"--format=text"_s, m_readable}), 0);
         QCOMPARE(cli.out, QByteArray());
@@ -252,6 +252,12 @@ private Q_SLOTS:
             for (const qint64 reader : std::as_const(readers))
                 QTRY_VERIFY2_WITH_TIMEOUT(::kill(static_cast<pid_t>(reader), 0) != 0,
                                           "a reader worker outlived the program", 10000);
+            // Only an empty work folder may stay behind: no copy of a document's text.
+            QStringList left;
+            QDirIterator it(cli.temp.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                left << it.next();
+            QCOMPARE(left, QStringList());
             return;
         }
 
@@ -270,7 +276,8 @@ private Q_SLOTS:
         QVERIFY(!writeLongDocuments(big.path(), 8).isEmpty());
         QTemporaryDir target;
         const QString output = target.filePath(u"numbers.jsonl"_s);
-        QVERIFY(writeFile(output, "an older list\n"));
+        const QByteArray older = "{\"number\":\"8552880\",\"file\":\"old.pdf\"}\n";
+        QVERIFY(writeFile(output, older));
 
         CliProcess cli;
         cli.process.setArguments({u"-l7"_s, u"--format=jsonl"_s, u"-o"_s, output, big.path()});
@@ -292,21 +299,25 @@ private Q_SLOTS:
         QVERIFY(cli.process.waitForFinished(60000));
 
         QCOMPARE(cli.process.exitCode(), 128 + SIGINT);
-        QCOMPARE(readFile(output), "an older list\n");
+        QCOMPARE(readFile(output), older);
         QCOMPARE(folderEntries(target.path()), QStringList{u"numbers.jsonl"_s});
     }
 
     void aFullDiskKeepsTheOldFileAndSaysSo_data()
     {
         QTest::addColumn<QString>("format");
-        QTest::newRow("lines, written as they come") << u"lines"_s;
-        QTest::newRow("comma-delimited, written at the end") << u"csv"_s;
-        QTest::newRow("counts") << u"counts"_s;
+        QTest::addColumn<QByteArray>("older"); // an earlier output of the format
+        QTest::newRow("lines, written as they come") << u"lines"_s << QByteArray("8552880\n");
+        QTest::newRow("comma-delimited, written at the end")
+            << u"csv"_s << QByteArray("number,file,page,part,line,text,e164,valid,type,region,location\r\n");
+        QTest::newRow("counts") << u"counts"_s
+                                << QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n");
     }
 
     void aFullDiskKeepsTheOldFileAndSaysSo()
     {
         QFETCH(QString, format);
+        QFETCH(QByteArray, older);
         if (QStandardPaths::findExecutable(u"unshare"_s).isEmpty())
             QSKIP("unshare (util-linux) is not installed");
         QTemporaryDir folder;
@@ -326,9 +337,10 @@ private Q_SLOTS:
             u"sh"_s,
             u"-c"_s,
             u"d=\"$1\"; shift; mount -t tmpfs -o size=16k tmpfs \"$d\" || exit 99; "
-            "printf 'an older list\\n' > \"$d/out.txt\"; \"$@\"; s=$?; cat \"$d/out.txt\"; exit $s"_s,
+            "printf '%s' \"$1\" > \"$d/out.txt\"; shift; \"$@\"; s=$?; cat \"$d/out.txt\"; exit $s"_s,
             u"sh"_s,
             disk,
+            QString::fromLatin1(older),
             QStringLiteral(DIALGLEANER_CLI_PATH),
             u"-l7"_s,
             u"--format"_s,
@@ -342,26 +354,26 @@ private Q_SLOTS:
             QSKIP("a file system of its own cannot be mounted here (it needs root)");
         QCOMPARE(cli.err, "dialgleaner-cli: Cannot write " + QFile::encodeName(output) + ": No space left on device\n");
         QCOMPARE(status, 3);
-        QCOMPARE(cli.out, QByteArray("an older list\n"));
+        QCOMPARE(cli.out, older);
     }
 
-    void passwordFileIsReadOnlyWhenItIsAFile_data()
+    void passwordFileIsReadAsAFileOrAPipe_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("out");
         QTest::addColumn<QByteArray>("reason");
 
-        QTest::newRow("named pipe") << u"pipe"_s << 3 << QByteArray()
-                                    << QByteArray("not a regular file (a pipe or a device)");
+        QTest::newRow("named pipe, its writer late") << u"pipe"_s << 0 << QByteArray("8552880\n") << QByteArray();
+        QTest::newRow("standard input") << u"stdin"_s << 0 << QByteArray("8552880\n") << QByteArray();
         QTest::newRow("folder") << u"folder"_s << 3 << QByteArray() << QByteArray("is a folder");
         QTest::newRow("missing") << u"missing"_s << 3 << QByteArray() << QByteArray("No such file");
         QTest::newRow("UTF-8") << u"utf8"_s << 0 << QByteArray("8552880\n") << QByteArray();
         QTest::newRow("Latin-1") << u"latin1"_s << 0 << QByteArray("8552880\n") << QByteArray();
     }
 
-    // A pipe would block the program for ever, deaf to Ctrl+C; the bytes of a real file reach the document.
-    void passwordFileIsReadOnlyWhenItIsAFile()
+    // A pipe is read as a file is, its writer awaited (within a time limit); the bytes of the line reach the document.
+    void passwordFileIsReadAsAFileOrAPipe()
     {
         QFETCH(QString, kind);
         QFETCH(int, status);
@@ -375,10 +387,15 @@ private Q_SLOTS:
         QCOMPARE(runQpdf({u"--allow-weak-crypto"_s, u"--encrypt"_s, u"café"_s, u"own"_s, u"128"_s, u"--use-aes=y"_s,
                           u"--"_s, plain, document}),
                  QString());
-        const QString passwordFile = folder.filePath(u"password"_s);
-        if (kind == u"pipe"_s)
+        QString passwordFile = folder.filePath(u"password"_s);
+        QProcess lateWriter;
+        if (kind == u"pipe"_s) {
             QCOMPARE(::mkfifo(QFile::encodeName(passwordFile).constData(), 0600), 0);
-        else if (kind == u"folder"_s)
+            lateWriter.start(u"sh"_s,
+                             {u"-c"_s, u"sleep 1; printf 'caf\\303\\251\\n' > \"$1\""_s, u"sh"_s, passwordFile});
+        } else if (kind == u"stdin"_s) {
+            passwordFile = u"/dev/stdin"_s;
+        } else if (kind == u"folder"_s)
             QVERIFY(QDir(folder.path()).mkdir(u"password"_s));
         else if (kind != u"missing"_s)
             QVERIFY(writeFile(passwordFile, kind == u"utf8"_s ? QByteArray("caf\xc3\xa9\n") : QByteArray("caf\xe9\n")));
@@ -386,12 +403,17 @@ private Q_SLOTS:
         CliProcess cli;
         cli.process.setArguments({u"-l7"_s, u"--password-file"_s, passwordFile, document});
         cli.process.start();
+        if (kind == u"stdin"_s) {
+            cli.process.write("caf\xc3\xa9\n");
+            cli.process.closeWriteChannel();
+        }
         const bool ended = cli.process.waitForFinished(20000);
         if (!ended) {
             cli.process.kill();
             cli.process.waitForFinished();
         }
         QVERIFY2(ended, "the program waited on its password file");
+        lateWriter.waitForFinished();
         QCOMPARE(cli.process.exitCode(), status);
         QCOMPARE(cli.process.readAllStandardOutput(), out);
         const QByteArray err = cli.process.readAllStandardError();

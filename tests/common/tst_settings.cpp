@@ -53,19 +53,22 @@ private Q_SLOTS:
         QVERIFY2(QFile::exists(file), qPrintable(file));
     }
 
-    void tickedPhoneLengths()
+    void phoneLengthBoxesAreReadAsStored()
     {
         QTemporaryDir dir;
         Settings settings(dir.filePath(u"s.conf"_s));
-        QCOMPARE(settings.tickedPhoneLengths(), (QList<int>{10, 11}));
-
-        settings.setLoads(u"3"_s);
-        QCOMPARE(settings.tickedPhoneLengths(), QList<int>());
+        QVERIFY(settings.phoneLengthStates(1).firstStart);
+        QVERIFY(!settings.phoneLengthStates(4).firstStart);
         settings.setPhoneLength(2, 1);
-        settings.setPhoneLength(5, 1);
         settings.setPhoneLength(6, 0);
         settings.setValue(Settings::phoneLengthKey(15), u"2"_s);
-        QCOMPARE(settings.tickedPhoneLengths(), (QList<int>{7, 10}));
+        settings.setValue(Settings::phoneLengthKey(3), u"3"_s);
+        const Settings::PhoneLengthStates states = settings.phoneLengthStates(4);
+        QCOMPARE(states.boxes[2], std::optional<int>(1));
+        QCOMPARE(states.boxes[6], std::optional<int>(0));
+        QCOMPARE(states.boxes[15], std::optional<int>(2));
+        // A value no box can take is told apart, so the window can report it and store the default.
+        QCOMPARE(states.boxes[3], std::optional<int>());
     }
 
     // "ReadScannedPages" is ticked until unticked, "KeepOnlyValid" unticked until ticked.

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the documents the kinds test reads, each with numbers of its own, using the real writers: pandoc for Word,
-PowerPoint, OpenDocument text and web pages, openpyxl for Excel, odfpy for OpenDocument sheets and slides,
+PowerPoint, OpenDocument text, web pages and EPUB books, openpyxl for Excel, odfpy for OpenDocument sheets and slides,
 ImageMagick for scans. Usage: makedocuments.py FOLDER KIND..."""
 
 import os
@@ -39,6 +39,38 @@ def workbook(folder):
     book.save(os.path.join(folder, "book.xlsx"))
 
 
+def pasted_page(folder):
+    # Word keeps a web page pasted into a letter as a part of its own that the body names (w:altChunk). pandoc
+    # writes the letter; the page goes in beside it as Word stores it.
+    import zipfile
+    pandoc(folder, "plain.docx", "Before the page: 212-555-0147\n")
+    source = os.path.join(folder, "plain.docx")
+    with zipfile.ZipFile(source) as plain, \
+            zipfile.ZipFile(os.path.join(folder, "pasted.docx"), "w", zipfile.ZIP_DEFLATED) as pasted:
+        for item in plain.infolist():
+            data = plain.read(item.filename)
+            if item.filename == "[Content_Types].xml":
+                data = data.replace(b"<Default ", b'<Default Extension="htm" ContentType="text/html"/><Default ', 1)
+            elif item.filename == "word/_rels/document.xml.rels":
+                data = data.replace(b"</Relationships>", b'<Relationship Id="pastedPage" Type="http://schemas.'
+                                    b'openxmlformats.org/officeDocument/2006/relationships/aFChunk" '
+                                    b'Target="page.htm"/></Relationships>')
+            elif item.filename == "word/document.xml":
+                data = data.replace(b"<w:sectPr", b'<w:altChunk r:id="pastedPage"/><w:sectPr', 1)
+            pasted.writestr(item, data)
+        pasted.writestr("word/page.htm", "<html><body><p>Pasted: call 415-555-0123</p>"
+                                         "<table><tr><td>Fax</td><td>303.555.0111</td></tr></table></body></html>")
+    os.remove(source)
+
+
+def book(folder):
+    # pandoc starts the spine with a title page, then a chapter for each top heading.
+    pandoc(folder, "book.epub",
+           "---\ntitle: Directory\n---\n\n# Offices\n\nCall the desk on (212) 555-0147 today.\n\n"
+           "# Branches\n\n| City | Phone |\n|---|---|\n| Boston | 617-555-0123 |\n\n"
+           "<script>var fax = 4155550199;</script>\n")
+
+
 def presentation(folder):
     pandoc(folder, "deck.pptx",
            "# First slide\n\nSales 212-555-0147\n\n::: notes\nRemember 415 555 0123\n:::\n\n"
@@ -68,6 +100,32 @@ def opendocument_sheet(folder):
         table.addElement(row)
     document.spreadsheet.addElement(table)
     document.save(os.path.join(folder, "contacts.ods"))
+
+
+def cells(folder):
+    """A table cell holding a number in one paragraph and a postcode in the next, in Word, OpenDocument text and an
+    OpenDocument sheet."""
+    table = ("+--------+--------------+\n| City   | Phone        |\n+========+==============+\n"
+             "| Albany | 212-555-0148 |\n|        |              |\n|        | 10001        |\n"
+             "+--------+--------------+\n")
+    pandoc(folder, "cells.docx", table)
+    pandoc(folder, "cells.odt", table)
+    from odf.opendocument import OpenDocumentSpreadsheet
+    from odf.table import Table, TableRow, TableCell
+    from odf.text import P
+    document = OpenDocumentSpreadsheet()
+    sheet = Table(name="Offices")
+    row = TableRow()
+    cell = TableCell(valuetype="string")
+    cell.addElement(P(text="Albany"))
+    row.addElement(cell)
+    cell = TableCell(valuetype="string")
+    cell.addElement(P(text="212-555-0148"))
+    cell.addElement(P(text="10001"))
+    row.addElement(cell)
+    sheet.addElement(row)
+    document.spreadsheet.addElement(sheet)
+    document.save(os.path.join(folder, "cells.ods"))
 
 
 def opendocument_slides(folder):
@@ -150,6 +208,29 @@ def tiff(folder):
         os.remove(page)
 
 
+def looping_tiff(folder):
+    """fax.tif with its last page list entry leading back to its first page, as a damaged or hostile file has it."""
+    import struct
+    tiff(folder)
+    path = os.path.join(folder, "fax.tif")
+    with open(path, "rb") as file:
+        data = bytearray(file.read())
+    order = "<" if data[:2] == b"II" else ">"
+    first = struct.unpack_from(order + "I", data, 4)[0]
+    directory = first
+    while True:
+        entries = struct.unpack_from(order + "H", data, directory)[0]
+        link = directory + 2 + 12 * entries
+        following = struct.unpack_from(order + "I", data, link)[0]
+        if following == 0:
+            struct.pack_into(order + "I", data, link, first)
+            break
+        directory = following
+    os.remove(path)
+    with open(os.path.join(folder, "loop.tif"), "wb") as file:
+        file.write(data)
+
+
 def poster(folder):
     """A picture of 104 megapixels, one bit a pixel: a line of print set four times its size in the top left corner
     of a sheet 10,400 by 10,000 pixels. ImageMagick draws the line; a picture this large is beyond what Debian's
@@ -214,7 +295,7 @@ def hostile(folder):
     deep = ('<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>'
             + "<w:p>" * 300 + "<w:r><w:t>212 555 0147</w:t></w:r>" + "</w:p>" * 300 + "</w:body></w:document>")
     rewrite(letter, os.path.join(folder, "deep.docx"), {"word/document.xml": deep.encode()})
-    # 150 MiB of blanks pack into about 150 KiB: far more than a hundred times the file's size.
+    # 300 MiB of blanks pack into about 300 KiB: far more than a hundred times the file's size, and past 256 MiB.
     with zipfile.ZipFile(os.path.join(folder, "book.xlsx")) as original, \
             zipfile.ZipFile(os.path.join(folder, "bomb.xlsx"), "w", zipfile.ZIP_DEFLATED) as bomb:
         for item in original.infolist():
@@ -223,7 +304,7 @@ def hostile(folder):
         with bomb.open("xl/worksheets/sheet1.xml", "w", force_zip64=True) as sheet:
             sheet.write(b'<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">')
             block = b" " * (1 << 20)
-            for _ in range(150):
+            for _ in range(300):
                 sheet.write(block)
             sheet.write(b"</worksheet>")
     # A picture whose header claims 30,000 by 30,000 colour pixels (3.6 GB decoded) over a few bytes of data.
@@ -246,7 +327,8 @@ def hostile(folder):
 
 WRITERS = {"docx": word, "xlsx": workbook, "pptx": presentation, "odt": opendocument_text,
            "ods": opendocument_sheet, "odp": opendocument_slides,
-           "fodt": flat_opendocument_text, "html": web_page, "png": scan, "tiff": tiff, "poster": poster,
+           "fodt": flat_opendocument_text, "html": web_page, "epub": book, "altchunk": pasted_page, "png": scan,
+           "cells": cells, "tiff": tiff, "looping-tiff": looping_tiff, "poster": poster,
            "hostile": hostile}
 
 if __name__ == "__main__":

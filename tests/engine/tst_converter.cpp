@@ -88,7 +88,10 @@ private Q_SLOTS:
             const ConversionResult result = fixture.convert(pdf);
             QCOMPARE(result.outcome, ConversionOutcome::TextWritten);
             QVERIFY(result.text->ownsFile());
-            QVERIFY(result.text->path().startsWith(fixture.work.path() + u'/'));
+            // The text has no name in the work folder, so a program killed outright leaves nothing of it there.
+            QCOMPARE(QDir(fixture.work.path())
+                         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                     QStringList());
             const QStringList lines = fixture.lines(result);
             QCOMPARE(textLines(lines), (SampleLines + QStringList{u"Second page (end)"_s, u"back\\slash"_s}));
             QCOMPARE(lines.join(u'\n').count(u'\f'), 2);

@@ -574,10 +574,10 @@ private Q_SLOTS:
         const QString txt = f.input(u"long pages.txt"_s);
         QVERIFY(writeFile(txt, text));
         QVERIFY(f.runOver({txt}));
-        LengthTable seven{};
-        seven[7] = true;
+        ScanTarget seven;
+        seven.lengths[7] = true;
         const std::atomic<bool> running{false};
-        const QList<FoundNumber> expected = numbersInLines(txt, TextToLines(text), {}, seven, running);
+        const QList<FoundNumber> expected = numbersInLines(txt, PageWalker(TextToLines(text)), {}, seven, running);
         QCOMPARE(expected.size(), 24009);
         QCOMPARE(f.withSources.size(), expected.size());
         QCOMPARE(f.withSources, expected);
@@ -609,10 +609,11 @@ private Q_SLOTS:
                           {zip, txt}));
         QVERIFY(f.runOver({zip}));
 
-        LengthTable seven{};
-        seven[7] = true;
+        ScanTarget seven;
+        seven.lengths[7] = true;
         const std::atomic<bool> running{false};
-        QList<FoundNumber> expected = numbersInLines(zip + u" > long.txt"_s, TextToLines(text), {}, seven, running);
+        QList<FoundNumber> expected =
+            numbersInLines(zip + u" > long.txt"_s, PageWalker(TextToLines(text)), {}, seven, running);
         QCOMPARE(expected.size(), 90001);
         expected.append({u"5550199"_s, {zip + u" > after.txt"_s, 1, {}, 1, u"After 555-0199"_s}});
         QCOMPARE(f.withSources.size(), expected.size());
@@ -647,10 +648,10 @@ private Q_SLOTS:
         });
         QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
         QCOMPARE(whole.text.count('\f'), 40);
-        LengthTable seven{};
-        seven[7] = true;
+        ScanTarget seven;
+        seven.lengths[7] = true;
         const std::atomic<bool> running{false};
-        QCOMPARE(f.withSources, numbersInLines(pdf, TextToLines(whole.text), {}, seven, running));
+        QCOMPARE(f.withSources, numbersInLines(pdf, PageWalker(TextToLines(whole.text)), {}, seven, running));
         QCOMPARE(cache.count(), kept ? 1 : 0);
 
         f.finishedCount = 0;

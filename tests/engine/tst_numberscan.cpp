@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "numberscan.h"
+#include "textreading.h"
+#include "textscan.h"
 
 #include <QTest>
 
@@ -29,12 +31,12 @@ private:
         return stretches;
     }
 
-    static LengthTable lengths(std::initializer_list<int> wanted)
+    static ScanTarget lengths(std::initializer_list<int> wanted)
     {
-        LengthTable table{};
+        ScanTarget target;
         for (const int length : wanted)
-            table[static_cast<size_t>(length)] = true;
-        return table;
+            target.lengths[static_cast<size_t>(length)] = true;
+        return target;
     }
 
 private Q_SLOTS:
@@ -85,7 +87,7 @@ private Q_SLOTS:
         QFETCH(QStringList, found);
         const std::atomic<bool> cancelled{false};
         QStringList shown;
-        for (const FoundNumber& number : numbersInLines(u"f.pdf"_s, lines, {}, lengths({7}), cancelled)) {
+        for (const FoundNumber& number : numbersInLines(u"f.pdf"_s, PageWalker(lines), {}, lengths({7}), cancelled)) {
             QCOMPARE(number.source.file, u"f.pdf"_s);
             shown.append(u"%1 %2:%3 %4"_s.arg(number.number)
                              .arg(number.source.page)
@@ -95,10 +97,40 @@ private Q_SLOTS:
         QCOMPARE(shown, found);
     }
 
+    // A reader worker sends a document page by page, each scanned apart from the pages before it: its numbers must
+    // have the pages, lines and parts that a scan of the whole text gives them.
+    void pagesReadApartAreNumberedAsInTheWholeText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("plain pages") << QByteArray("Tel 555 1234\fFax 555 9876\nDesk 555 0001\f");
+        QTest::newRow("a line break after each form feed")
+            << QByteArray("Tel 555 1234\f\nFax 555 9876\n\f\r\n\nDesk 555 0001\f");
+        QTest::newRow("empty pages") << QByteArray("\f\f555 1234\f\n\f555 9876\f");
+        QTest::newRow("two line breaks: the second is an empty line") << QByteArray("a\f\n\n555 1234 on line 2\f");
+    }
+    void pagesReadApartAreNumberedAsInTheWholeText()
+    {
+        QFETCH(QByteArray, text);
+        const PageParts parts{{2, 1, u"sheet Two"_s}, {3, 2, u"sheet Three"_s}};
+        const std::atomic<bool> cancelled{false};
+        const QList<FoundNumber> whole =
+            numbersInLines(u"f.xlsx"_s, PageWalker(TextToLines(text)), parts, lengths({7}), cancelled);
+        QVERIFY(!whole.isEmpty());
+        QList<FoundNumber> apart;
+        int pagesBefore = 0;
+        for (qsizetype from = 0, end = text.indexOf('\f'); end >= 0; from = end + 1, end = text.indexOf('\f', from)) {
+            apart += numbersInPages(u"f.xlsx"_s, text.sliced(from, end + 1 - from), pagesBefore, parts, lengths({7}),
+                                    cancelled);
+            ++pagesBefore;
+        }
+        QCOMPARE(apart, whole);
+    }
+
     void cancelledScanStops()
     {
         const std::atomic<bool> cancelled{true};
-        QCOMPARE(numbersInLines(u"f.pdf"_s, {u"555 1234"_s}, {}, lengths({7}), cancelled), QList<FoundNumber>());
+        QCOMPARE(numbersInLines(u"f.pdf"_s, PageWalker({u"555 1234"_s}), {}, lengths({7}), cancelled),
+                 QList<FoundNumber>());
     }
 
     void numbersTakeTheNameOfThePartTheyStandIn()
@@ -109,7 +141,7 @@ private Q_SLOTS:
         const PageParts parts{{1, 1, u"slide 1"_s}, {1, 3, u"notes of slide 1"_s}, {2, 1, u"slide 2"_s}};
         const std::atomic<bool> cancelled{false};
         QStringList shown;
-        for (const FoundNumber& number : numbersInLines(u"f.pptx"_s, lines, parts, lengths({7}), cancelled))
+        for (const FoundNumber& number : numbersInLines(u"f.pptx"_s, PageWalker(lines), parts, lengths({7}), cancelled))
             shown.append(u"%1 %2 %3:%4"_s.arg(number.number, number.source.part)
                              .arg(number.source.page)
                              .arg(number.source.line));

@@ -19,6 +19,8 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Section) == utils ]] || fail "section: $(field Section)"
 field Depends | grep -q 'libpoppler-cpp' || fail "the libraries the programs link are not among the dependencies"
 field Depends | grep -q 'poppler-utils' || fail "pdftotext is not among the dependencies"
+field Depends | grep -q 'antiword' || fail "antiword, which reads Word 97-2003 documents, is not among the dependencies"
+field Depends | grep -q 'unrtf' || fail "unrtf, which reads Rich Text documents, is not among the dependencies"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT

@@ -15,7 +15,7 @@ desktop="$root/share/applications/dialgleaner.desktop"
 said=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate refuses $desktop"
 [[ -z "$said" ]] || fail "desktop-file-validate: $said"
 grep -qx 'Exec=dialgleaner %F' "$desktop" || fail "the desktop entry does not hand files to the window"
-for type in application/pdf text/plain inode/directory; do
+for type in application/pdf text/plain application/msword application/vnd.ms-excel application/rtf application/epub+zip inode/directory; do
     grep -q "^MimeType=\(.*;\)\?$type;" "$desktop" || fail "the desktop entry does not open $type"
 done
 
@@ -24,6 +24,9 @@ for metainfo in "$root"/share/metainfo/*.metainfo.xml; do
     if grep -qE '^(E|W):' <<<"$said"; then
         fail "appstreamcli: $said"
     fi
+    for type in application/pdf application/msword application/vnd.ms-excel application/rtf application/epub+zip; do
+        grep -q "<mediatype>$type</mediatype>" "$metainfo" || fail "$metainfo does not name $type"
+    done
 done
 
 for size in 16 24 32 48 64 128 256; do

@@ -114,6 +114,15 @@ def damaged_attachment(pdf):
     return message.as_bytes()
 
 
+def bounce():
+    # A delivery report: its second part is the bounced message's headers (text/rfc822-headers).
+    return (b"From: mailer-daemon@example.org\nSubject: Undelivered\nMIME-Version: 1.0\n"
+            b'Content-Type: multipart/report; report-type=delivery-status; boundary="r"\n\n'
+            b"--r\nContent-Type: text/plain\n\nCould not deliver. Postmaster 0301110000\n"
+            b"--r\nContent-Type: text/rfc822-headers\n\nFrom: desk@example.org\nX-Phone: 0303334444\n"
+            b"--r--\n")
+
+
 def three_messages(folder, pdf):
     path = os.path.join(folder, "three.mbox")
     box = mailbox.mbox(path, create=True)
@@ -128,6 +137,27 @@ def three_messages(folder, pdf):
         box.add(mailbox.mboxMessage(message))
     box.flush()
     box.close()
+
+
+def big_attachment(folder):
+    """Three messages; the second carries 130 MiB in base64, past what one attachment may decode to. Written a line
+    at a time, so the maker holds none of it whole either."""
+    import base64
+    with open(os.path.join(folder, "big.mbox"), "wb") as box:
+        for i, subject in enumerate(["First", "Big", "Third"], start=1):
+            box.write(b"From sender@example.org Mon Jan  5 10:00:00 2026\n")
+            box.write(b"From: sender%d@example.org\nSubject: %s\nMIME-Version: 1.0\n" % (i, subject.encode()))
+            body = b"Desk: 08000000%02d\n" % i
+            if i != 2:
+                box.write(b"Content-Type: text/plain\n\n" + body + b"\n")
+                continue
+            box.write(b'Content-Type: multipart/mixed; boundary="b"\n\n--b\nContent-Type: text/plain\n\n' + body)
+            box.write(b'--b\nContent-Type: application/pdf\nContent-Disposition: attachment; filename="big.pdf"\n'
+                      b"Content-Transfer-Encoding: base64\n\n")
+            line = base64.b64encode(bytes(57)) + b"\n"
+            for _ in range((130 << 20) // 57):
+                box.write(line)
+            box.write(b"--b--\n\n")
 
 
 def zip_of(members, compression=zipfile.ZIP_DEFLATED):
@@ -183,6 +213,7 @@ def main():
     write(folder, "attachments.eml", with_attachments(pdf, docx, png))
     write(folder, "forwarded.eml", forwarded(pdf))
     write(folder, "damaged-attachment.eml", damaged_attachment(pdf))
+    write(folder, "bounce.eml", bounce())
     three_messages(folder, pdf)
     if args.mail_only:
         return 0
@@ -198,6 +229,9 @@ def main():
     write(folder, "report.pdf.bz2", bz2.compress(pdf))
     write(folder, "report.pdf.xz", lzma.compress(pdf))
     seven_zip(folder, "plain.7z", [("docs/doc.pdf", pdf), ("notes.txt", text)])
+    # A member stored without a name, from standard input.
+    subprocess.run(["7z", "a", "-bd", "-y", "-si", os.path.abspath(os.path.join(folder, "unnamed.7z"))], input=text,
+                   check=True, stdout=subprocess.DEVNULL)
     seven_zip(folder, "encrypted.zip", [("secret.pdf", pdf)], password="secret")
     seven_zip(folder, "encrypted-names.7z", [("secret.pdf", pdf)], password="secret", encrypt_names=True)
     write(folder, "slip.zip", zip_of([("../../escaped.txt", text), ("/etc/absolute.txt", text)]))
@@ -213,19 +247,27 @@ def main():
         archive.addfile(info, io.BytesIO(text))
     write(folder, "link.tar", buffer.getvalue())
 
-    # One member a thousand times its packed size, declared in its header.
+    # One member a thousand times its packed size and past 256 MiB, declared in its header.
     with zipfile.ZipFile(os.path.join(folder, "bomb.zip"), "w", zipfile.ZIP_DEFLATED, compresslevel=1) as archive:
-        with archive.open("zeros.txt", "w") as member:
+        with archive.open("zeros.txt", "w", force_zip64=True) as member:
             block = bytes(1 << 24)
-            for _ in range(8):
+            for _ in range(20):
                 member.write(block)
+    # A real export, a few megabytes of rows that pack far tighter than a hundredfold: read, not taken for a bomb.
+    rows = [b"id,name,phone\n", b"1,Desk,212-555-0147\n"] + [b"%d,,\n" % (i % 10) for i in range(400000)] + \
+        [b"2,Fax,415-555-0123\n"]
+    write(folder, "export.zip", zip_of([("export.csv", b"".join(rows))]))
     # Archives of archives of zeros: small outside, huge inside, no single member large.
     level = zip_of([("zeros.txt", bytes(16 << 20))])
     for _ in range(3):
         level = zip_of([("%02d.zip" % i, level) for i in range(16)])
     write(folder, "nested-bomb.zip", level)
+    big_attachment(folder)
     # A lone compressed stream, which declares no size at all. Not zeros: those would read as the end of a tar.
-    write(folder, "letters.txt.gz", gzip.compress(b"A" * (64 << 20), compresslevel=1))
+    with gzip.open(os.path.join(folder, "letters.txt.gz"), "wb", compresslevel=1) as letters:
+        block = b"A" * (16 << 20)
+        for _ in range(20):
+            letters.write(block)
 
     # Six archives deep; the innermost holds a document.
     level = zip_of([("deep.txt", text)])

@@ -2,7 +2,9 @@
 #include "archivereader.h"
 #include "containerfixtures.h"
 #include "memberlog.h"
+#include "source.h"
 #include "unpackbudget.h"
+#include "zipentries.h"
 
 #include <QDir>
 #include <QFile>
@@ -157,9 +159,11 @@ private Q_SLOTS:
         // A size declared past the budget is refused before a byte is unpacked.
         QTest::newRow("one member, its size declared") << u"bomb.zip"_s << qint64(0);
         QTest::newRow("archives of archives")
-            << u"nested-bomb.zip"_s << qint64(QFileInfo(m_folder.filePath(u"nested-bomb.zip"_s)).size() * 100);
+            << u"nested-bomb.zip"_s
+            << qint64(UnpackBudget::limitFor(QFileInfo(m_folder.filePath(u"nested-bomb.zip"_s)).size()));
         QTest::newRow("lone gzip, no size declared")
-            << u"letters.txt.gz"_s << qint64(QFileInfo(m_folder.filePath(u"letters.txt.gz"_s)).size() * 100);
+            << u"letters.txt.gz"_s
+            << qint64(UnpackBudget::limitFor(QFileInfo(m_folder.filePath(u"letters.txt.gz"_s)).size()));
     }
 
     void bombsAreRefusedWithinTheirBudget()
@@ -171,6 +175,22 @@ private Q_SLOTS:
         log.openArchives = true;
         QCOMPARE(read(container, log), ArchiveReader::Outcome::Refused);
         QVERIFY2(log.bytesHanded <= mostUnpacked, qPrintable(QString::number(log.bytesHanded)));
+    }
+
+    // The zip inside an office document is read member by member too: one that declares a size past the budget is
+    // refused before a byte of it is inflated.
+    void aDocumentsZipRefusesADeclaredSizeBeforeInflating()
+    {
+        QFile bomb(m_folder.filePath(u"bomb.zip"_s));
+        QVERIFY(bomb.open(QIODevice::ReadOnly));
+        Source source = Source::ofBytes(bomb.readAll().toStdString(), "bomb.zip");
+        const std::uint64_t budget = source.budget().remaining();
+        ZipEntries entries(source);
+        QVERIFY(entries.isReadable());
+        QVERIFY(!entries.read("zeros.txt"));
+        QCOMPARE(entries.problem(), ZipEntries::Problem::TooLarge);
+        QCOMPARE(source.budget().remaining(), budget);
+        QCOMPARE(entries.refusedLimit(), 256);
     }
 
     void sinkStopsTheReadingAtOnce()

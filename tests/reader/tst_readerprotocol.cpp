@@ -119,6 +119,12 @@ private Q_SLOTS:
             << int(DocumentState::CannotOpen) << EACCES << 0u << int(DocumentKind::Unknown);
         QTest::newRow("negative error number, a damaged workbook")
             << int(DocumentState::Damaged) << -1 << 0u << int(DocumentKind::Workbook);
+        QTest::newRow("a Rich Text document") << int(DocumentState::Readable) << 0 << 1u << int(DocumentKind::RichText);
+        QTest::newRow("a Word 97-2003 document locked with a password")
+            << int(DocumentState::Locked) << 0 << 0u << int(DocumentKind::Word97Document);
+        QTest::newRow("an EPUB book") << int(DocumentState::Readable) << 0 << 0u << int(DocumentKind::Epub);
+        QTest::newRow("an Excel 97-2003 workbook")
+            << int(DocumentState::Readable) << 0 << 3u << int(DocumentKind::Excel97Workbook);
         QTest::newRow("the last state, the last kind")
             << int(DocumentState::NestedTooDeep) << 0 << 0xffffffffu << int(DocumentKind::Other);
     }
@@ -137,6 +143,43 @@ private Q_SLOTS:
         QCOMPARE(answer->error, error);
         QCOMPARE(answer->pageCount, pageCount);
         QCOMPARE(int(answer->kind), kind);
+    }
+
+    // Every kind a worker may find must reach the program, whatever its place in the enum: one row for each.
+    void everyKindCrossesTheProtocol_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("Unknown") << int(DocumentKind::Unknown);
+        QTest::newRow("Pdf") << int(DocumentKind::Pdf);
+        QTest::newRow("Text") << int(DocumentKind::Text);
+        QTest::newRow("Html") << int(DocumentKind::Html);
+        QTest::newRow("WordDocument") << int(DocumentKind::WordDocument);
+        QTest::newRow("Workbook") << int(DocumentKind::Workbook);
+        QTest::newRow("Presentation") << int(DocumentKind::Presentation);
+        QTest::newRow("OpenDocumentText") << int(DocumentKind::OpenDocumentText);
+        QTest::newRow("OpenDocumentSpreadsheet") << int(DocumentKind::OpenDocumentSpreadsheet);
+        QTest::newRow("OpenDocumentPresentation") << int(DocumentKind::OpenDocumentPresentation);
+        QTest::newRow("Image") << int(DocumentKind::Image);
+        QTest::newRow("EncryptedOffice") << int(DocumentKind::EncryptedOffice);
+        QTest::newRow("Zip") << int(DocumentKind::Zip);
+        QTest::newRow("Archive") << int(DocumentKind::Archive);
+        QTest::newRow("Mail") << int(DocumentKind::Mail);
+        QTest::newRow("RichText") << int(DocumentKind::RichText);
+        QTest::newRow("Word97Document") << int(DocumentKind::Word97Document);
+        QTest::newRow("Excel97Workbook") << int(DocumentKind::Excel97Workbook);
+        QTest::newRow("Epub") << int(DocumentKind::Epub);
+        QTest::newRow("Other") << int(DocumentKind::Other);
+    }
+    void everyKindCrossesTheProtocol()
+    {
+        QFETCH(int, kind);
+        const StateAnswer sent{DocumentState::Readable, 0, 1, static_cast<DocumentKind>(kind)};
+        const Decoded<StateAnswer> answer = parseState(onlyFrame(stateFrame(sent)).payload);
+        QVERIFY2(answer, answer.error().c_str());
+        QCOMPARE(int(answer->kind), kind);
+        const Decoded<PartAnswer> part = parsePart(onlyFrame(partFrame({sent, bytes("a.pdf")})).payload);
+        QVERIFY2(part, part.error().c_str());
+        QCOMPARE(int(part->state.kind), kind);
     }
 
     void pageFramesRoundTrip()
@@ -241,7 +284,7 @@ private Q_SLOTS:
         QTest::newRow("state with a trailing byte")
             << 'S' << state + 'x' << u"a State frame with trailing bytes: 11 bytes where 10 belong"_s;
         QTest::newRow("unknown state") << 'S' << '\x0c' + state.mid(1) << u"a State frame of unknown state 0x0c"_s;
-        QTest::newRow("unknown kind") << 'S' << state.left(9) + '\x10' << u"a State frame of unknown kind 0x10"_s;
+        QTest::newRow("unknown kind") << 'S' << state.left(9) + '\xff' << u"a State frame of unknown kind 0xff"_s;
         QTest::newRow("request part past its end")
             << 'R' << QByteArray(12, '\0') + QByteArray("\0\0\0\0\0\0\0\0\x05\0\0\0ab", 14)
             << u"a Request frame whose part name runs past its end"_s;

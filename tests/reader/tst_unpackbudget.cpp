@@ -8,17 +8,19 @@ class TestUnpackBudget final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void budgetIsTheLessOfAHundredTimesAndOneGibibyte_data()
+    void budgetIsAHundredTimesBetween256MiBAnd1GiB_data()
     {
+        constexpr quint64 MiB = quint64(1) << 20;
         QTest::addColumn<quint64>("packedSize");
         QTest::addColumn<quint64>("budget");
-        QTest::newRow("small archive: a hundred times") << quint64(1000) << quint64(100000);
+        QTest::newRow("small archive: 256 MiB") << quint64(1000) << 256 * MiB;
+        QTest::newRow("a hundred times just above 256 MiB") << 3 * MiB << 300 * MiB;
         QTest::newRow("at the turn") << quint64((1u << 30) / 100) << quint64((1u << 30) / 100 * 100);
-        QTest::newRow("large archive: one gibibyte") << quint64(50) << quint64(5000);
+        QTest::newRow("large archive: one gibibyte") << 50 * MiB << 1024 * MiB;
         QTest::newRow("huge archive: one gibibyte, no overflow") << (quint64(1) << 62) << (quint64(1) << 30);
     }
 
-    void budgetIsTheLessOfAHundredTimesAndOneGibibyte()
+    void budgetIsAHundredTimesBetween256MiBAnd1GiB()
     {
         QFETCH(quint64, packedSize);
         QFETCH(quint64, budget);
@@ -33,19 +35,21 @@ private Q_SLOTS:
 
     void innerArchiveSpendsTheBudgetsAroundIt()
     {
-        UnpackBudget outer(1000); // 100000 bytes
-        QVERIFY(outer.take(40000));
-        UnpackBudget inner(10000, &outer); // a million of its own, but only 60000 left outside
-        QCOMPARE(inner.remaining(), quint64(60000));
-        QVERIFY(!inner.take(60001));
-        QCOMPARE(outer.remaining(), quint64(60000));
-        // Both stop; the outer one is the archive that would unpack to too much.
+        constexpr quint64 MiB = quint64(1) << 20;
+        UnpackBudget outer(3 * MiB); // 300 MiB
+        QVERIFY(outer.take(200 * MiB));
+        UnpackBudget inner(1000, &outer); // 256 MiB of its own, but only 100 MiB left outside
+        QCOMPARE(inner.remaining(), 100 * MiB);
+        QVERIFY(!inner.take(100 * MiB + 1));
+        QCOMPARE(outer.remaining(), 100 * MiB);
+        // Both stop; the outer one is the archive that would unpack to too much, and its limit is the one named.
         QVERIFY(inner.exceeded() && outer.exceeded());
         QVERIFY(outer.overdrawn());
         QVERIFY(!inner.overdrawn());
-        QVERIFY(inner.take(50000));
-        QCOMPARE(outer.remaining(), quint64(10000));
-        QCOMPARE(inner.remaining(), quint64(10000));
+        QCOMPARE(inner.refusingLimit(), 300 * MiB);
+        QVERIFY(inner.take(90 * MiB));
+        QCOMPARE(outer.remaining(), 10 * MiB);
+        QCOMPARE(inner.remaining(), 10 * MiB);
     }
 };
 

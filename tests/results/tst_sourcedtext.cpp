@@ -163,7 +163,12 @@ private Q_SLOTS:
         // The forms for programs keep the data as it is, but for the controls.
         QVERIFY(json.contains("\"text\":\"" + forPrograms.toUtf8().replace("\"", "\\\"") + "\","));
         QVERIFY(tsv.contains("\t1\t\t2\t" + forPrograms.toUtf8() + '\t'));
-        QVERIFY(counts.contains('\t' + cellFile.mid(cellFile.startsWith(u'\'') ? 1 : 0).toUtf8() + '\t'));
+        // A file's name keeps its controls there, escaped as on a terminal.
+        QString programFile = cellFile.mid(cellFile.startsWith(u'\'') ? 1 : 0);
+        if (file.contains(u'\x1b'))
+            programFile = u"/docs/\\x1b[31mred .pdf"_s;
+        QVERIFY(counts.contains('\t' + programFile.toUtf8() + '\t'));
+        QVERIFY(tsv.contains('\t' + programFile.toUtf8() + '\t'));
 
         // The forms for spreadsheets show every cell as the text it is.
         ResultRows rows;
@@ -185,7 +190,7 @@ private Q_SLOTS:
                  QByteArray("number\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n"));
         QCOMPARE(tabSeparatedLine(found(u"2125550147"_s, u"/docs/a\tb\nc.pdf"_s, 3, 12, u"Call\t(212)\r\n555\r0147"_s),
                                   NewYork),
-                 QByteArray("2125550147\t/docs/a b c.pdf\t3\t\t12\tCall (212) 555 0147\t+12125550147\ttrue\t"
+                 QByteArray("2125550147\t/docs/a\\tb\\nc.pdf\t3\t\t12\tCall (212) 555 0147\t+12125550147\ttrue\t"
                             "fixed_line_or_mobile\tUS\tNew York, NY\n"));
         QCOMPARE(tabSeparatedLine(
                      found(u"2125550147"_s, u"/docs/deck.pptx"_s, 3, 5, u"Call 2125550147"_s, u"notes of\tslide 3"_s),
