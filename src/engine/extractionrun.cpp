@@ -168,6 +168,9 @@ void ExtractionRun::Impl::startFiles()
             }
         }
         entry.job = q->m_reader.start(request, q);
+        QObject::connect(entry.job, &ReadJob::pageStarted, q, [run = q, index](int page, int pageCount) {
+            Q_EMIT run->pageStarted(index, page, pageCount);
+        });
         QObject::connect(entry.job, &ReadJob::pageRecognising, q, [run = q, index](int page, int pageCount) {
             Q_EMIT run->pageRecognising(index, page, pageCount);
         });

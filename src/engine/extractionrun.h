@@ -77,6 +77,8 @@ public:
 
 Q_SIGNALS:
     void fileStarted(int index, int total, const QString& path);
+    // A page of the file at index begins: page of pageCount, counted from 1.
+    void pageStarted(int index, int page, int pageCount);
     // The page that began holds no text of its own and is being recognised.
     void pageRecognising(int index, int page, int pageCount);
     // The file at index is read in page ranges by several workers: its pages first to last are being read now.
