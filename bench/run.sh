@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Times dialgleaner-cli against a bare sequential pdftotext loop, pdfgrep and an in-process poppler probe on
 # made-up corpora, and prints the times and their ratios, the cost of the phone facts, the duplicate-removal time
-# for 1,000,000 rows, the CLI's peak memory for 1,000 files and for one document of 20,000 pages. Takes a few minutes. Not a test: the figures depend on
-# the machine and on what else runs on it.
+# for 1,000,000 rows, the time of the texts with sources for 1,000,000 distinct numbers, the CLI's peak memory for
+# 1,000 files and for one document of 20,000 pages. Takes a few minutes. Not a test: the figures depend on the
+# machine and on what else runs on it.
 #
 #   bench/run.sh [BUILD-DIR]      BUILD-DIR defaults to build-bench (a Release build, configured when missing)
 #   BENCH_REPEAT=N                runs per measurement, the best one counts (default 3)
@@ -19,11 +20,13 @@ lengths=7,10
 
 source bench/common.sh
 require_tools pdftotext pdfgrep /usr/bin/time
-build_targets dialgleaner-cli dialgleaner-reader dialgleaner-ocr dlg_makepdf dlg_bench_dedup dlg_bench_probe
+build_targets dialgleaner-cli dialgleaner-reader dialgleaner-ocr dlg_makepdf dlg_bench_dedup dlg_bench_probe \
+    dlg_bench_sources
 cli="$build/bin/dialgleaner-cli"
 probe="$build/bin/dlg_bench_probe"
 makepdf="$build/bin/dlg_makepdf"
 dedup="$build/bin/dlg_bench_dedup"
+sources="$build/bin/dlg_bench_sources"
 
 echo "== corpora in $out (made once, kept)"
 make_corpus "$out/small" 200 5
@@ -80,6 +83,10 @@ done
 
 echo "== duplicate removal (goal: under 1 s)"
 "$dedup" 1000000
+
+echo "== Save and Copy With Sources at 1,000,000 distinct numbers (goal: under 15 s on two cores; the heap after"
+echo "   Clear List within 10% of the heap before)"
+"$sources" 1000000
 
 echo "== peak memory for 1,000 files (goal: under 150 MB)"
 # Prints the peak resident memory, in MB, of dialgleaner-cli over the 1,000 files with these arguments.

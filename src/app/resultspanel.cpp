@@ -210,7 +210,11 @@ void ResultsPanel::PushButton8_Click()
 void ResultsPanel::PushButton9_Click()
 {
     ErrorTrap trap(Location::PushButton9_Click, m_reporter);
-    trap.step(100, [&] { m_results.clear(); });
+    trap.step(100, [&] {
+        m_results.clear();
+        // The facts of the numbers gone are seldom asked again, and may take hundreds of megabytes.
+        m_facts.forget();
+    });
 }
 
 void ResultsPanel::PushButton10_Click()

@@ -114,12 +114,11 @@ struct Options
                                     "is read. An existing FILE is replaced only when it is empty or holds an\n"
                                     "earlier output of the same format."_s,
                                     u"FILE"_s};
-    const QCommandLineOption passwordFile{
-        u"password-file"_s,
-        u"The first line of FILE is the password for every protected PDF file.\n"
-        "FILE may be a pipe (<(pass show pdf), /dev/stdin), read for at most %1\nseconds."_s.arg(
-            DefaultPasswordWaitLimit.count()),
-        u"FILE"_s};
+    const QCommandLineOption passwordFile{u"password-file"_s,
+                                          u"The first line of FILE is the password for every protected PDF file.\n"
+                                          "FILE may be a pipe (<(pass show pdf), /dev/stdin), read for at most %1\n"
+                                          "seconds."_s.arg(DefaultPasswordWaitLimit.count()),
+                                          u"FILE"_s};
     const QCommandLineOption filesFrom{
         u"files-from"_s, u"Read further PATHs from FILE, one a line (\"-\" is standard input)."_s, u"FILE"_s};
     const QCommandLineOption null{{u"0"_s, u"null"_s},

@@ -255,16 +255,16 @@ std::optional<int> CommandLineTool::makeSink()
     // --quiet counts too, to know whether a number that the output would take was found.
     m_sink = std::make_unique<OutputSink>(m_options.format, m_options.unique, m_options.countOnly || m_options.quiet,
                                           phone, m_options.outputFile, m_out, *m_progress);
-    if (!m_options.outputFile.isEmpty() && !m_options.quiet) {
-        if (!m_sink->replacesOnlyEarlierOutput()) {
-            writeError(errorLine(u"would replace "_s + m_options.outputFile +
-                                 u", which is not an earlier output of dialgleaner-cli"_s));
-            return UsageError;
-        }
-        if (!m_sink->checkTarget()) {
-            writeError(errorLine(m_sink->failure()));
-            return CannotRun;
-        }
+    if (m_options.outputFile.isEmpty() || m_options.quiet)
+        return std::nullopt;
+    if (!m_sink->replacesOnlyEarlierOutput()) {
+        writeError(errorLine(u"would replace "_s + m_options.outputFile +
+                             u", which is not an earlier output of dialgleaner-cli"_s));
+        return UsageError;
+    }
+    if (!m_sink->checkTarget()) {
+        writeError(errorLine(m_sink->failure()));
+        return CannotRun;
     }
     return std::nullopt;
 }

@@ -50,6 +50,5 @@ ErrorTrap::ErrorTrap(QString location, ErrorReporter& reporter)
 
 void ErrorTrap::report(const QString& description)
 {
-    ++m_reportCount;
     m_reporter.showErrorReport(errorReportText(description, m_location, m_line));
 }

@@ -66,7 +66,6 @@ public:
     void at(int line) { m_line = line; }
     int line() const { return m_line; }
     const QString& location() const { return m_location; }
-    int reportCount() const { return m_reportCount; }
 
     // Reports a failure of the running statement.
     void report(const QString& description);
@@ -101,5 +100,4 @@ private:
     QString m_location;
     ErrorReporter& m_reporter;
     int m_line = 0;
-    int m_reportCount = 0;
 };

@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "phonefactslookup.h"
 
+#include "poolwork.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QSet>
-#include <QtConcurrentMap>
 
 #include <phonenumbers/geocoding/phonenumber_offline_geocoder.h>
 #include <phonenumbers/phonenumber.pb.h>
 #include <phonenumbers/phonenumberutil.h>
 #include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +54,14 @@ PhoneType typeOf(PhoneNumberUtil::PhoneNumberType type)
             break;
     }
     return PhoneType::Unknown;
+}
+
+// Numbers are handed to the pool's threads this many at a time.
+constexpr qsizetype SliceSize = 64;
+
+qsizetype sliceCount(qsizetype size)
+{
+    return (size + SliceSize - 1) / SliceSize;
 }
 
 // The characters ScanPhoneTokens keeps inside a number besides its digits; a blank joins too.
@@ -138,11 +149,16 @@ struct PhoneFactsLookup::Private
     PhoneFacts remember(const QString& key, PhoneFacts facts, const QString& regionOfLookup);
     // Returns the one shared copy of a short text that many numbers carry (a region, a place).
     QString shared(const QString& text);
+    // Returns the English name of the region of a code, "" for numbers of no country; safe on any thread.
+    QString countryName(const std::string& code) const;
 
     const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
     // Made at the first valid number, as it loads its tables as countries come up; it locks them itself.
     mutable std::unique_ptr<PhoneNumberOfflineGeocoder> geocoder;
     mutable std::once_flag geocoderMade;
+
+    mutable QMutex namesMutex;
+    mutable std::unordered_map<std::string, QString> countryNames; // guarded by namesMutex
 
     mutable QMutex mutex; // guards everything below
     QString region;
@@ -155,23 +171,30 @@ PhoneFacts PhoneFactsLookup::Private::factsOf(const PhoneNumber& number) const
 {
     PhoneFacts facts;
     facts.possible = util.IsPossibleNumber(number);
-    const PhoneType type = typeOf(util.GetNumberType(number));
-    // A number of no known type matches none of its region's patterns and cannot be valid, which saves finding its
-    // region again, the costliest step of all.
+    // Finding a number's region tries every region of its country code (some 25 for +1), the costliest step of
+    // all, so it is taken as few times as it can be: a number of a known type is valid (IsValidNumber asks no more),
+    // and only then is its region looked for once more, and its place looked up as valid.
+    const PhoneNumberUtil::PhoneNumberType numberType = util.GetNumberType(number);
+    const PhoneType type = typeOf(numberType);
     if (type == PhoneType::Unknown)
         return facts;
     std::string regionOfNumber;
     util.GetRegionCodeForNumber(number, &regionOfNumber);
-    if (!util.IsValidNumberForRegion(number, regionOfNumber))
-        return facts;
     facts.valid = true;
     facts.type = type;
     facts.region = QString::fromStdString(regionOfNumber);
     std::string text;
     util.Format(number, PhoneNumberUtil::E164, &text);
     facts.e164 = QString::fromStdString(text);
-    std::call_once(geocoderMade, [this] { geocoder = std::make_unique<PhoneNumberOfflineGeocoder>(); });
-    facts.location = QString::fromStdString(geocoder->GetDescriptionForNumber(number, icu::Locale::getEnglish()));
+    // As the geocoder's GetDescriptionForNumber answers, without its own search for the type and the region: a
+    // number bound to no place (a mobile in most countries, a toll-free number) is described by its country.
+    if (util.IsNumberGeographical(numberType, number.country_code())) {
+        std::call_once(geocoderMade, [this] { geocoder = std::make_unique<PhoneNumberOfflineGeocoder>(); });
+        facts.location =
+            QString::fromStdString(geocoder->GetDescriptionForValidNumber(number, icu::Locale::getEnglish()));
+    }
+    if (facts.location.isEmpty())
+        facts.location = countryName(regionOfNumber);
     return facts;
 }
 
@@ -193,6 +216,25 @@ PhoneFacts PhoneFactsLookup::Private::remember(const QString& key, PhoneFacts fa
         cache.clear();
     cache.insert(key, facts);
     return facts;
+}
+
+QString PhoneFactsLookup::Private::countryName(const std::string& code) const
+{
+    const QMutexLocker lock(&namesMutex);
+    auto at = countryNames.find(code);
+    if (at == countryNames.end()) {
+        QString name;
+        // As the geocoder names a country: none for "ZZ" or for numbers of no country ("001").
+        if (code != "ZZ" && code != "001") {
+            icu::UnicodeString text;
+            icu::Locale("", code.c_str()).getDisplayCountry(icu::Locale::getEnglish(), text);
+            std::string utf8;
+            text.toUTF8String(utf8);
+            name = QString::fromStdString(utf8);
+        }
+        at = countryNames.emplace(code, name).first;
+    }
+    return at->second;
 }
 
 QString PhoneFactsLookup::Private::shared(const QString& text)
@@ -261,8 +303,12 @@ PhoneFacts PhoneFactsLookup::facts(const QString& digits, QStringView line)
 
 QList<PhoneFacts> PhoneFactsLookup::facts(const QList<NumberInLine>& numbers)
 {
-    const QStringList keys = QtConcurrent::blockingMapped<QStringList>(
-        numbers, [](const NumberInLine& number) { return keyOf(number.digits, number.line); });
+    QStringList keys(numbers.size());
+    QString* keyOut = keys.data();
+    runOnFreePoolThreads(sliceCount(numbers.size()), [&](qsizetype slice) {
+        for (qsizetype i = slice * SliceSize; i < std::min(numbers.size(), (slice + 1) * SliceSize); ++i)
+            keyOut[i] = keyOf(numbers.at(i).digits, numbers.at(i).line);
+    });
     QList<PhoneFacts> facts(numbers.size());
     // For each number not remembered, the index of its key in missing.
     std::vector<qsizetype> missingAt(static_cast<size_t>(numbers.size()), -1);
@@ -291,8 +337,12 @@ QList<PhoneFacts> PhoneFactsLookup::facts(const QList<NumberInLine>& numbers)
     if (missing.isEmpty())
         return facts;
 
-    QList<PhoneFacts> found = QtConcurrent::blockingMapped<QList<PhoneFacts>>(
-        missing, [this, &regionCode](const QString& key) { return d->lookUp(key, regionCode); });
+    QList<PhoneFacts> found(missing.size());
+    PhoneFacts* result = found.data();
+    runOnFreePoolThreads(sliceCount(missing.size()), [&](qsizetype slice) {
+        for (qsizetype j = slice * SliceSize; j < std::min(missing.size(), (slice + 1) * SliceSize); ++j)
+            result[j] = d->lookUp(missing.at(j), regionCode);
+    });
     const QMutexLocker lock(&d->mutex);
     for (qsizetype j = 0; j < found.size(); ++j)
         found[j] = d->remember(missing.at(j), std::move(found[j]), region);

@@ -4,9 +4,14 @@
 #include "fieldtext.h"
 #include "filenames.h"
 #include "phonefactslookup.h"
+#include "poolwork.h"
 #include "resultrows.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -137,26 +142,35 @@ QStringList rowFields(const QString& number, const RowSource& source, const Phon
     return fields;
 }
 
-// Calls add(number, source, facts) for each row in order. The facts are looked up a slice of rows at a time, so
-// those of a long list are never held whole.
-template <typename Add>
-void forEachRowWithFacts(const ResultRows& rows, PhoneFactsLookup& lookup, Add add)
+// Returns the rows' lines, each made by line(number, source, facts), in order. Slices of rows are taken on the
+// calling thread and every free thread of Qt's pool, which look their facts up and make their lines, a few slices at
+// a time, so neither the facts nor the lines of a long list are held twice.
+template <typename Line>
+QString linesWithFacts(const ResultRows& rows, PhoneFactsLookup& lookup, const Line& line)
 {
-    constexpr qsizetype SliceRows = 1 << 14;
-    QList<NumberInLine> numbers;
-    QList<RowSource> sources;
-    for (qsizetype from = 0; from < rows.size(); from += SliceRows) {
-        const qsizetype to = std::min(rows.size(), from + SliceRows);
-        numbers.clear();
-        sources.clear();
-        for (qsizetype row = from; row < to; ++row) {
-            sources.append(rows.source(row));
-            numbers.append(NumberInLine{rows.number(row), sources.constLast().first.text});
-        }
-        const QList<PhoneFacts> facts = lookup.facts(numbers);
-        for (qsizetype i = 0; i < numbers.size(); ++i)
-            add(numbers.at(i).digits, sources.at(i), facts.at(i));
+    constexpr qsizetype SliceRows = 1 << 12;
+    const qsizetype slicesAtOnce = 2 * std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    QString text;
+    std::vector<QString> slices(static_cast<size_t>(slicesAtOnce));
+    for (qsizetype from = 0; from < rows.size(); from += SliceRows * slicesAtOnce) {
+        runOnFreePoolThreads(slicesAtOnce, [&](qsizetype slice) {
+            const qsizetype first = from + slice * SliceRows;
+            const qsizetype end = std::min(rows.size(), first + SliceRows);
+            QList<NumberInLine> numbers;
+            QList<RowSource> sources;
+            for (qsizetype row = first; row < end; ++row) {
+                sources.append(rows.source(row));
+                numbers.append(NumberInLine{rows.number(row), sources.constLast().first.text});
+            }
+            const QList<PhoneFacts> facts = lookup.facts(numbers);
+            QString& lines = slices[static_cast<size_t>(slice)];
+            for (qsizetype i = 0; i < numbers.size(); ++i)
+                lines += line(numbers.at(i).digits, sources.at(i), facts.at(i));
+        });
+        for (QString& lines : slices)
+            text += std::exchange(lines, {});
     }
+    return text;
 }
 
 QStringList sourceHeadings(bool withWritten)
@@ -328,25 +342,26 @@ QList<PhoneFacts> factsOf(const QList<FoundNumber>& found, PhoneFactsLookup& fac
 QString sourcesClipboardText(const ResultRows& rows, PhoneFactsLookup& facts)
 {
     const bool withWritten = rows.holdsWrittenForms();
-    QString text = sourceHeadings(withWritten).join(u'\t') + u"\r\n"_s;
-    forEachRowWithFacts(rows, facts, [&](const QString& number, const RowSource& source, const PhoneFacts& found) {
-        QStringList fields = rowFields(number, source, found, withWritten);
-        for (QString& field : fields)
-            field = oneLineField(field);
-        text += fields.join(u'\t') + u"\r\n"_s;
-    });
-    return text;
+    return sourceHeadings(withWritten).join(u'\t') + u"\r\n"_s +
+        linesWithFacts(rows, facts,
+                       [withWritten](const QString& number, const RowSource& source, const PhoneFacts& found) {
+                           QStringList fields = rowFields(number, source, found, withWritten);
+                           for (QString& field : fields)
+                               field = oneLineField(field);
+                           return fields.join(u'\t') + u"\r\n"_s;
+                       });
 }
 
 QByteArray sourcesCommaDelimitedText(const ResultRows& rows, PhoneFactsLookup& facts)
 {
     const bool withWritten = rows.holdsWrittenForms();
-    QString text = sourceHeadings(withWritten).join(u',') + u"\r\n"_s;
-    forEachRowWithFacts(rows, facts, [&](const QString& number, const RowSource& source, const PhoneFacts& found) {
-        QStringList fields = rowFields(number, source, found, withWritten);
-        for (QString& field : fields)
-            field = csvField(field);
-        text += fields.join(u',') + u"\r\n"_s;
-    });
+    const QString text = sourceHeadings(withWritten).join(u',') + u"\r\n"_s +
+        linesWithFacts(rows, facts,
+                       [withWritten](const QString& number, const RowSource& source, const PhoneFacts& found) {
+                           QStringList fields = rowFields(number, source, found, withWritten);
+                           for (QString& field : fields)
+                               field = csvField(field);
+                           return fields.join(u',') + u"\r\n"_s;
+                       });
     return text.toUtf8();
 }

@@ -52,7 +52,6 @@ private Q_SLOTS:
                                                "at line 102\r\r"_s));
         QVERIFY(reporter.reports[1].startsWith(u"Out of memory\r\n"_s));
         QVERIFY(reporter.reports[1].contains(u"at line 104\r\r"_s));
-        QCOMPARE(trap.reportCount(), 2);
     }
 
     void failedConditionEntersTheThenPart()

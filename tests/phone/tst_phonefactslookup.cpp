@@ -2,8 +2,11 @@
 #include "phonefactslookup.h"
 
 #include <QTest>
+#include <QThreadPool>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +23,7 @@ private Q_SLOTS:
     void repeatedLookupGivesTheSameFacts();
     void anotherRegionReadsRememberedNumbersAfresh();
     void threadsSharingALookupGetTheSameFacts();
+    void poolThreadsAskingForManyAtOnceAllGetTheirFacts();
     void describeSaysWhatANumberIs_data();
     void describeSaysWhatANumberIs();
 };
@@ -190,6 +194,30 @@ void TestPhoneFactsLookup::threadsSharingALookupGetTheSameFacts()
         QCOMPARE(facts.size(), 20 * numbers.size());
         for (qsizetype i = 0; i < facts.size(); ++i)
             QCOMPARE(facts.at(i), expected.at(i % numbers.size()));
+    }
+}
+
+// Saves, copies and the window's filter ask on pool threads: with every pool thread asking, none may wait for
+// another to take its share.
+void TestPhoneFactsLookup::poolThreadsAskingForManyAtOnceAllGetTheirFacts()
+{
+    QList<NumberInLine> numbers;
+    for (int i = 0; i < 500; ++i)
+        numbers.append(NumberInLine{QString::number(2122340000 + i), u"(212) 234-0000"_s});
+    PhoneFactsLookup lookup(u"US"_s);
+    const int tasks = QThreadPool::globalInstance()->maxThreadCount() + 1;
+    std::vector<QList<PhoneFacts>> answers(static_cast<size_t>(tasks));
+    std::atomic<int> answered = 0;
+    for (QList<PhoneFacts>& answer : answers) {
+        QThreadPool::globalInstance()->start([&lookup, &numbers, &answer, &answered] {
+            answer = lookup.facts(numbers);
+            ++answered;
+        });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(answered.load(), tasks, 60000);
+    for (const QList<PhoneFacts>& answer : answers) {
+        QCOMPARE(answer.size(), numbers.size());
+        QCOMPARE(answer.at(7).e164, u"+12122340007"_s);
     }
 }
 
