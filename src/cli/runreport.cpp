@@ -88,7 +88,11 @@ std::optional<QSet<QString>> RunReport::filesReadIn(const QStringList& paths, QS
     QSet<QString> done;
     for (const QString& path : paths) {
         QFile file;
-        if (const int error = openByNameBytes(file, path, O_RDONLY)) {
+        const int error = openByNameBytes(file, path, O_RDONLY);
+        // A shard's first run has no report yet: nothing of it is done.
+        if (error == ENOENT)
+            continue;
+        if (error != 0) {
             failure = u"Cannot read the report "_s + path + u": "_s + QString::fromLocal8Bit(std::strerror(error));
             return std::nullopt;
         }

@@ -28,8 +28,8 @@ public:
     bool writePart(const QString& path, const UnreadablePart& part, bool counted);
 
     // Returns the files that the reports at paths say were read whole, by their path. A line that is not a whole
-    // JSON object (the last of a killed run) is passed over. Returns nullopt, with failure set, when a report cannot
-    // be read.
+    // JSON object (the last of a killed run) is passed over, and a report that does not exist yet holds nothing.
+    // Returns nullopt, with failure set, when a report cannot be read.
     static std::optional<QSet<QString>> filesReadIn(const QStringList& paths, QString& failure);
 
     // Returns the stable key of a reason ("password", "damaged", "too_large", "timed_out", "other_kind", ...).

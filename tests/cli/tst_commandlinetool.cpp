@@ -240,7 +240,10 @@ private Q_SLOTS:
         QTemporaryDir reports;
         const QString report = reports.filePath(u"run.jsonl"_s);
 
-        QCOMPARE(f.run({u"-l7"_s, u"--report"_s, report, good, locked, missing, f.path(u"odd"_s)}), 1);
+        // The first run of a shard names the report it will write as the one to resume from.
+        QCOMPARE(
+            f.run({u"-l7"_s, u"--skip-done"_s, report, u"--report"_s, report, good, locked, missing, f.path(u"odd"_s)}),
+            1);
         QCOMPARE(f.out.data(), "8552880\n8552881\n8552883\n");
         QFile file(report);
         QVERIFY(file.open(QIODevice::ReadOnly));
