@@ -411,8 +411,22 @@ def international_prefix(region, rng):
 
 
 def national_groups(number):
-    """The national form's groups: the first (with its trunk prefix and brackets) and the rest."""
+    """The national form cut after its area code (with the trunk prefix and any bracket), the rest apart; a number
+    without an area code is cut after its first group."""
     text = pn.format_number(number, Fmt.NATIONAL)
+    area = pn.length_of_geographical_area_code(number)
+    if area > 0:
+        nsn = pn.national_significant_number(number)
+        wanted = len(digits_of(text)) - len(nsn) + area
+        seen = 0
+        for at, char in enumerate(text):
+            seen += char.isdigit()
+            if seen == wanted:
+                end = at + 1 + (text[at + 1:at + 2] == ")")
+                rest = text[end:].lstrip(" -/")
+                if rest:
+                    return text[:end], rest
+                break
     for separator in [") ", " ", "-"]:
         at = text.find(separator)
         if at > 0:

@@ -16,8 +16,9 @@ packages=(
 if [[ "${1:-}" == "--test-documents" ]]; then
     packages+=(pandoc python3-openpyxl libreoffice-writer-nogui libreoffice-calc-nogui)
 fi
-# Making the Debian package and checking it.
-package_tools=(dpkg-dev file lintian)
+# Making the Debian packages and checking them: their contents, the build's hardening flags (devscripts holds
+# hardening-check), and that installing them leaves the default openers of file types as they were.
+package_tools=(dpkg-dev file lintian blhc devscripts xdg-utils desktop-file-utils)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(qpdf clang-format xvfb xauth clang desktop-file-utils ccache parallel python3 p7zip-full
         tesseract-ocr-deu pandoc python3-openpyxl python3-odf imagemagick)
@@ -29,7 +30,7 @@ if [[ "${1:-}" == "--package" ]]; then
 fi
 if [[ "${1:-}" == "--bench" ]]; then
     packages+=(qpdf pdfgrep time tesseract-ocr python3 pandoc python3-openpyxl docx2txt odt2txt xlsx2csv
-        python3-phonenumbers)
+        python3-phonenumbers catdoc libreoffice-writer-nogui libreoffice-calc-nogui)
 fi
 
 missing=()

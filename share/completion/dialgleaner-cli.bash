@@ -20,7 +20,11 @@ _dialgleaner_cli()
             mapfile -t COMPREPLY < <(compgen -W 'never auto always' -- "$cur")
             return
             ;;
-        -o | --output | --password-file | --files-from)
+        --match)
+            mapfile -t COMPREPLY < <(compgen -W 'lengths phone' -- "$cur")
+            return
+            ;;
+        -o | --output | --password-file | --files-from | --report | --skip-done)
             # Empty: the shell's own file-name completion takes over (complete -o default).
             return
             ;;
@@ -32,8 +36,8 @@ _dialgleaner_cli()
 
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--lengths --unique --count-only --quiet --format --output
-            --password-file --files-from --null --glob --hidden --follow --max-depth --jobs --converter
-            --page-timeout --no-ocr --ocr-lang --region --valid-only --by-e164 --color --help --version' -- "$cur")
+            --password-file --files-from --null --list-files --report --skip-done --glob --hidden --follow --max-depth --jobs --converter
+            --page-timeout --no-ocr --ocr-lang --match --region --valid-only --by-e164 --color --help --version' -- "$cur")
     fi
 }
 complete -o default -F _dialgleaner_cli dialgleaner-cli

@@ -15,11 +15,11 @@ QStringList defaultDataFolders()
     return {executableFolder, QDir::cleanPath(executableFolder + u'/' + QStringLiteral(DIALGLEANER_RELATIVE_DATADIR))};
 }
 
-QStringList defaultDocFolders()
+QStringList defaultHelpFolders()
 {
     const QString executableFolder = QCoreApplication::applicationDirPath();
-    return {executableFolder + u"/doc"_s,
-            QDir::cleanPath(executableFolder + u'/' + QStringLiteral(DIALGLEANER_RELATIVE_DOCDIR))};
+    return {executableFolder + u"/help"_s,
+            QDir::cleanPath(executableFolder + u'/' + QStringLiteral(DIALGLEANER_RELATIVE_HELPDIR))};
 }
 
 QString findDataFile(const QStringList& folders, const QString& relativePath)

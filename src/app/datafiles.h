@@ -10,9 +10,9 @@
 // Returns the folders to look in, in order: the executable's folder, then the installed data folder.
 QStringList defaultDataFolders();
 
-// Returns the folders the guidance pages are looked for in, in order: "doc" beside the executable, then the
-// installed documentation folder.
-QStringList defaultDocFolders();
+// Returns the folders the guidance pages are looked for in, in order: "help" beside the executable, then the
+// program's installed help folder (share/dialgleaner/help: a program may not read its pages from share/doc).
+QStringList defaultHelpFolders();
 
 // Returns relativePath inside the first folder that holds it, or "" when none does.
 QString findDataFile(const QStringList& folders, const QString& relativePath);

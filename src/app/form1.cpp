@@ -54,7 +54,6 @@ constexpr int OptionFrameGrowth = 3 * OptionRow;
 constexpr int HomePageDraw = 7;
 constexpr int MaximumTitleLength = 40;
 
-// Returns the state of a box as the settings store it: 0 unticked, 1 ticked, 2 greyed.
 // Returns the region stored in the settings when libphonenumber knows it, else the system's.
 QString chosenRegion(const Settings& settings)
 {
@@ -88,7 +87,7 @@ Form1::Form1(Setup setup, QWidget* parent)
           .choice = m_settings.usePdftotext() ? ReaderChoice::Pdftotext : ReaderChoice::Workers,
           .pageTimeoutSeconds = DefaultPageTimeoutSeconds,
           .recognitionTimeoutSeconds = DefaultRecognitionTimeoutSeconds,
-          .behindTheWindow = true,
+          .lowPriority = true,
       }
     , m_runReader(std::make_unique<DocumentReader>(m_readers))
     , m_phoneFacts(chosenRegion(m_settings))

@@ -51,7 +51,7 @@ QString helpText(const GuidancePages& pages)
 HelpLink helpLink(const GuidancePages& pages)
 {
     if (pages.website.isEmpty()) {
-        const QString page = localPage(pages.docFolders, u"formatphone.html"_s);
+        const QString page = localPage(pages.helpFolders, u"formatphone.html"_s);
         if (page.isEmpty())
             return {u"formatphone.html"_s, QUrl()};
         return {QFileInfo(page).fileName(), QUrl::fromLocalFile(page)};
@@ -63,7 +63,7 @@ HelpLink helpLink(const GuidancePages& pages)
 QUrl formatPageUrl(const GuidancePages& pages)
 {
     if (pages.website.isEmpty())
-        return QUrl::fromLocalFile(localPage(pages.docFolders, u"excelphone.html"_s));
+        return QUrl::fromLocalFile(localPage(pages.helpFolders, u"excelphone.html"_s));
     return QUrl(pageAddress(pages.website, u"/excelphone/"_s));
 }
 

@@ -6,12 +6,12 @@
 #include <QUrl>
 
 // Where the pages that point a new user to help live: below the maker's web site when the build names one, else
-// the copies shipped with the program ("formatphone.html", "excelphone.html"), in the first of docFolders that
+// the copies shipped with the program ("formatphone.html", "excelphone.html"), in the first of helpFolders that
 // holds them.
 struct GuidancePages
 {
     QString website; // "" when the build names none
-    QStringList docFolders; // in order; the last is where the program is installed
+    QStringList helpFolders; // in order; the last is where the program is installed
 };
 
 // The words that end the "Help" message box and the page they link to: the formatting page's address on the web

@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         .workFolder = workFolder.isValid() ? workFolder.path() : QString(),
         .dataFolders = defaultDataFolders(),
         .drawPercent = {},
-        .guidance = {.website = QStringLiteral(DIALGLEANER_WEBSITE), .docFolders = defaultDocFolders()},
+        .guidance = {.website = QStringLiteral(DIALGLEANER_WEBSITE), .helpFolders = defaultHelpFolders()},
     });
     // A box may be open, even before the window is shown (a start-up error report): it is closed first, or the
     // program would wait for it and the signal would be lost.

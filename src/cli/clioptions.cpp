@@ -114,16 +114,30 @@ struct Options
                                     "is read. An existing FILE is replaced only when it is empty or holds an\n"
                                     "earlier output of the same format."_s,
                                     u"FILE"_s};
-    const QCommandLineOption passwordFile{
-        u"password-file"_s,
-        u"The first line of FILE is the password for every protected PDF file.\n"
-        "FILE may be a pipe (<(pass show pdf), /dev/stdin), read for at most %1\nseconds."_s.arg(
-            DefaultPasswordWaitLimit.count()),
-        u"FILE"_s};
+    const QCommandLineOption passwordFile{u"password-file"_s,
+                                          u"The first line of FILE is the password for every protected PDF file.\n"
+                                          "FILE may be a pipe (<(pass show pdf), /dev/stdin), read for at most %1\n"
+                                          "seconds."_s.arg(DefaultPasswordWaitLimit.count()),
+                                          u"FILE"_s};
     const QCommandLineOption filesFrom{
         u"files-from"_s, u"Read further PATHs from FILE, one a line (\"-\" is standard input)."_s, u"FILE"_s};
     const QCommandLineOption null{{u"0"_s, u"null"_s},
-                                  u"The PATHs of --files-from end in NUL characters, as find -print0 writes them."_s};
+                                  u"The PATHs of --files-from end in NUL characters, as find -print0 writes them,\n"
+                                  "and so do those --list-files prints."_s};
+    const QCommandLineOption listFiles{
+        u"list-files"_s,
+        u"Print, one a line, the files a run with the same arguments would read (folders\n"
+        "walked with -g, --hidden, -L and --max-depth), and read none. A file of a kind\n"
+        "Dialgleaner does not read is listed too: its kind is told from its content."_s};
+    const QCommandLineOption report{u"report"_s,
+                                    u"Append to FILE one JSON object a line for each file as it finishes: file, path,\n"
+                                    "member, pages, numbers, status (read, unreadable or skipped) and, for a file\n"
+                                    "not read, reason and reason_code. Each line is written whole at once."_s,
+                                    u"FILE"_s};
+    const QCommandLineOption skipDone{u"skip-done"_s,
+                                      u"Leave out every file that the report FILE (of --report) says was read whole.\n"
+                                      "Repeat for several."_s,
+                                      u"FILE"_s};
     const QCommandLineOption glob{{u"g"_s, u"glob"_s},
                                   u"Take from folders only the files that match PATTERN; \"!PATTERN\" leaves out\n"
                                   "the files and folders that match. Repeat for several; the last that matches\n"
@@ -165,9 +179,10 @@ struct Options
 
     QList<QCommandLineOption> all() const
     {
-        return {lengths,   unique,       countOnly, quiet,        format, match,  region, validOnly, byE164,
-                output,    passwordFile, filesFrom, null,         glob,   hidden, follow, maxDepth,  jobs,
-                converter, pageTimeout,  noOcr,     ocrLanguages, color,  help,   version};
+        return {lengths,   unique,      countOnly, quiet,        format,    match,    region,
+                validOnly, byE164,      output,    passwordFile, filesFrom, null,     listFiles,
+                report,    skipDone,    glob,      hidden,       follow,    maxDepth, jobs,
+                converter, pageTimeout, noOcr,     ocrLanguages, color,     help,     version};
     }
 };
 
@@ -241,8 +256,9 @@ CliOptions CliOptions::parse(const QStringList& arguments)
     options.filesFrom = parser.value(o.filesFrom);
     if (parser.isSet(o.filesFrom) && options.filesFrom.isEmpty())
         return usageError(u"The name of the --files-from list is empty."_s);
-    if (options.nullSeparated && !parser.isSet(o.filesFrom))
-        return usageError(u"--null describes the list of --files-from, which is not given."_s);
+    options.listFiles = parser.isSet(o.listFiles);
+    if (options.nullSeparated && !parser.isSet(o.filesFrom) && !options.listFiles)
+        return usageError(u"--null describes the list of --files-from or --list-files, and neither is given."_s);
 
     if (parser.isSet(o.format)) {
         const QString name = parser.value(o.format);
@@ -330,6 +346,16 @@ CliOptions CliOptions::parse(const QStringList& arguments)
         return usageError(u"Standard input cannot hold both the --files-from list and a document."_s);
     if (options.paths.count(u"-"_s) > 1)
         return usageError(u"Standard input can be read only once: \"-\" is given more than once."_s);
+    if (options.listFiles && options.paths.contains(u"-"_s))
+        return usageError(u"--list-files lists files: standard input (\"-\") is none."_s);
+    options.reportFile = parser.value(o.report);
+    if (parser.isSet(o.report) && options.reportFile.isEmpty())
+        return usageError(u"The report file name is empty."_s);
+    options.skipDone = parser.values(o.skipDone);
+    if (options.skipDone.contains(QString()))
+        return usageError(u"The name of a --skip-done report is empty."_s);
+    if (options.listFiles && !options.outputFile.isEmpty())
+        return usageError(u"--list-files prints to standard output: -o is not for it."_s);
     return options;
 }
 

@@ -29,7 +29,10 @@ struct CliOptions
     QString error;
     QStringList paths; // as given; "-" is a document on standard input
     QString filesFrom; // --files-from: a list of further paths ("-": standard input); empty for none
-    bool nullSeparated = false; // that list's paths end in NUL characters rather than line breaks
+    bool nullSeparated = false; // that list's paths, and those --list-files prints, end in NUL characters
+    bool listFiles = false; // print the files a run would read, and read none
+    QString reportFile; // --report: a JSON line for each file as it finishes; empty for none
+    QStringList skipDone; // --skip-done: reports whose files read whole are left out
     // Never the window's: the same command gives the same output everywhere.
     QList<int> lengths =
         QList<int>(PhoneLengthRange::FirstStartLengths.begin(), PhoneLengthRange::FirstStartLengths.end());

@@ -113,6 +113,12 @@ CommandLineInputs CommandLineInputs::gather(const CliOptions& options, QIODevice
         rules.skipped.append(*standardOutput);
     if (const std::optional<FileIdentity> output = identityOf(options.outputFile); output && !options.quiet)
         rules.skipped.append(*output);
+    // So are the run's reports, which are written, or read, as the run goes.
+    const QStringList reports = options.skipDone + QStringList{options.reportFile};
+    for (const QString& report : reports) {
+        if (const std::optional<FileIdentity> identity = identityOf(report))
+            rules.skipped.append(*identity);
+    }
     CommandLineInputs inputs;
     inputs.files = FilesOfNamedPaths(paths, rules, cancel);
     // A file that is not one of the paths named came out of a folder: one of another kind is counted, not listed.
@@ -132,6 +138,9 @@ CommandLineInputs CommandLineInputs::gather(const CliOptions& options, QIODevice
                            u"The file "_s + path +
                                u" is the standard output, which would be read as it is written; nothing was read."_s);
     }
+    if (!options.reportFile.isEmpty() && isOneOf(options.reportFile, inputs.files))
+        return refused(Problem::OutputFileIsInput,
+                       u"The report "_s + options.reportFile + u" is one of the files to read; nothing was read."_s);
     if (!options.outputFile.isEmpty()) {
         QStringList read = inputs.files;
         if (!options.passwordFile.isEmpty())

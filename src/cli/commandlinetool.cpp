@@ -13,6 +13,7 @@
 #include "phonematcher.h"
 #include "progressline.h"
 #include "recognitiondata.h"
+#include "runreport.h"
 #include "versiontext.h"
 
 #include <QDeadlineTimer>
@@ -154,10 +155,31 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
     m_options = CliOptions::parse(arguments);
     if (m_options.action != CliOptions::Action::Run)
         return answerWithoutRun();
+    std::optional<QSet<QString>> done;
+    if (!m_options.skipDone.isEmpty()) {
+        QString failure;
+        done = RunReport::filesReadIn(m_options.skipDone, failure);
+        if (!done) {
+            writeError(errorLine(failure));
+            return CannotRun;
+        }
+    }
+    // Made before the walk, which leaves it out as it leaves out the output.
+    if (!m_options.reportFile.isEmpty() && !m_options.listFiles) {
+        m_report = std::make_unique<RunReport>();
+        if (!m_report->open(m_options.reportFile)) {
+            writeError(errorLine(m_report->failure()));
+            return CannotRun;
+        }
+    }
     // Gathered first: an output file that is also an input must be refused before anything is read or written.
-    const CommandLineInputs inputs = CommandLineInputs::gather(m_options, m_out, m_cancel);
+    CommandLineInputs inputs = CommandLineInputs::gather(m_options, m_out, m_cancel);
     if (inputs.problem != CommandLineInputs::Problem::None)
         return refuseInputs(inputs);
+    if (done)
+        inputs.files.removeIf([&done](const QString& file) { return done->contains(file); });
+    if (m_options.listFiles)
+        return listFiles(inputs);
     m_walkedFiles = inputs.walkedFiles;
     if (const std::optional<int> failure = makeSink())
         return failure;
@@ -211,6 +233,17 @@ int CommandLineTool::refuseInputs(const CommandLineInputs& inputs)
     return usageError(inputs.message);
 }
 
+int CommandLineTool::listFiles(const CommandLineInputs& inputs)
+{
+    // The names' own bytes, so that a list made here and read back with --files-from names the same files.
+    const char end = m_options.nullSeparated ? '\0' : '\n';
+    for (const QString& file : inputs.files) {
+        if (m_out.write(encodeFileName(file) + end) < 0)
+            return CannotRun;
+    }
+    return AllRead;
+}
+
 std::optional<int> CommandLineTool::makeSink()
 {
     const PhoneFactsRequest phone{
@@ -222,16 +255,16 @@ std::optional<int> CommandLineTool::makeSink()
     // --quiet counts too, to know whether a number that the output would take was found.
     m_sink = std::make_unique<OutputSink>(m_options.format, m_options.unique, m_options.countOnly || m_options.quiet,
                                           phone, m_options.outputFile, m_out, *m_progress);
-    if (!m_options.outputFile.isEmpty() && !m_options.quiet) {
-        if (!m_sink->replacesOnlyEarlierOutput()) {
-            writeError(errorLine(u"would replace "_s + m_options.outputFile +
-                                 u", which is not an earlier output of dialgleaner-cli"_s));
-            return UsageError;
-        }
-        if (!m_sink->checkTarget()) {
-            writeError(errorLine(m_sink->failure()));
-            return CannotRun;
-        }
+    if (m_options.outputFile.isEmpty() || m_options.quiet)
+        return std::nullopt;
+    if (!m_sink->replacesOnlyEarlierOutput()) {
+        writeError(errorLine(u"would replace "_s + m_options.outputFile +
+                             u", which is not an earlier output of dialgleaner-cli"_s));
+        return UsageError;
+    }
+    if (!m_sink->checkTarget()) {
+        writeError(errorLine(m_sink->failure()));
+        return CannotRun;
     }
     return std::nullopt;
 }
@@ -298,7 +331,18 @@ std::optional<int> CommandLineTool::startRun(const QStringList& files)
     if (m_password)
         m_run->setPasswordProvider([password = m_password](const QString&) { return password; });
     connect(m_run, &ExtractionRun::numbersFoundWithSources, this, &CommandLineTool::takeNumbers);
-    connect(m_run, &ExtractionRun::fileDone, this, [this](int done, int total) { m_progress->show(done, total); });
+    connect(m_run, &ExtractionRun::fileDone, this, [this](int done, int total) {
+        if (m_report)
+            reportFileDone(done - 1);
+        m_progress->show(done, total);
+    });
+    if (m_report) {
+        connect(m_run, &ExtractionRun::unreadableFound, this, &CommandLineTool::noteUnreadable);
+        connect(m_run, &ExtractionRun::pageStarted, this,
+                [this](int index, int, int pageCount) { notePages(index, pageCount); });
+        connect(m_run, &ExtractionRun::pagesReading, this,
+                [this](int index, int, int, int pageCount) { notePages(index, pageCount); });
+    }
     connect(m_run, &ExtractionRun::finished, this, &CommandLineTool::finishRun);
     QStringList rows = files;
     if (const qsizetype standardInput = rows.indexOf(StandardInputPath); standardInput >= 0) {
@@ -312,6 +356,7 @@ std::optional<int> CommandLineTool::startRun(const QStringList& files)
         }
         rows[standardInput] = m_standardInputCopy;
     }
+    m_rows = files;
     if (!m_run->start(rows, m_walkedFiles)) {
         writeError(errorLine(u"The run could not start."_s));
         return CannotRun;
@@ -328,8 +373,43 @@ void CommandLineTool::interrupt(int signalNumber)
     m_run->stop();
 }
 
+void CommandLineTool::noteUnreadable(int, const UnreadablePart& part, bool counted)
+{
+    m_reportedFile.unreadable.append({part, counted});
+}
+
+void CommandLineTool::notePages(int index, int pageCount)
+{
+    // Pages come for the files being read, the one reported next among them.
+    m_pageCounts[index] = qMax(m_pageCounts.value(index), pageCount);
+}
+
+void CommandLineTool::reportFileDone(int index)
+{
+    const ReportedFile file = std::exchange(m_reportedFile, {});
+    const QString path = shownName(m_rows.value(index));
+    std::optional<UnreadablePart> problem;
+    bool counted = false;
+    for (const auto& [part, partCounted] : file.unreadable) {
+        if (part.name.isEmpty()) {
+            problem = part;
+            counted = partCounted;
+        }
+    }
+    bool written = m_report->writeFile(path, m_pageCounts.take(index), file.numbers, problem, counted);
+    for (const auto& [part, partCounted] : file.unreadable) {
+        if (!part.name.isEmpty())
+            written = written && m_report->writePart(path, part, partCounted);
+    }
+    if (!written && m_reportFailure.isEmpty()) {
+        m_reportFailure = m_report->failure();
+        m_run->stop();
+    }
+}
+
 void CommandLineTool::takeNumbers(const QList<FoundNumber>& found)
 {
+    m_reportedFile.numbers += found.size();
     bool taken = false;
     if (!m_standardInputCopy.isEmpty() && std::any_of(found.cbegin(), found.cend(), [this](const FoundNumber& number) {
             return number.source.file != shownName(number.source.file);
@@ -367,6 +447,11 @@ void CommandLineTool::finishRun(const RunSummary& summary)
         if (m_interruptedBy != SIGPIPE)
             writeError(errorLine(stoppedLine(summary.filesDone, summary.filesTotal)));
         Q_EMIT finished(128 + m_interruptedBy);
+        return;
+    }
+    if (!m_reportFailure.isEmpty()) {
+        writeError(errorLine(m_reportFailure));
+        Q_EMIT finished(CannotRun);
         return;
     }
     if (!m_sink->failure().isEmpty()) {

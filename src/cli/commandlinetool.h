@@ -2,8 +2,10 @@
 #pragma once
 
 #include "clioptions.h"
+#include "containerparts.h"
 #include "numbersource.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -21,6 +23,7 @@ class ExtractionRun;
 class OutputSink;
 class PhoneLengths;
 class ProgressLine;
+class RunReport;
 class QIODevice;
 class QTemporaryDir;
 struct RunSummary;
@@ -69,11 +72,17 @@ private:
     // Says what is wrong with the command line, in one line and where to read more.
     int usageError(const QString& error);
     int refuseInputs(const CommandLineInputs& inputs);
+    // --list-files: prints the files gathered, one a line or each ended by NUL.
+    int listFiles(const CommandLineInputs& inputs);
     // Each of these returns the exit status when the work cannot go on.
     std::optional<int> makeSink();
     std::optional<int> prepareReading(); // the password, the converter, the recognition languages, the work folder
     std::optional<int> startRun(const QStringList& files);
     void takeNumbers(const QList<FoundNumber>& found);
+    // --report: what the run says of the file at index, kept until it is done.
+    void noteUnreadable(int index, const UnreadablePart& part, bool counted);
+    void notePages(int index, int pageCount);
+    void reportFileDone(int index);
     void finishRun(const RunSummary& summary);
     // Returns the name path is shown by: "(standard input)" in place of the copy of standard input.
     QString shownName(const QString& path) const;
@@ -97,4 +106,14 @@ private:
     int m_interruptedBy = 0;
     bool m_foundAny = false; // with --quiet: a number was found, and the run stopped
     QString m_standardInputCopy; // where the document read from standard input was put; "" for none
+    std::unique_ptr<RunReport> m_report;
+    QStringList m_rows; // the files of the run, as it was given them
+    struct ReportedFile
+    {
+        qsizetype numbers = 0;
+        QList<std::pair<UnreadablePart, bool>> unreadable; // with whether each is counted
+    };
+    ReportedFile m_reportedFile; // of the file the run reports next
+    QHash<int, int> m_pageCounts; // of the files being read, by index
+    QString m_reportFailure; // why the report could not be written; the run stopped
 };

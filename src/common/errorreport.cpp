@@ -32,8 +32,15 @@ QString errorReportTitle()
 
 QString errorReportText(const QString& description, const QString& location, int line)
 {
-    return description + u"\r\n"_s + location + u"at line "_s + QString::number(line) + u"\r\r"_s +
-        u"Please email screenshot of this message to "_s + QStringLiteral(DIALGLEANER_SUPPORT_EMAIL);
+    return errorReportText(description, location, line, QStringLiteral(DIALGLEANER_SUPPORT_EMAIL));
+}
+
+QString errorReportText(const QString& description, const QString& location, int line, const QString& supportAddress)
+{
+    const QString where = description + u"\r\n"_s + location + u"at line "_s + QString::number(line);
+    if (supportAddress.isEmpty())
+        return where;
+    return where + u"\r\rPlease email screenshot of this message to "_s + supportAddress;
 }
 
 ErrorTrap::ErrorTrap(QString location, ErrorReporter& reporter)
@@ -43,6 +50,5 @@ ErrorTrap::ErrorTrap(QString location, ErrorReporter& reporter)
 
 void ErrorTrap::report(const QString& description)
 {
-    ++m_reportCount;
     m_reporter.showErrorReport(errorReportText(description, m_location, m_line));
 }

@@ -50,8 +50,10 @@ QString systemErrorText(int error);
 // Title of the error report box.
 QString errorReportTitle();
 
-// Returns the text of the error report box for a failure of statement `line` in the handler at `location`.
+// Returns the text of the error report box for a failure of statement `line` in the handler at `location`. It asks
+// for an e-mail to supportAddress (the build's support address when not given); without an address it asks for none.
 QString errorReportText(const QString& description, const QString& location, int line);
+QString errorReportText(const QString& description, const QString& location, int line, const QString& supportAddress);
 
 // The error trap of one handler invocation. The handler numbers its statements with at() or step(); a failure is
 // reported with the number of the statement that was running, and the handler goes on with the next statement.
@@ -64,7 +66,6 @@ public:
     void at(int line) { m_line = line; }
     int line() const { return m_line; }
     const QString& location() const { return m_location; }
-    int reportCount() const { return m_reportCount; }
 
     // Reports a failure of the running statement.
     void report(const QString& description);
@@ -99,5 +100,4 @@ private:
     QString m_location;
     ErrorReporter& m_reporter;
     int m_line = 0;
-    int m_reportCount = 0;
 };

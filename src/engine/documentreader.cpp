@@ -170,7 +170,6 @@ DocumentReader::~DocumentReader()
 ReadJob* DocumentReader::start(const ReadRequest& request, QObject* parent)
 {
     auto* job = new ReadJob(*this, request, parent);
-    ++m_requestCount;
     m_jobs.removeAll(nullptr);
     m_jobs.append(job);
     job->begin();
@@ -201,7 +200,7 @@ ReaderWorker* DocumentReader::takeWorker()
             return worker;
         worker->deleteLater();
     }
-    return new ReaderWorker(m_setup.workerProgram, this, m_setup.behindTheWindow);
+    return new ReaderWorker(m_setup.workerProgram, this, m_setup.lowPriority);
 }
 
 void DocumentReader::prepareWorkers(int count)
@@ -209,7 +208,7 @@ void DocumentReader::prepareWorkers(int count)
     int ready = static_cast<int>(
         std::count_if(m_idle.cbegin(), m_idle.cend(), [](const ReaderWorker* worker) { return !worker->isSpent(); }));
     while (ready < count && liveWorkers() < m_workerLimit) {
-        auto* worker = new ReaderWorker(m_setup.workerProgram, this, m_setup.behindTheWindow);
+        auto* worker = new ReaderWorker(m_setup.workerProgram, this, m_setup.lowPriority);
         worker->prepare();
         m_idle.append(worker);
         ++ready;
@@ -445,6 +444,7 @@ void ReadJob::finishWith(const WorkerAnswer& answer, bool counted)
         // A container's text comes whole, its documents inside judged and named together.
         result.streamed = m_request.streamPages && !counted && !answer.cameWhole;
         result.textOfItsOwn = answer.documentKind == ReaderProtocol::DocumentKind::Text;
+        result.kind = answer.documentKind;
         addContainerAnswer(result, answer, 0);
         return complete(std::move(result));
     }

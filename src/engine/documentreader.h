@@ -42,7 +42,7 @@ struct ReaderSetup
     int recognitionTimeoutSeconds = DefaultRecognitionTimeoutSeconds; // for a page being recognised
     // The workers run at a lower priority than the program, so a window keeps answering at once while they use
     // every core; where nothing else runs they are as fast.
-    bool behindTheWindow = false;
+    bool lowPriority = false;
 };
 
 struct ReadRequest
@@ -77,6 +77,7 @@ struct ReadResult
     bool streamed = false; // for Text: the pages went through ReadJob::pageRead(), and text is empty
     PageParts parts; // the named parts of the pages, for text a reader worker sent
     ContainerParts containerParts; // for a container: the documents inside, where they begin, which were unreadable
+    ReaderProtocol::DocumentKind kind = ReaderProtocol::DocumentKind::Unknown; // for Text: what the reader found
     UnreadableReason reason = UnreadableReason::Protected; // for Unreadable
     QString detail; // see UnreadableReason
     // For Text: the document is itself text (a text file), read as it is. Its few printable characters are all it
@@ -114,9 +115,6 @@ public:
     // Cancels every job and ends every worker.
     void stopAll();
 
-    // Returns how many documents were asked for since this reader was made.
-    qint64 requestCount() const { return m_requestCount; }
-
     // How many workers may read at once (1 unless set). Below it, a long PDF is read in page ranges by several
     // workers side by side, so one document alone uses every core the caller allows.
     void setWorkerLimit(int workers) { m_workerLimit = qMax(1, workers); }
@@ -138,7 +136,6 @@ private:
     // worker that is free.
     QList<QPointer<ReadJob>> m_waiting;
     QList<QPointer<ReadJob>> m_jobs;
-    qint64 m_requestCount = 0;
     int m_workerLimit = 1;
 };
 

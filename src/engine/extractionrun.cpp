@@ -79,6 +79,7 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
         QList<PageScan> waitingPages;
         bool pagesScanning = false;
         bool readDone = false; // the worker has sent its last page; the entry is ready once its pages are scanned
+        ReaderProtocol::DocumentKind kind = ReaderProtocol::DocumentKind::Unknown; // what the reader found it to be
         std::optional<UnreadableReason> reason;
         QString detail;
         QList<UnreadablePart> unreadableParts;
@@ -167,9 +168,6 @@ void ExtractionRun::Impl::startFiles()
             }
         }
         entry.job = q->m_reader.start(request, q);
-        QObject::connect(entry.job, &ReadJob::pageStarted, q, [run = q, index](int page, int pageCount) {
-            Q_EMIT run->pageStarted(index, page, pageCount);
-        });
         QObject::connect(entry.job, &ReadJob::pageRecognising, q, [run = q, index](int page, int pageCount) {
             Q_EMIT run->pageRecognising(index, page, pageCount);
         });
@@ -277,7 +275,7 @@ void ExtractionRun::Impl::finishPages(int index)
     entry.cacheKey.reset();
     if (!entry.holdsText && !entry.textOfItsOwn &&
         holdsNoReadableText(std::string_view(entry.unjudged.constData(), size_t(entry.unjudged.size()))))
-        entry.reason = UnreadableReason::TextUnreadable;
+        entry.reason = noTextReason(entry.kind);
     entry.keptText = QByteArray();
     entry.keptParts = PageParts();
     entry.unjudged = QByteArray();
@@ -290,6 +288,7 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
     --reading;
     entry.textOfItsOwn = result.textOfItsOwn;
 
+    entry.kind = result.kind;
     if (stopping || result.status == ReadResult::Status::Cancelled) {
         entry.state = State::Ready;
     } else if (result.status == ReadResult::Status::Text && result.streamed) {
@@ -353,8 +352,9 @@ void ExtractionRun::Impl::takeScan(int index, ScanOutcome outcome)
         entry.unreadableParts = std::move(outcome.unreadableParts);
         if (entry.cacheKey && !outcome.text.isEmpty())
             q->m_cache->insert(*entry.cacheKey, outcome.text, {}, {}, entry.textOfItsOwn);
+        // A text file is never judged a scan: a few characters of its own are its text.
         if (outcome.noText && !entry.textOfItsOwn)
-            entry.reason = UnreadableReason::TextUnreadable;
+            entry.reason = noTextReason(entry.kind);
     }
 }
 
@@ -366,19 +366,25 @@ void ExtractionRun::Impl::reportReadyFiles()
     while (!stopping && nextToReport < total() && entries[static_cast<size_t>(nextToReport)].state == State::Ready) {
         Entry& entry = entries[static_cast<size_t>(nextToReport)];
         const QString& path = files.at(nextToReport);
+        const int index = nextToReport;
         ++nextToReport;
         // A file of a walked folder that is no document is counted, not listed: a folder holds many such files.
-        if (entry.reason == UnreadableReason::OtherKind && walkedFiles.contains(path))
+        if (entry.reason == UnreadableReason::OtherKind && walkedFiles.contains(path)) {
             ++otherKindsSkipped;
-        else if (entry.reason)
+            Q_EMIT q->unreadableFound(index, {QString(), *entry.reason, entry.detail}, true);
+        } else if (entry.reason) {
             unreadable.append({path, *entry.reason, entry.detail});
+            Q_EMIT q->unreadableFound(index, {QString(), *entry.reason, entry.detail}, false);
+        }
         // One unreadable document inside a container costs one line with its whole name; those of kinds not read
         // are counted, as a folder's are.
         for (const UnreadablePart& part : std::exchange(entry.unreadableParts, {})) {
-            if (part.reason == UnreadableReason::OtherKind)
+            const bool counted = part.reason == UnreadableReason::OtherKind;
+            if (counted)
                 ++otherKindsSkipped;
             else
                 unreadable.append({partFileName(path, part.name), part.reason, part.detail});
+            Q_EMIT q->unreadableFound(index, part, counted);
         }
         const QList<FoundNumber> found = std::exchange(entry.found, {});
         numbersFound += found.size();

@@ -65,8 +65,6 @@ public:
     void setTextCache(TextCache* cache) { m_cache = cache; }
 
     bool isRunning() const { return m_running; }
-    // The digit counts a file is scanned with when its text arrives.
-    const PhoneLengths& phoneLengths() const { return m_lengths; }
 
     // Starts a run over files as they stand now. Returns false, and does nothing, when a run is going or when
     // documents cannot be read at all. walkedFiles: those of files that a folder walk found rather than the user
@@ -79,14 +77,16 @@ public:
 
 Q_SIGNALS:
     void fileStarted(int index, int total, const QString& path);
-    // A page of the file at index begins: page of pageCount, counted from 1.
-    void pageStarted(int index, int page, int pageCount);
     // The page that began holds no text of its own and is being recognised.
     void pageRecognising(int index, int page, int pageCount);
     // The file at index is read in page ranges by several workers: its pages first to last are being read now.
     void pagesReading(int index, int first, int last, int pageCount);
     // Numbers of one file, in order, with where each was found; emitted in file order.
     void numbersFoundWithSources(const QList<FoundNumber>& found);
+    // The file at index, or the document inside it that part names (an empty name: the file itself), could not be
+    // read. counted: it is of no kind the program reads and is counted, not listed (in a walked folder, or inside a
+    // container). Emitted in file order, before the file's fileDone().
+    void unreadableFound(int index, const UnreadablePart& part, bool counted);
     void fileDone(int done, int total);
     void finished(const RunSummary& summary);
 

@@ -107,6 +107,7 @@ QList<FoundNumber> numbersInLines(const QString& file, PageWalker walker, const 
     // Numbers of one stretch share its text, so a line of many numbers holds it once.
     qsizetype textFor = -1;
     QString text;
+    QStringList headings;
     const auto add = [&](QString number, qsizetype start, qsizetype end) -> NumberSource& {
         const QString& line = walker.text();
         // A number belongs to the page its first digit stands on.
@@ -127,7 +128,12 @@ QList<FoundNumber> numbersInLines(const QString& file, PageWalker walker, const 
         textFor = -1;
         const QString& line = walker.text();
         if (target.phones) {
-            for (const PhoneMatch& match : target.phones->matchesIn(line)) {
+            // A row of a table without a digit is taken for its headings, which say what the rows below hold.
+            if (!line.contains(u'\t'))
+                headings.clear();
+            else if (std::none_of(line.begin(), line.end(), [](QChar c) { return c.isDigit(); }))
+                headings = line.split(u'\t');
+            for (const PhoneMatch& match : target.phones->matchesIn(line, headings)) {
                 NumberSource& source = add(match.e164, match.start, match.end);
                 source.written = line.sliced(match.start, match.end - match.start);
                 source.extension = match.extension;

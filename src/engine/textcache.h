@@ -55,7 +55,6 @@ public:
                 const ContainerParts& containerParts = {}, bool textOfItsOwn = false);
     void clear();
 
-    qint64 bytesHeld() const { return m_bytes; }
     qint64 limit() const { return m_limit; }
     qsizetype count() const { return static_cast<qsizetype>(m_entries.size()); }
 

@@ -6,6 +6,8 @@
 #include "readerprotocol.h"
 #include "readlimits.h"
 
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -16,6 +18,17 @@ const QString TextUnreadableText = u"text unreadable. Please view the file yours
 QString sentenceEnd(const QString& message)
 {
     return message.endsWith(u'.') ? message : message + u'.';
+}
+
+// Returns the memory a reader worker gets: it asks for MemoryLimitBytes, but cannot raise the hard limit it inherits
+// (`ulimit -v`), and then keeps the limit it was started with.
+std::uint64_t readerMemoryLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_max == RLIM_INFINITY ||
+        limit.rlim_max >= ReaderProtocol::MemoryLimitBytes)
+        return ReaderProtocol::MemoryLimitBytes;
+    return std::min<std::uint64_t>(limit.rlim_cur, ReaderProtocol::MemoryLimitBytes);
 }
 
 } // namespace
@@ -65,6 +78,10 @@ QString reasonText(UnreadableReason reason, const QString& detail)
     switch (reason) {
         case UnreadableReason::TextUnreadable:
             return u"  - "_s + TextUnreadableText;
+        case UnreadableReason::NoText:
+            return u"  - the document holds no text."_s;
+        case UnreadableReason::NoTextRecognised:
+            return u"  - no text was recognised in the image."_s;
         case UnreadableReason::Protected:
             return u"  - password protected or text is protected."_s;
         case UnreadableReason::InvalidPassword:
@@ -92,9 +109,11 @@ QString reasonText(UnreadableReason reason, const QString& detail)
         case UnreadableReason::ConversionTimedOut:
             return u"  - reading stopped: pdftotext did not finish within %1 %2."_s.arg(
                 detail, detail == u"1"_s ? u"second"_s : u"seconds"_s);
-        case UnreadableReason::TooLarge:
-            return u"  - too large: reading it needs more than the reader's memory limit (%1 GiB)."_s.arg(
-                ReaderProtocol::MemoryLimitBytes >> 30);
+        case UnreadableReason::TooLarge: {
+            const std::uint64_t limit = readerMemoryLimit();
+            return u"  - too large: reading it needs more than the reader's memory limit (%1)."_s.arg(
+                limit % (std::uint64_t{1} << 30) == 0 ? u"%1 GiB"_s.arg(limit >> 30) : u"%1 MiB"_s.arg(limit >> 20));
+        }
         case UnreadableReason::ReaderCrashed:
             return u"  - reading stopped: the reader crashed on this file (it may be damaged)."_s;
         case UnreadableReason::ReaderNotStarted:
@@ -106,14 +125,13 @@ QString reasonText(UnreadableReason reason, const QString& detail)
         case UnreadableReason::ImageNotRecognised:
             return u"  - an image: text recognition is turned off."_s;
         case UnreadableReason::UnpackRefused: {
-            // The limit that applied, in MiB: the most any archive may unpack, or its size so many times over but
-            // never less than the fewest.
-            using ReaderProtocol::FewestUnpackedBytes;
+            // The limit that applied, in MiB: MostTimesPacked times the archive's size, between the fewest and the
+            // most bytes an archive may unpack to.
             using ReaderProtocol::MostUnpackedBytes;
-            const qint64 mebibytes = detail.toLongLong();
-            if (mebibytes <= 0 || mebibytes >= qint64(MostUnpackedBytes >> 20))
+            const int mebibytes = detail.toInt();
+            if (mebibytes <= 0 || static_cast<std::uint64_t>(mebibytes) >= MostUnpackedBytes >> 20)
                 return u"  - refused: it would unpack to more than %1 GiB."_s.arg(MostUnpackedBytes >> 30);
-            if (mebibytes <= qint64(FewestUnpackedBytes >> 20))
+            if (static_cast<std::uint64_t>(mebibytes) <= ReaderProtocol::FewestUnpackedBytes >> 20)
                 return u"  - refused: it would unpack to more than %1 MiB."_s.arg(mebibytes);
             return u"  - refused: it would unpack to more than %1 MiB, %2 times its own size."_s.arg(mebibytes).arg(
                 ReaderProtocol::MostTimesPacked);
@@ -124,6 +142,22 @@ QString reasonText(UnreadableReason reason, const QString& detail)
             return u"  - not read: nested more than %1 deep."_s.arg(ReaderProtocol::MaximumNesting);
     }
     return {};
+}
+
+UnreadableReason noTextReason(ReaderProtocol::DocumentKind kind)
+{
+    using ReaderProtocol::DocumentKind;
+    switch (kind) {
+        case DocumentKind::Pdf:
+        case DocumentKind::Unknown:
+        case DocumentKind::Other:
+        case DocumentKind::EncryptedOffice:
+            return UnreadableReason::TextUnreadable;
+        case DocumentKind::Image:
+            return UnreadableReason::NoTextRecognised;
+        default:
+            return UnreadableReason::NoText;
+    }
 }
 
 QString previewReasonRow(const UnreadableFile& file)

@@ -14,6 +14,8 @@ enum class DocumentKind : std::uint8_t;
 // run's closing message, the command line's standard error and the preview alike.
 enum class UnreadableReason {
     TextUnreadable, // the text holds no readable characters (a scanned image)
+    NoText, // a document of another kind than PDF holds no text at all
+    NoTextRecognised, // an image in which recognition found no text
     Protected, // a password is needed and none was given
     InvalidPassword, // the password given is wrong
     FileNotFound,
@@ -42,6 +44,10 @@ struct UnreadableFile
     UnreadableReason reason;
     QString detail; // see UnreadableReason; empty for the others
 };
+
+// Returns why a document of kind with no readable text is unreadable: a PDF is most likely a scan, an image showed
+// no text to recognition, any other kind is simply empty.
+UnreadableReason noTextReason(ReaderProtocol::DocumentKind kind);
 
 // Returns the reason as it follows the path in the closing message, with its two leading blanks.
 QString reasonText(UnreadableReason reason, const QString& detail = QString());

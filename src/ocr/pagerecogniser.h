@@ -44,7 +44,7 @@ public:
     // control character that would split lines or pages made a blank, dashes that look like "-" made "-".
     static std::string pageTextOf(const std::string& recognised);
 
-    // Loads the data of languages (codes joined by "+", as tesseract takes them) from dataFolder; isReady() tells
+    // Loads the data of languages (codes joined by "+", as tesseract takes them) from dataFolder; problem() tells
     // whether that worked. Tesseract may use several threads unless the process limits OpenMP first
     // (limitToOneThread()).
     explicit PageRecogniser(const std::string& dataFolder = RecognitionData::findFolder(),
@@ -53,7 +53,6 @@ public:
     PageRecogniser(const PageRecogniser&) = delete;
     PageRecogniser& operator=(const PageRecogniser&) = delete;
 
-    bool isReady() const { return m_ready; }
     // True when tesseract's orientation data (osd.traineddata) lies beside the language data; without it a page
     // read poorly is tried turned upside down instead.
     bool detectsOrientation() const { return m_orientationData; }

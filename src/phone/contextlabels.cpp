@@ -9,10 +9,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// How far before a number its label may stand: a label further back, or behind another number, speaks of something
-// else. "Please call our support team on" still reaches its "call".
+// How far before a number its label may stand, in words: a label with its words for "number" ("Customer ref. no.").
 constexpr qsizetype MostWordsBefore = 6;
 constexpr qsizetype MostCharactersBefore = 80;
+
+// Returns whether c may stand between a label and its number: "Tel.: ", "No. #", "(Fax) ", "Account\t".
+bool isBetweenLabelAndNumber(QChar c)
+{
+    return c.isSpace() || u":.#-()/°º'\"[]*"_s.contains(c);
+}
 
 // Returns the words of text, letters only, case-folded, in reading order.
 QStringList wordsOf(QStringView text)
@@ -41,13 +46,17 @@ ContextLabels::ContextLabels(QStringView text)
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
-        if (line == u"[phone]"_s || line == u"[other]"_s) {
-            kind = line == u"[phone]"_s ? Kind::Phone : Kind::Other;
+        if (line == u"[phone]"_s || line == u"[other]"_s || line == u"[number]"_s) {
+            kind = line == u"[phone]"_s ? Kind::Phone : line == u"[other]"_s ? Kind::Other : Kind::Number;
             continue;
         }
         Label label{wordsOf(line), line.endsWith(u'*'), kind};
         if (kind == Kind::None || label.words.isEmpty())
             continue;
+        if (kind == Kind::Number) {
+            m_numberWords.insert(label.words.constLast());
+            continue;
+        }
         if (label.lastIsStem)
             m_stemmed.append(std::move(label));
         else
@@ -78,32 +87,48 @@ const ContextLabels::Label* ContextLabels::labelEndingAt(const QStringList& word
         }
         return true;
     };
-    const QString& word = words.at(at);
     const Label* longest = nullptr;
     const auto consider = [&](const Label& label) {
         if ((!longest || label.words.size() > longest->words.size()) && earlierWordsMatch(label))
             longest = &label;
     };
-    if (const auto exact = m_byLastWord.constFind(word); exact != m_byLastWord.cend()) {
-        for (const Label& label : *exact)
-            consider(label);
-    }
-    for (const Label& label : m_stemmed) {
-        if (word.startsWith(label.words.constLast()))
-            consider(label);
+    const auto considerWord = [&](const QString& word) {
+        if (const auto exact = m_byLastWord.constFind(word); exact != m_byLastWord.cend()) {
+            for (const Label& label : *exact)
+                consider(label);
+        }
+        for (const Label& label : m_stemmed) {
+            if (word.startsWith(label.words.constLast()))
+                consider(label);
+        }
+    };
+    const QString& word = words.at(at);
+    considerWord(word);
+    // A compound of a label and a word for "number", as German, Dutch and the Nordic languages write them:
+    // "Factuurnr.", "Kundnummer", "Auftragsnr." read as "factuur", "kund", "auftrag".
+    static const QString numberEndings[] = {u"nummern"_s, u"nummers"_s, u"nummer"_s, u"nr"_s};
+    for (const QString& ending : numberEndings) {
+        if (longest || word.size() <= ending.size() + 1 || !word.endsWith(ending))
+            continue;
+        QString stem = word.chopped(ending.size());
+        considerWord(stem);
+        if (!longest && stem.endsWith(u's'))
+            considerWord(stem.chopped(1));
+        break;
     }
     return longest;
 }
 
 ContextLabels::Kind ContextLabels::kindBefore(QStringView line, qsizetype position) const
 {
+    // The words before position back to the first character that may not stand between a label and its number.
     qsizetype from = position;
     const qsizetype limit = qMax<qsizetype>(0, position - MostCharactersBefore);
-    while (from > limit && !line.at(from - 1).isDigit())
+    while (from > limit && (line.at(from - 1).isLetter() || isBetweenLabelAndNumber(line.at(from - 1))))
         --from;
     QStringList words = wordsOf(line.sliced(from, position - from));
     // A word cut by the character limit is no word of its own.
-    if (from == limit && from > 0 && line.at(from - 1).isLetter() && !words.isEmpty())
+    if (from > 0 && line.at(from - 1).isLetter() && !words.isEmpty())
         words.removeFirst();
     std::reverse(words.begin(), words.end());
     if (words.size() > MostWordsBefore)
@@ -111,6 +136,9 @@ ContextLabels::Kind ContextLabels::kindBefore(QStringView line, qsizetype positi
     for (qsizetype at = 0; at < words.size(); ++at) {
         if (const Label* label = labelEndingAt(words, at))
             return label->kind;
+        // "Invoice no.": a word for "number" leads on to its label; any other word means no label speaks of it.
+        if (!m_numberWords.contains(words.at(at)))
+            return Kind::None;
     }
     return Kind::None;
 }

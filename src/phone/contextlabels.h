@@ -3,17 +3,18 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 // The words that say what a number next to them is ("Tel.", "Fax", "Rechnungsnummer", "IBAN"), read from
-// contextlabels.txt, which documents how to write them, and the rule that weighs them: the label nearest before a
-// number, among the few words before it and never past another number, names its kind.
+// contextlabels.txt, which documents how to write them, and the rule that weighs them: a label names the kind of the
+// number it stands directly before, with nothing but words for "number" ("no.", "Nr.") and punctuation between.
 class ContextLabels final
 {
 public:
-    enum class Kind { None, Phone, Other };
+    enum class Kind { None, Phone, Other, Number };
 
     // Reads labels written as contextlabels.txt writes them. Lines that are no label are left out.
     explicit ContextLabels(QStringView text);
@@ -21,8 +22,10 @@ public:
     // Returns the labels shipped with the program.
     static const ContextLabels& builtIn();
 
-    // Returns the kind of the label nearest before position in line, or None when the words there hold none.
+    // Returns the kind of the label that stands directly before position in line, or None when none does.
     Kind kindBefore(QStringView line, qsizetype position) const;
+    // Returns the kind a table's column heading gives the numbers under it: "Kundennr." Other, "Phone" Phone.
+    Kind kindOfHeading(QStringView heading) const { return kindBefore(heading, heading.size()); }
 
 private:
     struct Label
@@ -37,4 +40,5 @@ private:
 
     QHash<QString, QList<Label>> m_byLastWord; // labels whose last word must match whole
     QList<Label> m_stemmed; // labels whose last word is a stem
+    QSet<QString> m_numberWords; // "no", "nr", "number": skipped between a label and its number
 };

@@ -168,6 +168,17 @@ bool isCardNumber(const QRegularExpressionMatch& match)
     return digits.size() >= 13 && digits.size() <= 19 && passesLuhn(digits);
 }
 
+// Four groups of a dotted phone number ("012.34.56.62", "901.12.88.83") are no address: an address's parts are at
+// most 255 and written without a leading zero.
+bool isNetworkAddress(const QRegularExpressionMatch& match)
+{
+    for (QStringView part : match.capturedView().tokenize(u'.')) {
+        if ((part.size() > 1 && part.front() == u'0') || part.toInt() > 255)
+            return false;
+    }
+    return true;
+}
+
 bool isIsbn(const QRegularExpressionMatch& match)
 {
     const QString digits = digitsOf(match.capturedView());
@@ -194,17 +205,21 @@ const QList<NotANumber>& notNumbers()
                             currency)},
         {QRegularExpression(u"(?<![\\d.,])\\d{1,3}(?:,\\d{3})+(?:\\.\\d+)?(?![\\d]|[.,]\\d)"_s)},
         {QRegularExpression(u"(?<![\\d.,])\\d{1,3}(?:[. ']\\d{3})+,\\d{1,2}(?!\\d)"_s)},
-        // Decimals, as a spreadsheet's numeric cell writes them: 0.3729468743, 12,3456.
-        {QRegularExpression(u"(?<![\\d.,])-?\\d{1,2}[.,]\\d{4,}(?![\\d]|[.,]\\d)"_s)},
+        // Decimals, as a spreadsheet's numeric cell writes them (0.3729468743, 814.380842606, 12,34567), but not a
+        // number after "+" or one whose first group starts with its trunk zero ("01.271649829").
+        {QRegularExpression(u"(?<![\\d.,+\\-])-?(?:0[.,]\\d{4,}|[1-9]\\d{0,2}[.,]\\d{5,})(?![\\d]|[.,]\\d)"_s)},
         // Coordinates: 48.8566, 2.3522; 48.8566° N 2.3522° E; 48°51′24″.
         {QRegularExpression(
-            u"-?\\d{1,3}\\.\\d{3,}\\s*°?\\s*[NSEWnsew]?\\s*[,;/]?\\s*-?\\d{1,3}\\.\\d{3,}|\\d{1,3}°\\s?\\d{1,2}['′]"_s)},
+            u"-?\\d{1,3}\\.\\d{3,}\\s*°?\\s*[NSns]?\\s*[,;/]\\s*-?\\d{1,3}\\.\\d{3,}|"
+            "-?\\d{1,3}\\.\\d{3,}\\s*°?\\s*[NSns]\\s+-?\\d{1,3}\\.\\d{3,}|\\d{1,3}°\\s?\\d{1,2}['′]"_s)},
         // Versions and network addresses: v2.13.4512, version 1.2, 192.168.1.12.
         {QRegularExpression(u"\\b(?:[vV]|[Vv]ersion|[Vv]er\\.?)\\s?\\d+(?:\\.\\d+){1,3}\\b"_s)},
-        {QRegularExpression(u"(?<![\\d.])(?:\\d{1,3}\\.){3}\\d{1,3}(?![\\d]|\\.\\d)"_s)},
-        // Card numbers in groups of four (or Amex's 4-6-5) that pass the Luhn check.
+        {QRegularExpression(u"(?<![\\d.])(?:\\d{1,3}\\.){3}\\d{1,3}(?![\\d]|\\.\\d)"_s), isNetworkAddress},
+        // Card numbers: sixteen digits in groups of four (more than any phone number has), and other groupings
+        // that pass the Luhn check.
+        {QRegularExpression(u"(?<![\\d])\\d{4}([ -])\\d{4}\\1\\d{4}\\1\\d{4}(?![\\d])"_s)},
         {QRegularExpression(
-             u"(?<![\\d ])\\d{4}([ -])\\d{4}\\1\\d{4}\\1\\d{1,7}(?!\\d)|(?<!\\d)\\d{4} \\d{6} \\d{5}(?!\\d)"_s),
+             u"(?<![\\d])\\d{4}([ -])\\d{4}\\1\\d{4}\\1\\d{1,7}(?!\\d)|(?<!\\d)\\d{4} \\d{6} \\d{5}(?!\\d)"_s),
          isCardNumber},
         // IBANs: two letters, two check digits, then groups of four.
         {QRegularExpression(u"\\b[A-Z]{2}\\d{2}(?: ?[A-Z0-9]{4}){2,7}(?: ?[A-Z0-9]{1,3})?\\b"_s)},
@@ -297,16 +312,26 @@ struct PhoneMatcher::Private
         }
     }
 
-    // A number whose country or area code stands in one cell of a table row and its rest in the next ("+49" and
-    // "30 1234567", "(212)" and "555-0147"): read the two cells as one.
-    void addAcrossCells(QStringView line, QList<PhoneMatch>& found) const
+    // The numbers of text (a line with what is never a number masked out): libphonenumber's, and those written
+    // with an international prefix the region does not dial.
+    QList<PhoneMatch> numbersIn(QStringView text) const
     {
-        if (!line.contains(u'\t'))
+        QList<PhoneMatch> found = matcherFinds(Utf8Line(text), matcherRegion);
+        addInternationallyPrefixed(text, found);
+        return found;
+    }
+
+    // A number whose country or area code stands in one cell of a table row and its rest in the next ("+49" and
+    // "30 1234567", "(212)" and "555-0147", "222" and "103 3871"): the two cells read as one, in place of what the
+    // second cell alone reads as.
+    void addAcrossCells(QStringView text, QList<PhoneMatch>& found) const
+    {
+        if (!text.contains(u'\t'))
             return;
         QList<Span> cells;
         for (qsizetype from = 0;;) {
-            const qsizetype tab = line.indexOf(u'\t', from);
-            cells.append(Span{from, tab < 0 ? line.size() : tab});
+            const qsizetype tab = text.indexOf(u'\t', from);
+            cells.append(Span{from, tab < 0 ? text.size() : tab});
             if (tab < 0)
                 break;
             from = tab + 1;
@@ -314,36 +339,76 @@ struct PhoneMatcher::Private
         for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
             const Span first = cells.at(i);
             const Span second = cells.at(i + 1);
-            const QStringView head = line.sliced(first.start, first.end - first.start).trimmed();
-            const QStringView rest = line.sliced(second.start, second.end - second.start);
-            if (head.isEmpty() || !u"+(0"_s.contains(head.front()) || !isNumberCell(head) || !isNumberCell(rest) ||
-                !isFree(found, Span{first.start, second.end}))
+            const QStringView head = text.sliced(first.start, first.end - first.start).trimmed();
+            const QStringView rest = text.sliced(second.start, second.end - second.start);
+            if (!isCodeCell(head) || !isNumberCell(rest))
                 continue;
-            QString joined = line.sliced(0, second.end).toString();
+            // Nothing of the first cell may already belong to a number.
+            if (!isFree(found, first))
+                continue;
+            QString joined = text.sliced(0, second.end).toString();
             joined[first.end] = u' ';
-            for (PhoneMatch match : matcherFinds(Utf8Line(joined), matcherRegion)) {
-                if (match.start < first.end && match.end > second.start) {
-                    found.append(match);
-                    ++i;
-                    break;
-                }
+            for (const PhoneMatch& match : numbersIn(joined)) {
+                if (match.start >= first.end || match.end <= second.start)
+                    continue;
+                found.removeIf(
+                    [&](const PhoneMatch& inRest) { return inRest.start >= second.start && inRest.end <= second.end; });
+                found.append(match);
+                ++i;
+                break;
             }
         }
     }
 
-    QList<PhoneMatch> matchesIn(QStringView line) const
+    // Returns whether cell holds only a country or area code, or the start of a number: "+49", "0044", "(030)",
+    // "222", "08-12", "074117".
+    static bool isCodeCell(QStringView cell)
     {
-        QList<PhoneMatch> found = matcherFinds(Utf8Line(line), matcherRegion);
-        addInternationallyPrefixed(line, found);
-        addAcrossCells(line, found);
-        if (found.isEmpty())
-            return found;
-        const QList<Span> notNumbers = notNumberSpans(line);
+        int digits = 0;
+        for (const QChar c : cell) {
+            if (c.isDigit())
+                ++digits;
+            else if (!u"+()- "_s.contains(c))
+                return false;
+        }
+        return digits >= 1 && digits <= 6 && (digits >= 2 || cell.startsWith(u'+'));
+    }
+
+    // Returns whether the number at [start, end) of line is a piece of a longer run of digits ("086/30971" of
+    // "14/086/30971", "1234" of "2021-1234-5"), which the matcher reads from where a group begins.
+    static bool isFragment(QStringView line, qsizetype start, qsizetype end)
+    {
+        const auto joins = [](QChar c) { return c == u'/' || c == u'-' || c == u'.'; };
+        if (start > 0 &&
+            (line.at(start - 1).isDigit() || (start > 1 && joins(line.at(start - 1)) && line.at(start - 2).isDigit())))
+            return true;
+        return end < line.size() &&
+            (line.at(end).isDigit() ||
+             (end + 1 < line.size() && line.at(end) != u'.' && joins(line.at(end)) && line.at(end + 1).isDigit()));
+    }
+
+    QList<PhoneMatch> matchesIn(QStringView line, const QStringList& headings) const
+    {
+        // What is never a phone number is masked before the matcher reads the line, so that no number is found in
+        // it and none runs into it ("Fax: 02 1211 05825 (05/26/2012)").
+        QString text = line.toString();
+        for (const Span& notNumber : notNumberSpans(line)) {
+            for (qsizetype i = notNumber.start; i < notNumber.end; ++i)
+                text[i] = u'#';
+        }
+        QList<PhoneMatch> found = numbersIn(text);
+        addAcrossCells(text, found);
         found.removeIf([&](const PhoneMatch& match) {
-            const Span span{match.start, match.end};
-            if (std::any_of(notNumbers.begin(), notNumbers.end(), [&](const Span& n) { return n.overlaps(span); }))
+            if (isFragment(line, match.start, match.end))
                 return true;
-            return labels->kindBefore(line, match.start) == ContextLabels::Kind::Other;
+            const ContextLabels::Kind before = labels->kindBefore(line, match.start);
+            if (before != ContextLabels::Kind::None)
+                return before == ContextLabels::Kind::Other;
+            if (headings.isEmpty())
+                return false;
+            // In a table row under a row of headings, the heading of the number's column tells what it is.
+            const qsizetype column = line.first(match.start).count(u'\t');
+            return column < headings.size() && labels->kindOfHeading(headings.at(column)) == ContextLabels::Kind::Other;
         });
         std::sort(found.begin(), found.end(),
                   [](const PhoneMatch& a, const PhoneMatch& b) { return a.start < b.start; });
@@ -370,11 +435,11 @@ QString PhoneMatcher::region() const
     return d->region;
 }
 
-QList<PhoneMatch> PhoneMatcher::matchesIn(QStringView line) const
+QList<PhoneMatch> PhoneMatcher::matchesIn(QStringView line, const QStringList& headings) const
 {
     if (!mayHoldNumber(line))
         return {};
-    return d->matchesIn(line);
+    return d->matchesIn(line, headings);
 }
 
 bool PhoneMatcher::mayHoldNumber(QStringView line)

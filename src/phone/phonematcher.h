@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <memory>
@@ -40,8 +41,10 @@ public:
 
     QString region() const;
 
-    // Returns the phone numbers of one line, in the order they stand.
-    QList<PhoneMatch> matchesIn(QStringView line) const;
+    // Returns the phone numbers of one line, in the order they stand. headings: the cells of the row of headings
+    // above, when line is a row of the same table (cells a tab apart); a number in a column headed as something
+    // else ("Customer no.") is none.
+    QList<PhoneMatch> matchesIn(QStringView line, const QStringList& headings = {}) const;
 
     // Returns whether line holds enough digits for a phone number: a line without costs a pass over its characters
     // and never reaches the matcher.

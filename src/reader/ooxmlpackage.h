@@ -29,7 +29,6 @@ public:
     // Returns the name of the document's main part ("word/document.xml"), the one the package's officeDocument
     // relationship names; "" when none does.
     std::string mainPart();
-    const std::vector<std::string>& entryNames() const { return m_entries.names(); }
 
     // Returns the state that reading stopped with: a problem of the zip (damaged, locked, too large to unpack)
     // when there was one, else damaged (a part missing or not well-formed).

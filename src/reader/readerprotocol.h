@@ -72,9 +72,9 @@ constexpr std::uint32_t RangeOfMembers = 1u << 2;
 constexpr std::uint64_t MemoryLimitBytes = std::uint64_t{1} << 30;
 // How deep containers may nest: a document inside more containers than this is not read (NestedTooDeep).
 constexpr int MaximumNesting = 5;
-// What one archive may unpack: MostTimesPacked times its own size, but never less than FewestUnpackedBytes (a real
-// export of a few megabytes can be packed far tighter than a hundredfold) nor more than MostUnpackedBytes
-// (UnpackRefused). A nested archive's bytes count against every archive around it too.
+// What one archive may unpack: MostTimesPacked times its own size, but at least FewestUnpackedBytes (a real export
+// packs far tighter than a hundredfold) and at most MostUnpackedBytes (UnpackRefused, its error the limit that
+// applied in whole MiB). A nested archive's bytes count against every archive around it too.
 constexpr std::uint64_t MostUnpackedBytes = std::uint64_t{1} << 30;
 constexpr std::uint64_t FewestUnpackedBytes = std::uint64_t{256} << 20;
 constexpr std::uint64_t MostTimesPacked = 100;

@@ -4,9 +4,10 @@
 #include <cstdint>
 
 // How many bytes the containers being read may still unpack. Each archive gets its own budget (the reader's limits
-// in readerprotocol.h: ReaderProtocol::MostTimesPacked times its own size, but never less than FewestUnpackedBytes
-// nor more than MostUnpackedBytes), and what a nested archive unpacks counts against every archive around it too, so
-// that neither one huge member nor archives packed inside archives get past the outermost one's limit.
+// in readerprotocol.h: ReaderProtocol::MostTimesPacked times its own size, but never less than FewestUnpackedBytes,
+// as a real export of a few megabytes can be packed far tighter than a hundredfold, nor more than MostUnpackedBytes),
+// and what a nested archive unpacks counts against every archive around it too, so that neither one huge member nor
+// archives packed inside archives get past the outermost one's limit.
 class UnpackBudget final
 {
 public:

@@ -4,6 +4,29 @@
 
 using namespace ReaderProtocol;
 
+namespace {
+
+// antiword sets a table row's cells between bars, each padded with blanks to its column's width: the padding is
+// dropped, so that a row reads as its cells.
+std::string withoutCellPadding(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool inRow = false;
+    for (const char c : text) {
+        if (out.empty() || out.back() == '\n')
+            inRow = c == '|';
+        if (inRow && c == '|') {
+            while (!out.empty() && out.back() == ' ')
+                out.pop_back();
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace
+
 ReadOutcome readWord97Document(Source& source, const Request&, PageSink& sink)
 {
     // -w 0: a paragraph stays one line, as the newer kinds give it, rather than lines wrapped at 76 columns.
@@ -16,7 +39,7 @@ ReadOutcome readWord97Document(Source& source, const Request&, PageSink& sink)
     if (!sink.open(0))
         return {};
     // A form feed in antiword's text is a page break of the document.
-    const std::string& text = antiword.output;
+    const std::string text = withoutCellPadding(antiword.output);
     std::size_t start = 0;
     do {
         const std::size_t feed = text.find('\f', start);

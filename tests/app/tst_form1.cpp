@@ -124,6 +124,31 @@ private:
         return requestsOf(Dialogs::Kind::Message).constLast().text;
     }
 
+    // Returns the digit counts a run of the window keeps, as its results show them: it reads a text that holds a
+    // number of each count, 5 to 20, and leaves the file list and the results as they were.
+    QList<int> lengthsARunKeeps()
+    {
+        QTemporaryDir folder;
+        const QString text = folder.filePath(u"every length.txt"_s);
+        QByteArray lines;
+        for (int length = 5; length <= 20; ++length)
+            lines += QByteArray(length, '7') + '\n';
+        if (!writeFile(text, lines))
+            return {-1};
+        const QStringList rows = m_window->fileList().rows();
+        const qsizetype numbersBefore = m_window->results().numbers().size();
+        m_window->fileList().setRows({text});
+        runAndWait();
+        QList<int> lengths;
+        const QStringList numbers = m_window->results().numbers();
+        for (const QString& number : numbers.mid(numbersBefore))
+            lengths.append(static_cast<int>(number.size()));
+        m_window->fileList().setRows(rows);
+        for (qsizetype row = numbers.size() - 1; row >= numbersBefore; --row)
+            m_window->results().removeRowAt(static_cast<int>(row));
+        return lengths;
+    }
+
     std::optional<WindowFixture> m_window;
 
 private Q_SLOTS:
@@ -297,7 +322,7 @@ private Q_SLOTS:
         QCOMPARE(settings.phoneLength(5), u"1"_s);
         QCOMPARE(settings.phoneLength(6), u"1"_s);
         QCOMPARE(settings.loads(), u"1"_s);
-        QCOMPARE(m_window->run().phoneLengths().toList(), (QList<int>{10, 11}));
+        QCOMPARE(lengthsARunKeeps(), (QList<int>{10, 11}));
     }
 
     void laterStartsRestoreTheBoxesAsLeft()
@@ -311,7 +336,7 @@ private Q_SLOTS:
 
         m_window->start();
         QCOMPARE(settings.loads(), u"2"_s);
-        QCOMPARE(m_window->run().phoneLengths().toList(), (QList<int>{7, 10}));
+        QCOMPARE(lengthsARunKeeps(), (QList<int>{7, 10}));
         QCOMPARE(m_window->control<QCheckBox>(u"Check1_2"_s)->checkState(), Qt::Checked);
         QCOMPARE(m_window->control<QCheckBox>(u"Check1_5"_s)->checkState(), Qt::Checked);
         QCOMPARE(m_window->control<QCheckBox>(u"Check1_6"_s)->checkState(), Qt::Unchecked);
@@ -319,7 +344,7 @@ private Q_SLOTS:
         m_window->click(u"Check1_2"_s);
         m_window->click(u"Check1_5"_s);
         m_window->start();
-        QCOMPARE(m_window->run().phoneLengths().toList(), QList<int>());
+        QCOMPARE(lengthsARunKeeps(), QList<int>());
         QVERIFY(warningTexts().isEmpty());
     }
 
@@ -350,7 +375,7 @@ private Q_SLOTS:
 
         m_window->start();
         QCOMPARE(m_window->control<QCheckBox>(u"Check1_3"_s)->checkState(), state);
-        QCOMPARE(m_window->run().phoneLengths().contains(8), state == Qt::Checked);
+        QCOMPARE(lengthsARunKeeps().contains(8), state == Qt::Checked);
         const QStringList warnings = warningTexts();
         QCOMPARE(warnings.size(), reported ? 1 : 0);
         if (reported) {
@@ -368,7 +393,7 @@ private Q_SLOTS:
         m_window->start();
         QCheckBox* box = m_window->control<QCheckBox>(u"Check1_0"_s);
         QCOMPARE(box->checkState(), Qt::PartiallyChecked);
-        QVERIFY(!m_window->run().phoneLengths().contains(5));
+        QVERIFY(!lengthsARunKeeps().contains(5));
 
         QList<Qt::CheckState> states;
         for (int i = 0; i < 3; ++i) {
@@ -377,7 +402,7 @@ private Q_SLOTS:
         }
         QCOMPARE(states, (QList<Qt::CheckState>{Qt::Checked, Qt::Unchecked, Qt::Checked}));
         QCOMPARE(settings.phoneLength(0), u"1"_s);
-        QVERIFY(m_window->run().phoneLengths().contains(5));
+        QVERIFY(lengthsARunKeeps().contains(5));
     }
 
     void startCounterCountsEveryStart()
@@ -401,7 +426,7 @@ private Q_SLOTS:
         QCOMPARE(warnings.size(), 1);
         QVERIFY(warnings[0].startsWith(u"Type mismatch\r\nin Quorvale2021/08/31.Form1.Form_Load at line 114\r\r"_s));
         QCOMPARE(settings.loads(), u"1"_s);
-        QCOMPARE(m_window->run().phoneLengths().toList(), (QList<int>{10, 11}));
+        QCOMPARE(lengthsARunKeeps(), (QList<int>{10, 11}));
     }
 
     void badSettingIsReportedOnceAndRepaired_data()
@@ -465,7 +490,7 @@ private Q_SLOTS:
             settings.setValue(Settings::phoneLengthKey(static_cast<int>(i)), boxes[i]);
 
         m_window->start();
-        QCOMPARE(m_window->run().phoneLengths().toList(), lengths);
+        QCOMPARE(lengthsARunKeeps(), lengths);
     }
 
     void backgroundFollowsTheSkinFile_data()
@@ -916,7 +941,7 @@ private Q_SLOTS:
         m_window->start();
         m_window->click(u"Check3"_s);
         m_window->click(u"Check1_2"_s);
-        QVERIFY(m_window->run().phoneLengths().contains(7));
+        QCOMPARE(m_window->control<QCheckBox>(u"Check1_2"_s)->checkState(), Qt::Checked);
         m_window->fileList().appendRows(files);
         for (int i = 0; i < files.size(); ++i)
             Dialogs::queueInputAnswer(QString::fromLatin1(secret));

@@ -23,7 +23,7 @@ private Q_SLOTS:
                                  u"before using this software.\r\n\r\nIf you need to format the results with a "
                                  u"specific appearance (i.e. xxx-xxx-xxxx) please go to "
                                  u"https://maker.example/formatphone/"_s;
-        QCOMPARE(helpText({.website = u"https://maker.example"_s, .docFolders = {}}), expected);
+        QCOMPARE(helpText({.website = u"https://maker.example"_s, .helpFolders = {}}), expected);
     }
 
     void addressesLieBelowTheSite_data()
@@ -35,7 +35,7 @@ private Q_SLOTS:
     void addressesLieBelowTheSite()
     {
         QFETCH(QString, website);
-        const GuidancePages pages{.website = website, .docFolders = {u"/usr/share/doc/dialgleaner"_s}};
+        const GuidancePages pages{.website = website, .helpFolders = {u"/usr/share/dialgleaner/help"_s}};
         QCOMPARE(formatPageUrl(pages), QUrl(u"https://maker.example/excelphone/"_s));
         QCOMPARE(homePageUrl(pages), QUrl(u"https://maker.example/"_s));
         QVERIFY(helpText(pages).endsWith(u"go to https://maker.example/formatphone/"_s));
@@ -63,7 +63,7 @@ private Q_SLOTS:
             QVERIFY(writeFile(root.filePath(folder + u"/formatphone.html"_s), "<!DOCTYPE html>"));
         }
         const GuidancePages pages{.website = {},
-                                  .docFolders = {root.filePath(u"build"_s), root.filePath(u"installed"_s)}};
+                                  .helpFolders = {root.filePath(u"build"_s), root.filePath(u"installed"_s)}};
         QCOMPARE(formatPageUrl(pages), QUrl::fromLocalFile(root.filePath(opened + u"/excelphone.html"_s)));
         QVERIFY(helpText(pages).endsWith(u"please go to formatphone.html"_s));
         QCOMPARE(helpLink(pages).text, u"formatphone.html"_s);

@@ -38,7 +38,7 @@ Form1& WindowFixture::start(const QString& converter, std::function<int()> draw)
         .workFolder = m_work.path(),
         .dataFolders = {m_data.path()},
         .drawPercent = std::move(draw),
-        .guidance = {.website = m_website, .docFolders = {m_data.path()}},
+        .guidance = {.website = m_website, .helpFolders = {m_data.path()}},
     });
     m_form->Form_Load();
     m_form->show();

@@ -191,7 +191,11 @@ private Q_SLOTS:
         QTest::newRow("counting by E.164 in another format")
             << u"--by-e164 --format jsonl a"_s << u"--by-e164 goes with --format counts."_s;
         QTest::newRow("null without a list")
-            << u"-0 a"_s << u"--null describes the list of --files-from, which is not given."_s;
+            << u"-0 a"_s << u"--null describes the list of --files-from or --list-files, and neither is given."_s;
+        QTest::newRow("listing standard input")
+            << u"--list-files -"_s << u"--list-files lists files: standard input (\"-\") is none."_s;
+        QTest::newRow("listing into a file")
+            << u"--list-files -o out a"_s << u"--list-files prints to standard output: -o is not for it."_s;
         QTest::newRow("standard input twice") << u"--files-from - -"_s
                                               << u"Standard input cannot hold both the --files-from list and a "
                                                  u"document."_s;

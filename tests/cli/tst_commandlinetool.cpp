@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -170,6 +171,126 @@ private Q_SLOTS:
         QCOMPARE(f.run({u"-l"_s, u"7,10"_s, u"--"_s, f.path(u"tree/"_s), single}), 0);
         QCOMPARE(f.out.data(), "2125550199\n8552880\n5550123987\n3556505551\n");
         QCOMPARE(f.err.data(), QByteArray());
+    }
+
+    void listedFilesAreThoseARunReads_data()
+    {
+        QTest::addColumn<QStringList>("walk");
+        QTest::addColumn<QStringList>("listed"); // below the fixture's folder
+        QTest::newRow("plain walk") << QStringList()
+                                    << QStringList{u"tree/b.pdf"_s, u"tree/deeper/c.pdf"_s, u"tree/notes.txt"_s,
+                                                   u"tree/line\nbreak.pdf"_s, u"single.pdf"_s};
+        QTest::newRow("hidden, one level, globs")
+            << QStringList{u"--hidden"_s, u"--max-depth"_s, u"1"_s, u"-g"_s, u"*.pdf"_s, u"-g"_s, u"!b.pdf"_s}
+            << QStringList{u"tree/.hidden.pdf"_s, u"tree/line\nbreak.pdf"_s, u"single.pdf"_s};
+    }
+    void listedFilesAreThoseARunReads()
+    {
+        QFETCH(QStringList, walk);
+        QFETCH(QStringList, listed);
+        ToolFixture f;
+        const QString single = f.textPdf(u"single.pdf"_s, {u"Call 355.650.5551 now"_s});
+        f.textPdf(u"tree/b.pdf"_s, {u"Office (212) 555-0199"_s});
+        QVERIFY(writeFile(f.path(u"tree/notes.txt"_s), "plain text is read as it is: 855-2880\n"));
+        f.textPdf(u"tree/deeper/c.pdf"_s, {u"Fax 555.0123.987"_s});
+        f.textPdf(u"tree/.hidden.pdf"_s, {u"Hidden 4445556666"_s});
+        f.textPdf(u"tree/line\nbreak.pdf"_s, {u"Broken 7778889999"_s});
+        const QStringList paths{f.path(u"tree"_s), single};
+
+        QCOMPARE(f.run(QStringList{u"--list-files"_s, u"-0"_s} + walk + paths), 0);
+        QByteArray expected;
+        for (const QString& name : listed)
+            expected += QFile::encodeName(f.path(name)) + '\0';
+        // A walk gives a folder's files in the order of their names.
+        QByteArray got = f.out.data();
+        QList<QByteArray> gotNames = got.split('\0');
+        QList<QByteArray> expectedNames = expected.split('\0');
+        std::sort(gotNames.begin(), gotNames.end());
+        std::sort(expectedNames.begin(), expectedNames.end());
+        QCOMPARE(gotNames, expectedNames);
+        QCOMPARE(f.err.data(), QByteArray());
+
+        // The list, read back, makes the same run as the arguments it was made from.
+        const QString list = f.path(u"list"_s);
+        QVERIFY(writeFile(list, got));
+        ToolFixture direct;
+        QCOMPARE(direct.run(QStringList{u"-l"_s, u"7,10"_s} + walk + paths), 0);
+        ToolFixture fromList;
+        QCOMPARE(fromList.run({u"-l"_s, u"7,10"_s, u"--files-from"_s, list, u"-0"_s}), 0);
+        QVERIFY(!direct.out.data().isEmpty());
+        QCOMPARE(fromList.out.data(), direct.out.data());
+
+        ToolFixture lines;
+        QCOMPARE(lines.run({u"--list-files"_s, single}), 0);
+        QCOMPARE(lines.out.data(), QFile::encodeName(single) + '\n');
+    }
+
+    // Each file gets its line as it finishes; a report cut short by a kill lets the next run resume after the
+    // files it says were read whole.
+    void theReportTellsEachFileAndAResumedRunSkipsThoseReadWhole()
+    {
+        ToolFixture f;
+        const QString good = f.textPdf(u"good.pdf"_s, {u"855-2880 and 855-2881"_s});
+        const QString plain = f.textPdf(u"plain.pdf"_s, {u"855-2882"_s});
+        const QString locked = f.path(u"locked.pdf"_s);
+        QCOMPARE(encryptPdf(plain, locked, u"pw"_s, u"owner"_s), QString());
+        const QString missing = f.path(u"missing.pdf"_s);
+        QVERIFY(writeFile(f.path(u"odd/a > b.txt"_s), "Desk 855-2883\n"));
+        QVERIFY(writeFile(f.path(u"odd/song.ogg"_s), QByteArray("OggS\0\x02\0\0\0\0\0\0\0\0", 14)));
+        QTemporaryDir reports;
+        const QString report = reports.filePath(u"run.jsonl"_s);
+
+        QCOMPARE(f.run({u"-l7"_s, u"--report"_s, report, good, locked, missing, f.path(u"odd"_s)}), 1);
+        QCOMPARE(f.out.data(), "8552880\n8552881\n8552883\n");
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        file.close();
+        QList<QJsonObject> lines;
+        for (const QByteArray& line : written.split('\n')) {
+            if (!line.isEmpty())
+                lines.append(QJsonDocument::fromJson(line).object());
+        }
+        QCOMPARE(lines.size(), 5);
+        const auto field = [&lines](int line, const char* name) { return lines[line].value(QLatin1StringView(name)); };
+        QCOMPARE(field(0, "file").toString(), good);
+        QCOMPARE(field(0, "path").toString(), good);
+        QCOMPARE(field(0, "member").toArray(), QJsonArray());
+        QCOMPARE(field(0, "status").toString(), u"read"_s);
+        QCOMPARE(field(0, "numbers").toInt(), 2);
+        QCOMPARE(field(0, "pages").toInt(), 1);
+        QVERIFY(!lines[0].contains(u"reason"_s));
+        QCOMPARE(field(1, "status").toString(), u"unreadable"_s);
+        QCOMPARE(field(1, "reason_code").toString(), u"password"_s);
+        QCOMPARE(field(1, "reason").toString(), u"password protected or text is protected."_s);
+        QCOMPARE(field(1, "numbers").toInt(), 0);
+        QCOMPARE(field(2, "reason_code").toString(), u"not_found"_s);
+        QCOMPARE(field(2, "reason").toString(), u"file not found."_s);
+        // A real name that holds " > " is written escaped in file, and exact in path.
+        QCOMPARE(field(3, "path").toString(), f.path(u"odd/a > b.txt"_s));
+        QCOMPARE(field(3, "file").toString(), f.path(u"odd/a \\> b.txt"_s));
+        QCOMPARE(field(3, "numbers").toInt(), 1);
+        QCOMPARE(field(4, "status").toString(), u"skipped"_s);
+        QCOMPARE(field(4, "reason_code").toString(), u"other_kind"_s);
+
+        // A run killed while it wrote its third line: the files of whole lines that were read are left out, the
+        // half line is passed over, and the new lines follow the old.
+        const QByteArray cut = written.left(written.indexOf('\n', written.indexOf('\n') + 1) + 1) + "{\"file\":\"";
+        QVERIFY(writeFile(report, cut));
+        ToolFixture resumed;
+        QCOMPARE(resumed.run({u"-l7"_s, u"--skip-done"_s, report, u"--report"_s, report, good, locked, missing,
+                              f.path(u"odd"_s)}),
+                 1);
+        QCOMPARE(resumed.out.data(), "8552883\n");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> after = file.readAll().split('\n');
+        QCOMPARE(after.size(), 2 + 1 + 4 + 1); // the two old lines, the half one, four new, and the end
+        QCOMPARE(QJsonDocument::fromJson(after[3]).object().value(u"path"_s).toString(), locked);
+
+        // The list of files left to read is what --list-files prints with the same arguments.
+        ToolFixture listed;
+        QCOMPARE(listed.run({u"--list-files"_s, u"--skip-done"_s, report, good, missing}), 0);
+        QCOMPARE(listed.out.data(), QFile::encodeName(missing) + '\n');
     }
 
     void unreadableFilesGoToStandardErrorInFileOrder()

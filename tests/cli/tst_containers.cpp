@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -98,6 +99,38 @@ private Q_SLOTS:
             files,
             (QStringList{u"(standard input)"_s, u"(standard input) > good.pdf"_s, u"(standard input) > good.pdf"_s}));
         QCOMPARE(cli.readAllStandardError(), "(standard input) > broken.pdf  - damaged or not a PDF file.\n");
+    }
+
+    // The report names an unreadable member by the container's path and the member's names inside it.
+    void theReportNamesAnUnreadableMemberApartFromItsContainer()
+    {
+        const QString report = m_folder.filePath(u"members.jsonl"_s);
+        const QString zip = QDir(m_containers).filePath(u"encrypted.zip"_s);
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"TMPDIR"_s, m_folder.path());
+        environment.insert(u"XDG_CONFIG_HOME"_s, m_folder.filePath(u"config"_s));
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(DIALGLEANER_CLI_PATH), {u"-l"_s, u"10"_s, u"--report"_s, report, zip});
+        QVERIFY(cli.waitForFinished(120000));
+        QCOMPARE(cli.exitCode(), 1);
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.last(), QByteArray());
+        const QJsonObject container = QJsonDocument::fromJson(lines[0]).object();
+        QCOMPARE(container.value(u"path"_s).toString(), zip);
+        QCOMPARE(container.value(u"file"_s).toString(), zip);
+        QCOMPARE(container.value(u"member"_s).toArray(), QJsonArray());
+        QCOMPARE(container.value(u"status"_s).toString(), u"read"_s);
+        const QJsonObject member = QJsonDocument::fromJson(lines[1]).object();
+        QCOMPARE(member.value(u"path"_s).toString(), zip);
+        QCOMPARE(member.value(u"member"_s).toArray(), QJsonArray{u"secret.pdf"_s});
+        QCOMPARE(member.value(u"file"_s).toString(), zip + u" > secret.pdf"_s);
+        QCOMPARE(member.value(u"status"_s).toString(), u"unreadable"_s);
+        QCOMPARE(member.value(u"reason_code"_s).toString(), u"password"_s);
+        QCOMPARE(member.value(u"reason"_s).toString(), u"password protected or text is protected."_s);
     }
 
     void numbersCarryThePathThroughTheirContainers_data()

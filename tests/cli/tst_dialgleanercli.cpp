@@ -425,6 +425,25 @@ private Q_SLOTS:
                          reason + '\n');
     }
 
+    // A memory limit the session lowered (ulimit -v) is the one a document too large for it is told to need.
+    void theMemoryLimitQuotedIsTheOneInForce()
+    {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("the reader's memory limit is off under the sanitizers");
+#endif
+        QTemporaryDir folder;
+        const QString big = folder.filePath(u"big.pdf"_s);
+        QVERIFY(writeOversizedStringPdf(big, 700LL * 1024 * 1024));
+        CliProcess cli;
+        cli.process.setProgram(u"/bin/sh"_s);
+        QCOMPARE(cli.run({u"-c"_s, u"ulimit -v 700000 && exec \"$0\" \"$@\""_s, QStringLiteral(DIALGLEANER_CLI_PATH),
+                          u"-l7"_s, big}),
+                 1);
+        QCOMPARE(cli.err,
+                 QFile::encodeName(big) +
+                     "  - too large: reading it needs more than the reader's memory limit (683 MiB).\n");
+    }
+
     void passwordNeverReachesACommandLine()
     {
         QTemporaryDir docs;

@@ -2,8 +2,6 @@
 #include "errorreport.h"
 #include "locations.h"
 
-#include "buildconfig.h"
-
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -15,11 +13,17 @@ class TestErrorReport : public QObject
 private Q_SLOTS:
     void reportTextJoinsItsPiecesExactly()
     {
-        const QString text = errorReportText(u"File not found"_s, Location::PushButton7_Click, 162);
+        const QString text =
+            errorReportText(u"File not found"_s, Location::PushButton7_Click, 162, u"help@maker.example"_s);
         QCOMPARE(text,
                  u"File not found\r\nin Quorvale2021/08/31.Form1.PushButton7_Click at line 162\r\r"
-                 "Please email screenshot of this message to "_s +
-                     QStringLiteral(DIALGLEANER_SUPPORT_EMAIL));
+                 "Please email screenshot of this message to help@maker.example"_s);
+    }
+
+    void reportWithoutAnAddressAsksForNoEmail()
+    {
+        QCOMPARE(errorReportText(u"File not found"_s, Location::PushButton7_Click, 162, QString()),
+                 u"File not found\r\nin Quorvale2021/08/31.Form1.PushButton7_Click at line 162"_s);
     }
 
     void failureBeforeFirstStatementReportsLineZero()
@@ -48,7 +52,6 @@ private Q_SLOTS:
                                                "at line 102\r\r"_s));
         QVERIFY(reporter.reports[1].startsWith(u"Out of memory\r\n"_s));
         QVERIFY(reporter.reports[1].contains(u"at line 104\r\r"_s));
-        QCOMPARE(trap.reportCount(), 2);
     }
 
     void failedConditionEntersTheThenPart()

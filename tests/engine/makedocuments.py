@@ -128,6 +128,13 @@ def cells(folder):
     document.save(os.path.join(folder, "cells.ods"))
 
 
+def empty(folder):
+    """Documents of every office kind with nothing written in them, and a blank picture."""
+    for name in ["empty.docx", "empty.odt", "empty.pptx"]:
+        pandoc(folder, name, "")
+    subprocess.run(["convert", "-size", "800x300", "xc:white", os.path.join(folder, "blank.png")], check=True)
+
+
 def opendocument_slides(folder):
     from odf.opendocument import OpenDocumentPresentation
     from odf.draw import Page, Frame, TextBox
@@ -328,7 +335,7 @@ def hostile(folder):
 WRITERS = {"docx": word, "xlsx": workbook, "pptx": presentation, "odt": opendocument_text,
            "ods": opendocument_sheet, "odp": opendocument_slides,
            "fodt": flat_opendocument_text, "html": web_page, "epub": book, "altchunk": pasted_page, "png": scan,
-           "cells": cells, "tiff": tiff, "looping-tiff": looping_tiff, "poster": poster,
+           "empty": empty, "cells": cells, "tiff": tiff, "looping-tiff": looping_tiff, "poster": poster,
            "hostile": hostile}
 
 if __name__ == "__main__":

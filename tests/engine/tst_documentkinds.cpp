@@ -325,7 +325,7 @@ private Q_SLOTS:
             << u"letter.doc"_s
             << QStringList{
                    u"2125550147 1  5 Call the desk on (212) 555-0147 today."_s,
-                   u"6175550123 1  8 |Boston"_s + QString(52, u' ') + u"|617-555-0123"_s + QString(46, u' ') + u"|"_s,
+                   u"6175550123 1  8 |Boston|617-555-0123|"_s,
                    u"4155550199 1  11 A long paragraph that runs on past the width of a terminal line before it "
                    u"names the number of the night desk, which is 415 555 0199."_s,
                    u"74951234567 1  14 Офис в Москве: +7 495 123-45-67, Herr Müller."_s};
@@ -410,6 +410,24 @@ private Q_SLOTS:
         QCOMPARE(off.summary.message,
                  u"Done.\r\nThe following files could not be read:\r\n"_s + r.input(u"scan.png"_s) +
                      u"  - an image: text recognition is turned off."_s);
+    }
+
+    // A document with nothing written in it says so; only a PDF is taken for a scan.
+    void anEmptyDocumentSaysItHoldsNoText()
+    {
+        KindsRun r;
+        r.run.setRecogniseImagePages(true);
+        const QString problem = makeDocuments(r.inputs.path(), {u"empty"_s});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QStringList names{u"empty.docx"_s, u"empty.odt"_s, u"blank.png"_s};
+        QStringList files;
+        for (const QString& name : names)
+            files << r.input(name);
+        QVERIFY(r.runOver(files));
+        QCOMPARE(r.summary.message,
+                 u"Done.\r\nThe following files could not be read:\r\n"_s + files.at(0) +
+                     u"  - the document holds no text.\r\n"_s + files.at(1) + u"  - the document holds no text.\r\n"_s +
+                     files.at(2) + u"  - no text was recognised in the image."_s);
     }
 
     // The paragraphs of one table cell are parted as cells are: a number above a postcode stays a number.

@@ -528,16 +528,16 @@ private Q_SLOTS:
 
     void workersBehindTheWindowYieldToIt_data()
     {
-        QTest::addColumn<bool>("behindTheWindow");
+        QTest::addColumn<bool>("lowPriority");
         QTest::newRow("the window's readers") << true;
         QTest::newRow("the command line's") << false;
     }
     void workersBehindTheWindowYieldToIt()
     {
-        QFETCH(bool, behindTheWindow);
+        QFETCH(bool, lowPriority);
         ReaderFixture folders(ReaderChoice::Workers);
         DocumentReader reader(ReaderSetup{DocumentReader::locateWorker(), Converter(QString(), folders.work.path()),
-                                          ReaderChoice::Workers, 60, 180, behindTheWindow});
+                                          ReaderChoice::Workers, 60, 180, lowPriority});
         const QString path = folders.input(u"a.pdf"_s);
         QVERIFY(writeTextPdf(path, {{u"555-0101"_s}}));
         ReadJob* job = reader.start({path, QString()});
@@ -553,7 +553,7 @@ private Q_SLOTS:
         // After "pid (name) ", the niceness is the 17th field.
         const int nice = line.mid(line.lastIndexOf(')') + 2).split(' ').at(16).toInt();
         const int own = ::getpriority(PRIO_PROCESS, 0);
-        QCOMPARE(nice, behindTheWindow ? qMin(own + 10, 19) : own);
+        QCOMPARE(nice, lowPriority ? qMin(own + 10, 19) : own);
     }
 
     void workersAreKeptForTheNextDocumentAndEndedByStopAll()

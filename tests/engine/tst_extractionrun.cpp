@@ -455,7 +455,8 @@ private Q_SLOTS:
         }
     }
 
-    // Ticking another length and starting again must not read any unchanged document a second time.
+    // Ticking another length and starting again must not read any unchanged document a second time. What a run
+    // takes from the cache shows: the test swaps a kept text for another, which only the cache can give.
     void aSecondRunOverUnchangedFilesReadsNoneOfThemAgain()
     {
         RunFixture f;
@@ -466,9 +467,8 @@ private Q_SLOTS:
         QVERIFY(writeFile(txt, "Fax 355.650.5551\n"));
         const QStringList files{pdf, txt};
         QVERIFY(f.runOver(files));
-        QCOMPARE(f.reader.requestCount(), 2);
-        const QList<FoundNumber> first = f.withSources;
-        QCOMPARE(first.size(), 3);
+        QCOMPARE(f.withSources.size(), 3);
+        QCOMPARE(cache.count(), 2);
 
         const auto again = [&f](const QStringList& list) {
             f.finishedCount = 0;
@@ -477,32 +477,42 @@ private Q_SLOTS:
             f.doneCounts.clear();
             return f.runOver(list);
         };
+        const auto swapKept = [&cache](const QString& path, const QString& password, const QByteArray& text) {
+            const std::optional<TextCache::Key> key = TextCache::keyOf(path, password);
+            if (!key || !cache.find(*key))
+                return false;
+            cache.insert(*key, text);
+            return true;
+        };
+        QVERIFY(swapKept(pdf, QString(), "Kept 6505550100\f"));
+        QVERIFY(swapKept(txt, QString(), "Kept 6505550101\f"));
         QVERIFY(again(files));
-        QCOMPARE(f.reader.requestCount(), 2);
-        QCOMPARE(f.withSources, first);
+        QCOMPARE(f.numbers, (QStringList{u"6505550100"_s, u"6505550101"_s}));
         QCOMPARE(f.doneCounts, (QList<int>{1, 2}));
         QCOMPARE(f.summary.message, u"Done."_s);
 
         // Another length needs no reading either; a changed file is read again, and only that one.
         f.lengths.set({7});
+        QVERIFY(swapKept(pdf, QString(), "Kept 555-0102\f"));
         QVERIFY(writeFile(txt, "Fax 355.650.5551 or 555-1234\n"));
         f.takeSnapshot();
         QVERIFY(again(files));
-        QCOMPARE(f.reader.requestCount(), 3);
-        QCOMPARE(f.numbers, (QStringList{u"8552880"_s, u"5551234"_s}));
+        QCOMPARE(f.numbers, (QStringList{u"5550102"_s, u"5551234"_s}));
 
         // Another password is another reading.
         f.run.setPasswordProvider([](const QString&) { return std::optional<QString>(u"secret"_s); });
         QVERIFY(again({pdf}));
-        QCOMPARE(f.reader.requestCount(), 4);
+        QCOMPARE(f.numbers, QStringList{u"8552880"_s});
 
         // Switching text recognition changes what a reading gives: every file is read again, once.
+        QVERIFY(swapKept(pdf, u"secret"_s, "Kept 555-0103\f"));
         f.run.setRecogniseImagePages(true);
         QVERIFY(again({pdf}));
-        QCOMPARE(f.reader.requestCount(), 5);
+        QCOMPARE(f.numbers, QStringList{u"8552880"_s});
+        QVERIFY(swapKept(pdf, u"secret"_s, "Kept 555-0104\f"));
         f.run.setRecogniseImagePages(true);
         QVERIFY(again({pdf}));
-        QCOMPARE(f.reader.requestCount(), 5);
+        QCOMPARE(f.numbers, QStringList{u"5550104"_s});
     }
 
     void aRevisionWithTheOldTimesIsReadAgain_data()
@@ -537,15 +547,16 @@ private Q_SLOTS:
             QCOMPARE(::rename(QFile::encodeName(revised).constData(), QFile::encodeName(txt).constData()), 0);
         f.takeSnapshot();
 
+        // The unchanged document still comes from the cache, which alone holds this text of it.
+        const std::optional<TextCache::Key> unchanged = TextCache::keyOf(files.at(1), QString());
+        QVERIFY(unchanged && cache.find(*unchanged));
+        cache.insert(*unchanged, "Kept 555-0100\f");
         f.finishedCount = 0;
         f.numbers.clear();
         f.withSources.clear();
         f.doneCounts.clear();
-        const qint64 readsBefore = f.reader.requestCount();
         QVERIFY(f.runOver(files));
-        QCOMPARE(f.numbers, (QStringList{u"5559876"_s, u"8552880"_s}));
-        // The unchanged document still comes from the cache.
-        QCOMPARE(f.reader.requestCount(), readsBefore + 1);
+        QCOMPARE(f.numbers, (QStringList{u"5559876"_s, u"5550100"_s}));
     }
 
     void pagesAreScannedAsTheyArriveAndKeptOnlyWhileTheyFit_data()
@@ -654,14 +665,15 @@ private Q_SLOTS:
         QCOMPARE(f.withSources, numbersInLines(pdf, PageWalker(TextToLines(whole.text)), {}, seven, running));
         QCOMPARE(cache.count(), kept ? 1 : 0);
 
+        // A second run takes what was kept, swapped here for a text only the cache holds; otherwise it reads again.
+        if (kept)
+            cache.insert(*TextCache::keyOf(pdf, QString()), "Kept 555-0100\f");
         f.finishedCount = 0;
         f.numbers.clear();
         f.withSources.clear();
         f.doneCounts.clear();
-        const qint64 reads = f.reader.requestCount();
         QVERIFY(f.runOver({pdf}));
-        QCOMPARE(f.numbers.size(), 40);
-        QCOMPARE(f.reader.requestCount(), reads + (kept ? 0 : 1));
+        QCOMPARE(f.numbers, kept ? QStringList{u"5550100"_s} : expected);
     }
 
     void anEmptyListFinishesAtOnce()

@@ -42,12 +42,14 @@ private Q_SLOTS:
         QVERIFY(!cache.find(key("/b")));
         QCOMPARE(textOf(cache.find(key("/a"))), QByteArray("aaaa"));
         QCOMPARE(textOf(cache.find(key("/c"))), QByteArray("cccc"));
-        QCOMPARE(cache.bytesHeld(), 8);
+        // What went is no longer counted: the two left leave room for two bytes more.
+        cache.insert(key("/d"), "dd");
+        QCOMPARE(cache.count(), 3);
 
         // A text larger than the whole limit is never kept, and keeps nothing else from being kept.
         cache.insert(key("/big"), QByteArray(11, 'x'));
         QVERIFY(!cache.find(key("/big")));
-        QCOMPARE(cache.count(), 2);
+        QCOMPARE(cache.count(), 3);
     }
 
     void theNamedPartsOfPagesAreKeptWithTheText()
@@ -63,7 +65,7 @@ private Q_SLOTS:
 
     void aChangedFileIsNotFoundAndReplacesItsOldText()
     {
-        TextCache cache;
+        TextCache cache(10);
         cache.insert(key("/a", 4), "aaaa");
         QVERIFY(!cache.find(key("/a", 5)));
         TextCache::Key otherPassword = key("/a", 4);
@@ -72,8 +74,11 @@ private Q_SLOTS:
 
         cache.insert(key("/a", 5), "aaaaa");
         QCOMPARE(cache.count(), 1);
-        QCOMPARE(cache.bytesHeld(), 5);
         QVERIFY(!cache.find(key("/a", 4)));
+        // The old text's bytes went with it: another five fit beside the new text.
+        cache.insert(key("/b"), "bbbbb");
+        QCOMPARE(textOf(cache.find(key("/a", 5))), QByteArray("aaaaa"));
+        QCOMPARE(cache.count(), 2);
     }
 
     void keysFollowTheFileAndThePassword()

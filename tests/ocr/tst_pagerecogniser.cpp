@@ -67,7 +67,7 @@ private Q_SLOTS:
         const std::string data = RecognitionData::findFolder();
         QVERIFY2(!data.empty(), "install tesseract-ocr-eng to run this test");
         m_recogniser = std::make_unique<PageRecogniser>(data);
-        QVERIFY2(m_recogniser->isReady(), m_recogniser->problem().c_str());
+        QVERIFY2(m_recogniser->problem().empty(), m_recogniser->problem().c_str());
     }
 
     void scannedNumbersAreFoundInOrder_data()
@@ -118,7 +118,7 @@ private Q_SLOTS:
             QSKIP("install tesseract-ocr-osd to run this test");
         }
         PageRecogniser recogniser(orientationData ? data : QFile::encodeName(englishOnly.path()).toStdString());
-        QVERIFY(recogniser.isReady());
+        QVERIFY2(recogniser.problem().empty(), recogniser.problem().c_str());
         QCOMPARE(recogniser.detectsOrientation(), orientationData);
 
         ScanLook look;
@@ -261,7 +261,7 @@ private Q_SLOTS:
         QCOMPARE(found, std::string());
 
         PageRecogniser recogniser(emptyFolderGiven ? QFile::encodeName(empty.path()).toStdString() : found);
-        QVERIFY(!recogniser.isReady());
+        QVERIFY(!recogniser.problem().empty());
         QVERIFY2(recogniser.problem().find(RecognitionData::Package) != std::string::npos,
                  recogniser.problem().c_str());
 
@@ -295,7 +295,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(RecognitionData::languagesProblem(data, languages.toStdString())).isEmpty(),
                  problem.isEmpty());
         const PageRecogniser recogniser(data, languages.toStdString());
-        QCOMPARE(recogniser.isReady(), problem.isEmpty());
+        QCOMPARE(recogniser.problem().empty(), problem.isEmpty());
         QVERIFY2(QString::fromStdString(recogniser.problem()).contains(problem), recogniser.problem().c_str());
     }
 
@@ -331,7 +331,7 @@ private Q_SLOTS:
         const std::string found = RecognitionData::findFolder();
         qunsetenv("TESSDATA_PREFIX");
         QCOMPARE(QString::fromStdString(found), dataFolder);
-        QVERIFY(PageRecogniser(found).isReady());
+        QVERIFY(PageRecogniser(found).problem().empty());
     }
 };
 

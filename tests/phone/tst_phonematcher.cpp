@@ -18,6 +18,7 @@ private Q_SLOTS:
     void writtenFormAndExtensionAreKept();
     void linesWithoutDigitsNeverReachTheMatcher();
     void labelsOfSeveralWordsAndStems();
+    void columnHeadingsSayWhatARowHolds();
 };
 
 void TestPhoneMatcher::findsPhoneNumbersAsWritten_data()
@@ -65,6 +66,16 @@ void TestPhoneMatcher::findsPhoneNumbersAsWritten_data()
     row("French phone phrase", u"Service client : 01 42 68 53 00"_s, "FR", {u"+33142685300"_s});
     row("label behind another number speaks of that one", u"Invoice 4711, phone 212 555 0147"_s, "US",
         {u"+12125550147"_s});
+    row("a question about an order is no label", u"Questions about your order? +44 20 7946 0958"_s, "US",
+        {u"+442079460958"_s});
+    row("a department in a staff list is no label", u"Anna Berg\tAccounts\t020 7946 0958\tanna@example.com"_s, "GB",
+        {u"+442079460958"_s});
+    row("a piece of a tax number", u"Steuernummer 14/086/30971"_s, "DE", {});
+    row("dotted national", u"Zentrale: 01.271649829"_s, "AT", {u"+431271649829"_s});
+    row("dotted after the country code", u"Fax +34.611152325"_s, "ES", {u"+34611152325"_s});
+    row("decimal of three digits", u"Sklad 2\t814.380842606\t437"_s, "CZ", {});
+    row("sixteen digits in fours", u"Karte 4980 3056 6715 6730"_s, "DE", {});
+    row("country code cell over a national reading", u"+34\t810 12 35 83\tSupport"_s, "CZ", {u"+34810123583"_s});
 }
 
 void TestPhoneMatcher::findsPhoneNumbersAsWritten()
@@ -101,7 +112,8 @@ void TestPhoneMatcher::linesWithoutDigitsNeverReachTheMatcher()
 
 void TestPhoneMatcher::labelsOfSeveralWordsAndStems()
 {
-    const ContextLabels labels(u"# comment\n[phone]\ntel*\ncustomer service\n[other]\ncustomer\nrechnung*\n"_s);
+    const ContextLabels labels(
+        u"# comment\n[phone]\ntel*\ncustomer service\n[number]\nnr\n[other]\ncustomer\nrechnung*\n"_s);
     const auto kindAtEnd = [&](const QString& text) { return labels.kindBefore(text, text.size()); };
     QCOMPARE(kindAtEnd(u"Telefonnummer: "_s), ContextLabels::Kind::Phone);
     QCOMPARE(kindAtEnd(u"Rechnungs-Nr. "_s), ContextLabels::Kind::Other);
@@ -109,6 +121,18 @@ void TestPhoneMatcher::labelsOfSeveralWordsAndStems()
     QCOMPARE(kindAtEnd(u"Customer service "_s), ContextLabels::Kind::Phone);
     QCOMPARE(kindAtEnd(u"Rechnung 12, "_s), ContextLabels::Kind::None);
     QCOMPARE(kindAtEnd(u"Retel "_s), ContextLabels::Kind::None);
+    QCOMPARE(kindAtEnd(u"Customer support "_s), ContextLabels::Kind::None);
+}
+
+void TestPhoneMatcher::columnHeadingsSayWhatARowHolds()
+{
+    const PhoneMatcher matcher(u"DE"_s);
+    const QString row = u"030 1234567\t030 1234568"_s;
+    QStringList found;
+    for (const PhoneMatch& match : matcher.matchesIn(row, {u"Kundennr."_s, u"Telefon"_s}))
+        found.append(match.e164);
+    QCOMPARE(found, QStringList{u"+49301234568"_s});
+    QCOMPARE(matcher.matchesIn(row).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestPhoneMatcher)
