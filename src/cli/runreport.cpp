@@ -114,6 +114,8 @@ QString RunReport::reasonCode(UnreadableReason reason)
 {
     switch (reason) {
         case UnreadableReason::TextUnreadable:
+        case UnreadableReason::NoText:
+        case UnreadableReason::NoTextRecognised:
             return u"no_text"_s;
         case UnreadableReason::Protected:
             return u"password"_s;
@@ -151,6 +153,8 @@ QString RunReport::reasonCode(UnreadableReason reason)
             return u"recognition_off"_s;
         case UnreadableReason::NestedTooDeep:
             return u"nested_too_deep"_s;
+        case UnreadableReason::MethodUnsupported:
+            return u"method_unsupported"_s;
     }
     return u"other"_s;
 }

@@ -97,6 +97,8 @@ std::optional<StateReason> reasonOf(const ReaderProtocol::StateAnswer& state, co
                                state.error > 0 ? QString::number(state.error) : QString()};
         case DocumentState::NestedTooDeep:
             return StateReason{UnreadableReason::NestedTooDeep, {}};
+        case DocumentState::MethodUnsupported:
+            return StateReason{UnreadableReason::MethodUnsupported, QString::number(state.error)};
     }
     return StateReason{UnreadableReason::Damaged, {}};
 }

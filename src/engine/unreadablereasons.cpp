@@ -31,6 +31,30 @@ std::uint64_t readerMemoryLimit()
     return std::min<std::uint64_t>(limit.rlim_cur, ReaderProtocol::MemoryLimitBytes);
 }
 
+// Returns the name of a zip's compression method number, as the zip format names it.
+QString zipMethodName(int method)
+{
+    switch (method) {
+        case 0:
+            return u"a method it does not name"_s;
+        case 1:
+            return u"Shrink (zip method 1)"_s;
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            return u"Reduce (zip method %1)"_s.arg(method);
+        case 6:
+            return u"Implode (zip method 6)"_s;
+        case 9:
+            return u"Deflate64 (zip method 9)"_s;
+        case 10:
+            return u"PKWARE DCL Implode (zip method 10)"_s;
+        default:
+            return u"zip method %1"_s.arg(method);
+    }
+}
+
 } // namespace
 
 QString damagedKindWords(ReaderProtocol::DocumentKind kind)
@@ -138,6 +162,9 @@ QString reasonText(UnreadableReason reason, const QString& detail)
         }
         case UnreadableReason::PictureTooLarge:
             return u"  - refused: the picture is too large to read."_s;
+        case UnreadableReason::MethodUnsupported:
+            return u"  - not read: it is packed by %1, a compression method that is not supported."_s.arg(
+                zipMethodName(detail.toInt()));
         case UnreadableReason::NestedTooDeep:
             return u"  - not read: nested more than %1 deep."_s.arg(ReaderProtocol::MaximumNesting);
     }

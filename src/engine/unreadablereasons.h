@@ -36,6 +36,7 @@ enum class UnreadableReason {
     UnpackRefused, // its parts would unpack to more than the reader allows; detail: that limit in MiB, "" for 1 GiB
     PictureTooLarge, // an image that would not fit the reader's memory once decoded
     NestedTooDeep, // containers inside containers past the depth allowed
+    MethodUnsupported, // packed by a compression method that cannot be unpacked; detail: a zip's number for it
 };
 
 struct UnreadableFile

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <memory>
 
 #include <unistd.h>
@@ -81,7 +82,26 @@ enum class Unpacked {
     Damaged,
     Broken, // the archive cannot go on
     OverBudget,
+    UnsupportedMethod, // archive_error_string() names the method
 };
+
+// Returns the zip method number of an "Unsupported ZIP compression method (N: name)" error, 0 for another method
+// libarchive names unsupported, or nullopt when the failure is no unsupported method. libarchive tells the method
+// only in its words.
+std::optional<int> unsupportedMethodOf(archive* a)
+{
+    const char* said = archive_error_string(a);
+    if (!said)
+        return std::nullopt;
+    const std::string_view text(said);
+    if (text.find("Unsupported") == std::string_view::npos || text.find("compression") == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t open = text.find('(');
+    int method = 0;
+    if (open != std::string_view::npos)
+        std::from_chars(text.data() + open + 1, text.data() + text.size(), method);
+    return method;
+}
 
 Unpacked unpack(archive* a, archive_entry* entry, UnpackBudget& budget, std::string& bytes)
 {
@@ -98,6 +118,8 @@ Unpacked unpack(archive* a, archive_entry* entry, UnpackBudget& budget, std::str
         const la_ssize_t n = archive_read_data(a, chunk.data(), chunk.size());
         if (n == 0)
             return Unpacked::Whole;
+        if (n < 0 && unsupportedMethodOf(a))
+            return Unpacked::UnsupportedMethod;
         if (n < 0)
             return n == ARCHIVE_FATAL ? Unpacked::Broken : Unpacked::Damaged;
         if (!budget.take(static_cast<std::uint64_t>(n)))
@@ -224,6 +246,10 @@ ArchiveReader::Outcome ArchiveReader::readMembers(const ContainerInput& input, U
                 break;
             case Unpacked::Broken:
                 return sink.unreadable(member.path, MemberState::Damaged) ? Outcome::Damaged : Outcome::Stopped;
+            case Unpacked::UnsupportedMethod:
+                if (!sink.unsupportedMethod(member.path, unsupportedMethodOf(a).value_or(0)))
+                    return Outcome::Stopped;
+                break;
             case Unpacked::OverBudget:
                 return Outcome::Refused;
         }

@@ -88,6 +88,13 @@ public:
         return m_sink.partUnreadable(partName(path), {DocumentState::Damaged, 0, 0, DocumentKind::Unknown});
     }
 
+    bool unsupportedMethod(const std::vector<std::string>& path, int method) override
+    {
+        m_handedOn = true;
+        return m_sink.partUnreadable(partName(path),
+                                     {DocumentState::MethodUnsupported, method, 0, DocumentKind::Unknown});
+    }
+
     std::string htmlText(std::string_view html) override;
 
 private:

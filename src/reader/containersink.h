@@ -50,6 +50,13 @@ public:
     virtual bool text(const std::vector<std::string>& path, std::string text) = 0;
     virtual bool member(ContainerMember member) = 0;
     virtual bool unreadable(const std::vector<std::string>& path, MemberState state) = 0;
+    // A member packed by a compression method that cannot be unpacked; method: a zip's number for it, 0 when not
+    // known.
+    virtual bool unsupportedMethod(const std::vector<std::string>& path, int method)
+    {
+        (void)method;
+        return unreadable(path, MemberState::Damaged);
+    }
     // Returns the readable text of an HTML body.
     virtual std::string htmlText(std::string_view html) = 0;
 };

@@ -265,7 +265,7 @@ Decoded<StateAnswer> takeState(Reader& reader, const char* frameName, std::strin
     const auto kind = reader.bytes(1);
     if (!state || !error || !pageCount || !kind)
         return Decoded<StateAnswer>::refused(sizeError(frameName, payload, 10));
-    if (static_cast<std::uint8_t>((*state)[0]) > static_cast<std::uint8_t>(DocumentState::NestedTooDeep))
+    if (static_cast<std::uint8_t>((*state)[0]) > static_cast<std::uint8_t>(DocumentState::MethodUnsupported))
         return Decoded<StateAnswer>::refused(
             message("a ", frameName, " frame of unknown state ", byteText((*state)[0])));
     if (!isDocumentKind(static_cast<std::uint8_t>((*kind)[0])))

@@ -98,6 +98,7 @@ enum class DocumentState : std::uint8_t {
     ImageNotRecognised, // an image, and the request does not ask for text recognition
     UnpackRefused, // its parts, or an image's pixels, would unpack to more than the reader allows
     NestedTooDeep, // containers inside containers past the depth allowed
+    MethodUnsupported, // packed by a compression method the reader cannot unpack; error: a zip's number for it, or 0
 };
 
 // What the worker found a document to be, by its content; the name's extension only breaks ties.

@@ -204,6 +204,10 @@ private Q_SLOTS:
                                             << QStringList{u"1112223333 | report.pdf.gz > report.pdf | 1 | "_s,
                                                            u"1112224444 | report.pdf.gz > report.pdf | 2 | "_s}
                                             << QByteArray();
+        QTest::newRow("a member in a compression method that cannot be unpacked names it")
+            << u"old-method.zip"_s << QStringList{u"4445556666 | old-method.zip > new.txt | 1 | "_s}
+            << QByteArray("old-method.zip > old.txt  - not read: it is packed by Implode (zip method 6), a compression "
+                          "method that is not supported.\n");
         QTest::newRow("member names that climb out are only names")
             << u"slip.zip"_s
             << QStringList{u"4445556666 | slip.zip > ../../escaped.txt | 1 | "_s,

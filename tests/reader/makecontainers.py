@@ -160,6 +160,16 @@ def big_attachment(folder):
             box.write(b"--b--\n\n")
 
 
+def old_method_zip(text):
+    """A zip whose first member says it was packed by Implode (method 6), as old PKZIP did, which libarchive cannot
+    unpack; the second is stored as usual."""
+    data = bytearray(zip_of([("old.txt", text), ("new.txt", text)], zipfile.ZIP_STORED))
+    data[8:10] = (6).to_bytes(2, "little")  # the first local header's method
+    central = data.index(b"PK\x01\x02")
+    data[central + 10:central + 12] = (6).to_bytes(2, "little")
+    return bytes(data)
+
+
 def zip_of(members, compression=zipfile.ZIP_DEFLATED):
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w", compression) as archive:
@@ -234,6 +244,7 @@ def main():
                    check=True, stdout=subprocess.DEVNULL)
     seven_zip(folder, "encrypted.zip", [("secret.pdf", pdf)], password="secret")
     seven_zip(folder, "encrypted-names.7z", [("secret.pdf", pdf)], password="secret", encrypt_names=True)
+    write(folder, "old-method.zip", old_method_zip(text))
     write(folder, "slip.zip", zip_of([("../../escaped.txt", text), ("/etc/absolute.txt", text)]))
     # A symbolic link member that points out of any folder it might be unpacked into.
     buffer = io.BytesIO()
