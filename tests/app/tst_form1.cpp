@@ -379,8 +379,10 @@ private Q_SLOTS:
         const QStringList warnings = warningTexts();
         QCOMPARE(warnings.size(), reported ? 1 : 0);
         if (reported) {
-            QVERIFY(warnings[0].startsWith(u"Invalid property value\r\nin Quorvale2021/08/31.Form1.Form_Load at line "
-                                           "148\r\r"_s));
+            // The report goes on after "\r\r" only when the build names a support address.
+            QVERIFY((warnings[0] + u"\r\r"_s)
+                        .startsWith(u"Invalid property value\r\nin Quorvale2021/08/31.Form1.Form_Load at line "
+                                    "148\r\r"_s));
             QCOMPARE(settings.phoneLength(3), u"0"_s);
         }
     }
@@ -424,7 +426,8 @@ private Q_SLOTS:
 
         const QStringList warnings = warningTexts();
         QCOMPARE(warnings.size(), 1);
-        QVERIFY(warnings[0].startsWith(u"Type mismatch\r\nin Quorvale2021/08/31.Form1.Form_Load at line 114\r\r"_s));
+        QVERIFY((warnings[0] + u"\r\r"_s)
+                    .startsWith(u"Type mismatch\r\nin Quorvale2021/08/31.Form1.Form_Load at line 114\r\r"_s));
         QCOMPARE(settings.loads(), u"1"_s);
         QCOMPARE(lengthsARunKeeps(), (QList<int>{10, 11}));
     }
@@ -455,7 +458,7 @@ private Q_SLOTS:
         m_window->start();
         const QStringList warnings = warningTexts();
         QCOMPARE(warnings.size(), 1);
-        QVERIFY(warnings[0].contains(u"Form_Load at line %1\r\r"_s.arg(line)));
+        QVERIFY((warnings[0] + u"\r\r"_s).contains(u"Form_Load at line %1\r\r"_s.arg(line)));
         QCOMPARE(settings.loads(), repairedLoads);
         QCOMPARE(settings.phoneLength(3), repairedBox3);
 

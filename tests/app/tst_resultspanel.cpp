@@ -257,7 +257,8 @@ private Q_SLOTS:
         QCOMPARE(warnings[0].title, u"Application Error"_s);
         const QStringList lines = warnings[0].text.split(u"\r\n"_s);
         QVERIFY2(lines[0].startsWith(path + u": "_s) && lines[0].size() > path.size() + 2, qPrintable(lines[0]));
-        QVERIFY2(lines.value(1).startsWith(location + u"\r\r"_s), qPrintable(warnings[0].text));
+        // The report goes on after "\r\r" only when the build names a support address.
+        QVERIFY2((lines.value(1) + u"\r\r"_s).startsWith(location + u"\r\r"_s), qPrintable(warnings[0].text));
         QCOMPARE(readFile(path), old);
         QCOMPARE(folderEntries(folder()), QStringList{u"results.txt"_s});
         QVERIFY(!m_window->isBusy());
