@@ -50,8 +50,12 @@ bool namedAsPdf(const QString& path)
 }
 
 // A PDF or a zip this large may be worth reading in ranges: counting its pages or members first costs a worker one
-// more opening of it, which a small document would feel.
+// more opening of it, which a small document would feel. A PDF whose pages may be recognised is counted whatever
+// its size: a scanned page takes seconds, and a scan of a few hundred kilobytes may have dozens of them.
 constexpr qint64 RangedReadBytes = 1 << 20;
+// The fewest pages of a PDF read in ranges when none will be recognised: a page of text takes milliseconds, and a
+// worker opening the document for a range costs about as much as a few.
+constexpr int FewestRangedTextPages = 16;
 
 struct StateReason
 {
@@ -276,8 +280,10 @@ bool ReadJob::worthRanges(const ReaderProtocol::FileCheck& check) const
 {
     // Only a whole PDF whose pages go on one by one, or a whole zip (whose text comes whole anyway), and only while
     // a worker beside this one's may start.
-    return ((check.startsAsPdf && m_request.streamPages) || check.startsAsZip) && check.size >= RangedReadBytes &&
-        m_request.part.isEmpty() && m_request.pages == PageRange::WholeDocument &&
+    const bool worthCounting = (check.startsAsPdf && m_request.streamPages &&
+                                (check.size >= RangedReadBytes || m_request.recogniseImagePages)) ||
+        (check.startsAsZip && check.size >= RangedReadBytes);
+    return worthCounting && m_request.part.isEmpty() && m_request.pages == PageRange::WholeDocument &&
         m_reader.m_setup.choice == ReaderChoice::Workers && !m_reader.m_setup.workerProgram.isEmpty() &&
         m_reader.busyWorkers() + 2 <= m_reader.m_workerLimit;
 }
@@ -341,8 +347,11 @@ void ReadJob::workerAnswered(const WorkerAnswer& answer)
         m_countingPages = false;
         const ReaderProtocol::DocumentKind kind = answer.documentKind;
         const bool countable = kind == ReaderProtocol::DocumentKind::Pdf || kind == ReaderProtocol::DocumentKind::Zip;
+        // A zip's members or a PDF's pages that may be scans are worth two workers; a PDF's pages of text, more.
+        const int fewest =
+            kind == ReaderProtocol::DocumentKind::Pdf && !m_request.recogniseImagePages ? FewestRangedTextPages : 2;
         if (countable && answer.kind == WorkerAnswer::Kind::Answered && answer.state == DocumentState::Readable &&
-            answer.pageCount >= 2 && m_reader.busyWorkers() + 2 <= m_reader.m_workerLimit)
+            answer.pageCount >= fewest && m_reader.busyWorkers() + 2 <= m_reader.m_workerLimit)
             return readInRanges(answer.pageCount, kind == ReaderProtocol::DocumentKind::Zip);
         // An office document, which starts as a zip does, was read whole while it was counted: its answer stands.
         if (answer.kind == WorkerAnswer::Kind::Answered && !countable && kind != ReaderProtocol::DocumentKind::Unknown)
