@@ -160,6 +160,7 @@ void ExtractionRun::Impl::startFiles()
                 result.parts = kept->parts;
                 result.containerParts = kept->containerParts;
                 result.textOfItsOwn = kept->textOfItsOwn;
+                result.kind = kept->kind;
                 // Answered from the event loop, as a reader answers, so the order of signals stays the same.
                 QMetaObject::invokeMethod(
                     q, [self = shared_from_this(), index, result] { self->onRead(index, result); },
@@ -274,7 +275,7 @@ void ExtractionRun::Impl::finishPages(int index)
     Entry& entry = entries[static_cast<size_t>(index)];
     entry.state = State::Ready;
     if (entry.cacheKey && !entry.textTooLong)
-        q->m_cache->insert(*entry.cacheKey, entry.keptText, entry.keptParts, {}, entry.textOfItsOwn);
+        q->m_cache->insert(*entry.cacheKey, entry.keptText, entry.keptParts, {}, entry.textOfItsOwn, entry.kind);
     entry.cacheKey.reset();
     if (!entry.holdsText && !entry.textOfItsOwn &&
         holdsNoReadableText(std::string_view(entry.unjudged.constData(), size_t(entry.unjudged.size()))))
@@ -304,7 +305,8 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
         entry.state = State::Scanning;
         entry.textFile = result.file;
         if (entry.cacheKey && !result.file) {
-            q->m_cache->insert(*entry.cacheKey, result.text, result.parts, result.containerParts, result.textOfItsOwn);
+            q->m_cache->insert(*entry.cacheKey, result.text, result.parts, result.containerParts, result.textOfItsOwn,
+                               result.kind);
             entry.cacheKey.reset();
         }
         const ScanTarget target = targetOf(q->m_lengths, q->m_phoneMatcher);
@@ -354,7 +356,7 @@ void ExtractionRun::Impl::takeScan(int index, ScanOutcome outcome)
         entry.found = std::move(outcome.found);
         entry.unreadableParts = std::move(outcome.unreadableParts);
         if (entry.cacheKey && !outcome.text.isEmpty())
-            q->m_cache->insert(*entry.cacheKey, outcome.text, {}, {}, entry.textOfItsOwn);
+            q->m_cache->insert(*entry.cacheKey, outcome.text, {}, {}, entry.textOfItsOwn, entry.kind);
         // A text file is never judged a scan: a few characters of its own are its text.
         if (outcome.noText && !entry.textOfItsOwn)
             entry.reason = noTextReason(entry.kind);
@@ -393,8 +395,10 @@ void ExtractionRun::Impl::reportReadyFiles()
         numbersFound += found.size();
         if (!found.isEmpty())
             Q_EMIT q->numbersFoundWithSources(found);
-        if (!stopping)
+        if (!stopping) {
+            Q_EMIT q->fileKindFound(index, entry.kind);
             Q_EMIT q->fileDone(nextToReport, total());
+        }
     }
     reporting = false;
 }

@@ -89,6 +89,8 @@ Q_SIGNALS:
     // read. counted: it is of no kind the program reads and is counted, not listed (in a walked folder, or inside a
     // container). Emitted in file order, before the file's fileDone().
     void unreadableFound(int index, const UnreadablePart& part, bool counted);
+    // What the reader found the file at index to be (Unknown when it never said), just before its fileDone().
+    void fileKindFound(int index, ReaderProtocol::DocumentKind kind);
     void fileDone(int done, int total);
     void finished(const RunSummary& summary);
 
