@@ -4,6 +4,7 @@
 #include "commandlineinputs.h"
 #include "controlcharacter.h"
 #include "converter.h"
+#include "disktextcache.h"
 #include "documentreader.h"
 #include "errorreport.h"
 #include "extractionrun.h"
@@ -333,6 +334,10 @@ std::optional<int> CommandLineTool::startRun(const QStringList& files)
     m_run->setJobs(m_options.jobs);
     m_run->setRecogniseImagePages(m_options.recogniseImagePages);
     m_run->setRecognitionLanguages(m_options.recognitionLanguages);
+    if (m_options.useCache) {
+        m_run->setDiskCache(DiskTextCache::open(DiskTextCache::defaultFolder(),
+                                                DiskTextCache::readerIdentity(m_reader->setup().workerProgram)));
+    }
     if (m_options.findBy == FindBy::Phone)
         m_run->setPhoneMatcher(std::make_shared<const PhoneMatcher>(m_options.region));
     m_run->setErrorReporter(m_reporter.get());
@@ -353,7 +358,10 @@ std::optional<int> CommandLineTool::startRun(const QStringList& files)
     if (m_report) {
         connect(m_run, &ExtractionRun::unreadableFound, this, &CommandLineTool::noteUnreadable);
         connect(m_run, &ExtractionRun::fileKindFound, this,
-                [this](int, ReaderProtocol::DocumentKind kind) { m_reportedFile.kind = kind; });
+                [this](int index, ReaderProtocol::DocumentKind kind, int keptPages) {
+                    m_reportedFile.kind = kind;
+                    notePages(index, keptPages);
+                });
         connect(m_run, &ExtractionRun::pageStarted, this,
                 [this](int index, int, int pageCount) { notePages(index, pageCount); });
         connect(m_run, &ExtractionRun::pagesReading, this,

@@ -303,6 +303,38 @@ private Q_SLOTS:
         QCOMPARE(folderEntries(target.path()), QStringList{u"numbers.jsonl"_s});
     }
 
+    // The texts read are kept in the user's cache folder, for the user alone, and a run with --no-cache neither
+    // takes from it nor adds to it.
+    void theCacheOfTextsLivesInTheUsersCacheFolder()
+    {
+        QTemporaryDir cacheHome;
+        const QString folder = cacheHome.filePath(u"dialgleaner"_s);
+        const auto entries = [&folder] {
+            int count = 0;
+            QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+            for (; it.hasNext(); it.next())
+                ++count;
+            return count;
+        };
+        const auto run = [&cacheHome](const QStringList& arguments) {
+            CliProcess cli;
+            QProcessEnvironment environment = cli.process.processEnvironment();
+            environment.insert(u"XDG_CACHE_HOME"_s, cacheHome.path());
+            cli.process.setProcessEnvironment(environment);
+            return cli.run(arguments) == 0 ? cli.out : QByteArray("failed");
+        };
+
+        const QByteArray numbers = run({u"-l7,10"_s, u"--no-cache"_s, m_readable});
+        QCOMPARE(numbers, QByteArray("8552880\n3556505551\n8552880\n"));
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(run({u"-l7,10"_s, m_readable}), numbers);
+        QCOMPARE(entries(), 1);
+        QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+                 QFile::Permissions());
+        QCOMPARE(run({u"-l7,10"_s, m_readable}), numbers);
+        QCOMPARE(entries(), 1);
+    }
+
     void aRunKilledAndResumedWritesWhatOneRunWrites_data()
     {
         QTest::addColumn<QString>("format");
