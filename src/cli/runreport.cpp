@@ -2,6 +2,7 @@
 #include "runreport.h"
 
 #include "filenames.h"
+#include "sourcedtext.h"
 #include "unreadablereasons.h"
 
 #include <QJsonArray>
@@ -20,9 +21,7 @@ namespace {
 QJsonObject lineOf(const QString& path, const QStringList& members, const std::optional<UnreadablePart>& problem,
                    bool counted)
 {
-    QString file = RunReport::escapedName(path);
-    for (const QString& member : members)
-        file += partSeparator() + RunReport::escapedName(member);
+    const QString file = unambiguousFileName({path, members});
     QJsonObject line{{u"file"_s, file}, {u"path"_s, path}, {u"member"_s, QJsonArray::fromStringList(members)}};
     if (!problem) {
         line.insert(u"status"_s, u"read"_s);
@@ -56,10 +55,12 @@ bool RunReport::open(const QString& path)
     return !endsInHalfLine || writeLine(QByteArray());
 }
 
-bool RunReport::writeFile(const QString& path, int pages, qsizetype numbers,
+bool RunReport::writeFile(const QString& path, ReaderProtocol::DocumentKind kind, int pages, qsizetype numbers,
                           const std::optional<UnreadablePart>& problem, bool counted)
 {
     QJsonObject line = lineOf(path, {}, problem, counted);
+    const QString key = kindKey(kind);
+    line.insert(u"kind"_s, key.isEmpty() ? QJsonValue() : QJsonValue(key));
     line.insert(u"pages"_s, pages > 0 ? QJsonValue(pages) : QJsonValue());
     line.insert(u"numbers"_s, numbers);
     return writeLine(QJsonDocument(line).toJson(QJsonDocument::Compact));
@@ -68,6 +69,8 @@ bool RunReport::writeFile(const QString& path, int pages, qsizetype numbers,
 bool RunReport::writePart(const QString& path, const UnreadablePart& part, bool counted)
 {
     QJsonObject line = lineOf(path, part.name.split(partSeparator()), part, counted);
+    // The reader names no kind for a document inside a container that it could not read.
+    line.insert(u"kind"_s, QJsonValue());
     line.insert(u"pages"_s, QJsonValue());
     line.insert(u"numbers"_s, 0);
     return writeLine(QJsonDocument(line).toJson(QJsonDocument::Compact));
@@ -108,6 +111,54 @@ std::optional<QSet<QString>> RunReport::filesReadIn(const QStringList& paths, QS
         }
     }
     return done;
+}
+
+QString RunReport::kindKey(ReaderProtocol::DocumentKind kind)
+{
+    using Kind = ReaderProtocol::DocumentKind;
+    switch (kind) {
+        case Kind::Unknown:
+            return {};
+        case Kind::Pdf:
+            return u"pdf"_s;
+        case Kind::Text:
+            return u"text"_s;
+        case Kind::Html:
+            return u"html"_s;
+        case Kind::WordDocument:
+            return u"docx"_s;
+        case Kind::Workbook:
+            return u"xlsx"_s;
+        case Kind::Presentation:
+            return u"pptx"_s;
+        case Kind::OpenDocumentText:
+            return u"odt"_s;
+        case Kind::OpenDocumentSpreadsheet:
+            return u"ods"_s;
+        case Kind::OpenDocumentPresentation:
+            return u"odp"_s;
+        case Kind::Image:
+            return u"image"_s;
+        case Kind::EncryptedOffice:
+            return u"encrypted_office"_s;
+        case Kind::Zip:
+            return u"zip"_s;
+        case Kind::Archive:
+            return u"archive"_s;
+        case Kind::Mail:
+            return u"mail"_s;
+        case Kind::RichText:
+            return u"rtf"_s;
+        case Kind::Word97Document:
+            return u"doc"_s;
+        case Kind::Excel97Workbook:
+            return u"xls"_s;
+        case Kind::Epub:
+            return u"epub"_s;
+        case Kind::Other:
+            return u"other"_s;
+    }
+    return {};
 }
 
 QString RunReport::reasonCode(UnreadableReason reason)
@@ -157,12 +208,4 @@ QString RunReport::reasonCode(UnreadableReason reason)
             return u"method_unsupported"_s;
     }
     return u"other"_s;
-}
-
-QString RunReport::escapedName(const QString& name)
-{
-    QString escaped = name;
-    escaped.replace(u'\\', u"\\\\"_s);
-    escaped.replace(partSeparator(), u" \\> "_s);
-    return escaped;
 }

@@ -397,15 +397,16 @@ void ReadJob::finishWith(const WorkerAnswer& answer, bool counted)
 {
     switch (answer.kind) {
         case WorkerAnswer::Kind::TimedOut:
-            return failed(UnreadableReason::TimedOut, QString::number(answer.timeoutSeconds));
+            return failed(UnreadableReason::TimedOut, QString::number(answer.timeoutSeconds), answer.documentKind);
         case WorkerAnswer::Kind::DocumentTimedOut:
-            return failed(UnreadableReason::DocumentTimedOut, QString::number(answer.timeoutSeconds));
+            return failed(UnreadableReason::DocumentTimedOut, QString::number(answer.timeoutSeconds),
+                          answer.documentKind);
         case WorkerAnswer::Kind::TooManyPages:
-            return failed(UnreadableReason::TooManyPages);
+            return failed(UnreadableReason::TooManyPages, QString(), answer.documentKind);
         case WorkerAnswer::Kind::Crashed:
-            return failed(UnreadableReason::ReaderCrashed);
+            return failed(UnreadableReason::ReaderCrashed, QString(), answer.documentKind);
         case WorkerAnswer::Kind::OutOfMemory:
-            return failed(UnreadableReason::TooLarge);
+            return failed(UnreadableReason::TooLarge, QString(), answer.documentKind);
         case WorkerAnswer::Kind::NotStarted:
             return failed(UnreadableReason::ReaderNotStarted, answer.message);
         case WorkerAnswer::Kind::Answered:
@@ -425,8 +426,8 @@ void ReadJob::finishWith(const WorkerAnswer& answer, bool counted)
     const std::optional<StateReason> why =
         reasonOf({answer.state, answer.error, 0, answer.documentKind}, m_request.filePath, passwordGiven);
     if (!why)
-        return failed(UnreadableReason::Damaged);
-    failed(why->reason, why->detail);
+        return failed(UnreadableReason::Damaged, QString(), answer.documentKind);
+    failed(why->reason, why->detail, answer.documentKind);
 }
 
 void ReadJob::addContainerAnswer(ReadResult& result, const WorkerAnswer& answer, int pagesBefore) const
@@ -546,10 +547,11 @@ void ReadJob::cancel()
     complete(std::move(result));
 }
 
-void ReadJob::failed(UnreadableReason reason, const QString& detail)
+void ReadJob::failed(UnreadableReason reason, const QString& detail, ReaderProtocol::DocumentKind kind)
 {
     ReadResult result;
     result.status = ReadResult::Status::Unreadable;
+    result.kind = kind;
     result.reason = reason;
     result.detail = detail;
     complete(std::move(result));

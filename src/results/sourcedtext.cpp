@@ -173,6 +173,35 @@ QString linesWithFacts(const ResultRows& rows, PhoneFactsLookup& lookup, const L
     return text;
 }
 
+// What the reader puts between a container's name and a part's.
+constexpr QLatin1StringView PartSeparator(" > ");
+
+QString escapedName(const QString& name)
+{
+    QString escaped = name;
+    escaped.replace(u'\\', u"\\\\"_s);
+    escaped.replace(PartSeparator, u" \\> "_s);
+    return escaped;
+}
+
+// onDisk as it stands for found: its file itself when it names none.
+FileOnDisk placeOf(const FoundNumber& found, const FileOnDisk& onDisk)
+{
+    return onDisk.path.isEmpty() ? FileOnDisk{found.source.file, {}} : onDisk;
+}
+
+void appendBytesIfNotUtf8(QByteArray& line, const char* key, const QString& name)
+{
+    const QByteArray bytes = encodeFileName(name);
+    if (isValidUtf8(bytes))
+        return;
+    line.append(",\"");
+    line.append(key);
+    line.append("\":\"");
+    line.append(bytes.toBase64());
+    line.append('"');
+}
+
 QStringList sourceHeadings(bool withWritten)
 {
     QStringList headings{u"Number"_s, u"File"_s,  u"Page"_s, u"Part"_s,   u"Line"_s,    u"Text"_s,
@@ -186,8 +215,27 @@ QStringList sourceHeadings(bool withWritten)
 
 } // namespace
 
-QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by)
+QString unambiguousFileName(const FileOnDisk& onDisk)
 {
+    QString file = escapedName(onDisk.path);
+    for (const QString& name : onDisk.member) {
+        file += PartSeparator;
+        file += escapedName(name);
+    }
+    return file;
+}
+
+QString joinedMemberNames(const QStringList& member)
+{
+    QStringList names;
+    for (const QString& name : member)
+        names.append(escapedName(name));
+    return names.join(PartSeparator);
+}
+
+QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by, const FileOnDisk& given)
+{
+    const FileOnDisk onDisk = placeOf(found, given);
     QByteArray line;
     line.reserve(96 + found.source.file.size() + found.source.text.size());
     line.append("{\"number\":");
@@ -200,14 +248,19 @@ QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by
     }
     line.append(",\"file\":");
     // Escaped, not blanked: the name stays exact.
-    appendJsonString(line, displayFileName(found.source.file));
-    const QByteArray nameBytes = encodeFileName(found.source.file);
-    if (!isValidUtf8(nameBytes)) {
-        line.append(",\"file_bytes\":\"");
-        line.append(nameBytes.toBase64());
-        line.append('"');
+    const QString file = unambiguousFileName(onDisk);
+    appendJsonString(line, displayFileName(file));
+    appendBytesIfNotUtf8(line, "file_bytes", file);
+    line.append(",\"path\":");
+    appendJsonString(line, displayFileName(onDisk.path));
+    appendBytesIfNotUtf8(line, "path_bytes", onDisk.path);
+    line.append(",\"member\":[");
+    for (qsizetype i = 0; i < onDisk.member.size(); ++i) {
+        if (i > 0)
+            line.append(',');
+        appendJsonString(line, onDisk.member.at(i));
     }
-    line.append(",\"page\":");
+    line.append("],\"page\":");
     line.append(QByteArray::number(found.source.page));
     line.append(",\"part\":");
     appendJsonString(line, found.source.part);
@@ -231,16 +284,19 @@ QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by
 QByteArray tabSeparatedHeading(FindBy by)
 {
     return by == FindBy::Phone
-        ? "number\twritten\textension\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n"
-        : "number\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n";
+        ? "number\twritten\textension\tfile\tpath\tmember\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation"
+          "\n"
+        : "number\tfile\tpath\tmember\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n";
 }
 
-QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by)
+QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by, const FileOnDisk& given)
 {
+    const FileOnDisk onDisk = placeOf(found, given);
     const QByteArray written = by == FindBy::Phone
         ? '\t' + tabField(found.source.written) + '\t' + tabField(found.source.extension)
         : QByteArray();
-    return tabField(found.number) + written + '\t' + tabFileName(found.source.file) + '\t' +
+    return tabField(found.number) + written + '\t' + tabFileName(unambiguousFileName(onDisk)) + '\t' +
+        tabFileName(onDisk.path) + '\t' + tabFileName(joinedMemberNames(onDisk.member)) + '\t' +
         QByteArray::number(found.source.page) + '\t' + tabField(found.source.part) + '\t' +
         QByteArray::number(found.source.line) + '\t' + tabField(found.source.text) + '\t' + facts.e164.toLatin1() +
         (facts.valid ? "\ttrue\t" : "\tfalse\t") + phoneTypeKey(facts.type).toLatin1() + '\t' +
@@ -249,18 +305,21 @@ QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts, F
 
 QByteArray csvHeading(FindBy by)
 {
-    return by == FindBy::Phone ? "number,written,extension,file,page,part,line,text,e164,valid,type,region,location\r\n"
-                               : "number,file,page,part,line,text,e164,valid,type,region,location\r\n";
+    return by == FindBy::Phone
+        ? "number,written,extension,file,path,member,page,part,line,text,e164,valid,type,region,location\r\n"
+        : "number,file,path,member,page,part,line,text,e164,valid,type,region,location\r\n";
 }
 
-QByteArray csvLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by)
+QByteArray csvLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by, const FileOnDisk& given)
 {
+    const FileOnDisk onDisk = placeOf(found, given);
     // An E.164 form keeps its "+": the guard against formulas is for what a document wrote.
     const QByteArray number = by == FindBy::Phone ? csvField(found.number).toUtf8() : csvCell(found.number);
     const QByteArray written = by == FindBy::Phone
         ? ',' + csvCell(found.source.written) + ',' + csvCell(found.source.extension)
         : QByteArray();
-    return number + written + ',' + csvCell(displayFileName(found.source.file)) + ',' +
+    return number + written + ',' + csvCell(displayFileName(unambiguousFileName(onDisk))) + ',' +
+        csvCell(displayFileName(onDisk.path)) + ',' + csvCell(displayFileName(joinedMemberNames(onDisk.member))) + ',' +
         QByteArray::number(found.source.page) + ',' + csvCell(found.source.part) + ',' +
         QByteArray::number(found.source.line) + ',' + csvCell(found.source.text) + ',' + csvField(facts.e164).toUtf8() +
         (facts.valid ? ",true," : ",false,") + csvField(phoneTypeKey(facts.type)).toUtf8() + ',' +
