@@ -10,6 +10,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -341,26 +342,38 @@ QList<PhoneFacts> factsOf(const QList<FoundNumber>& found, PhoneFactsLookup& fac
     return facts.facts(numbers);
 }
 
-QString sourcesClipboardText(const ResultRows& rows, PhoneFactsLookup& facts)
+namespace {
+
+// The sources table with a heading row, each field made safe for the format by encode, separated by separator, as
+// text or as UTF-8 bytes (Text).
+template <typename Text>
+Text sourcesTable(const ResultRows& rows, PhoneFactsLookup& facts, QChar separator, QString (*encode)(const QString&))
 {
     const bool withWritten = rows.holdsWrittenForms();
-    return linesWithFacts(sourceHeadings(withWritten).join(u'\t') + u"\r\n"_s, rows, facts,
-                          [withWritten](const QString& number, const RowSource& source, const PhoneFacts& found) {
+    const auto asText = [](const QString& line) {
+        if constexpr (std::is_same_v<Text, QByteArray>)
+            return line.toUtf8();
+        else
+            return line;
+    };
+    return linesWithFacts(asText(sourceHeadings(withWritten).join(separator) + u"\r\n"_s), rows, facts,
+                          [withWritten, separator, encode, asText](const QString& number, const RowSource& source,
+                                                                   const PhoneFacts& found) {
                               QStringList fields = rowFields(number, source, found, withWritten);
                               for (QString& field : fields)
-                                  field = oneLineField(field);
-                              return fields.join(u'\t') + u"\r\n"_s;
+                                  field = encode(field);
+                              return asText(fields.join(separator) + u"\r\n"_s);
                           });
+}
+
+} // namespace
+
+QString sourcesClipboardText(const ResultRows& rows, PhoneFactsLookup& facts)
+{
+    return sourcesTable<QString>(rows, facts, u'\t', oneLineField);
 }
 
 QByteArray sourcesCommaDelimitedText(const ResultRows& rows, PhoneFactsLookup& facts)
 {
-    const bool withWritten = rows.holdsWrittenForms();
-    return linesWithFacts((sourceHeadings(withWritten).join(u',') + u"\r\n"_s).toUtf8(), rows, facts,
-                          [withWritten](const QString& number, const RowSource& source, const PhoneFacts& found) {
-                              QStringList fields = rowFields(number, source, found, withWritten);
-                              for (QString& field : fields)
-                                  field = csvField(field);
-                              return (fields.join(u',') + u"\r\n"_s).toUtf8();
-                          });
+    return sourcesTable<QByteArray>(rows, facts, u',', csvField);
 }
