@@ -128,6 +128,7 @@ QString RunReport::reasonCode(UnreadableReason reason)
         case UnreadableReason::CannotOpen:
             return u"cannot_open"_s;
         case UnreadableReason::Damaged:
+        case UnreadableReason::PackedBytesDamaged:
             return u"damaged"_s;
         case UnreadableReason::NoPages:
             return u"no_pages"_s;
@@ -137,6 +138,8 @@ QString RunReport::reasonCode(UnreadableReason reason)
             return u"timed_out"_s;
         case UnreadableReason::TooManyPages:
             return u"too_many_pages"_s;
+        case UnreadableReason::ConversionCut:
+            return u"work_folder_full"_s;
         case UnreadableReason::ReaderCrashed:
             return u"reader_crashed"_s;
         case UnreadableReason::TooLarge:
