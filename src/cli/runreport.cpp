@@ -144,6 +144,7 @@ QString RunReport::reasonCode(UnreadableReason reason)
             return u"reader_crashed"_s;
         case UnreadableReason::TooLarge:
         case UnreadableReason::PictureTooLarge:
+        case UnreadableReason::TextRunTooLong:
         case UnreadableReason::UnpackRefused:
             return u"too_large"_s;
         case UnreadableReason::ReaderNotStarted:

@@ -103,6 +103,8 @@ std::optional<StateReason> reasonOf(const ReaderProtocol::StateAnswer& state, co
                                state.error == ReaderProtocol::MimePartsNestedTooDeep ? u"parts"_s : QString()};
         case DocumentState::MethodUnsupported:
             return StateReason{UnreadableReason::MethodUnsupported, QString::number(state.error)};
+        case DocumentState::TextRunTooLong:
+            return StateReason{UnreadableReason::TextRunTooLong, {}};
         case DocumentState::PageTimedOut:
             return StateReason{UnreadableReason::TimedOut, QString::number(state.error)};
         case DocumentState::OutOfMemory:

@@ -167,6 +167,8 @@ QString reasonText(UnreadableReason reason, const QString& detail)
         }
         case UnreadableReason::PictureTooLarge:
             return u"  - refused: the picture is too large to read."_s;
+        case UnreadableReason::TextRunTooLong:
+            return u"  - refused: one run of its text is longer than 10 MB, more than the reader reads in one piece."_s;
         case UnreadableReason::MethodUnsupported:
             return u"  - not read: it is packed by %1, a compression method that is not supported."_s.arg(
                 zipMethodName(detail.toInt()));

@@ -37,6 +37,7 @@ enum class UnreadableReason {
     ImageNotRecognised, // an image, read only by text recognition, which is turned off
     UnpackRefused, // its parts would unpack to more than the reader allows; detail: that limit in MiB, "" for 1 GiB
     PictureTooLarge, // an image that would not fit the reader's memory once decoded
+    TextRunTooLong, // one run of its text is longer than the reader reads in one piece
     NestedTooDeep, // containers inside containers past the depth allowed; detail "parts": a message's deepest parts
     MethodUnsupported, // packed by a compression method that cannot be unpacked; detail: a zip's number for it
 };

@@ -10,6 +10,9 @@ using namespace ReaderProtocol;
 
 namespace {
 
+// A text inside a container up to this size is read in the worker itself (see MemberDispatch::member).
+constexpr std::uint64_t ApartTextBytes = std::uint64_t{1} << 20;
+
 std::string joined(const std::vector<std::string>& path)
 {
     std::string name;
@@ -70,8 +73,11 @@ public:
         if (m_sink.rangeDone())
             return false;
         // A document is read apart, so that one which hangs, runs out of memory or crashes costs only itself; a
-        // container is read here, and each document in it apart.
-        const bool apart = !container && m_request.pageSeconds != 0;
+        // container is read here, and each document in it apart. A small text is read here too: its reading takes
+        // time and memory in proportion to its few bytes, and an archive of thousands of them would otherwise
+        // cost thousands of processes.
+        const bool smallText = kind == DocumentKind::Text && source.size() < ApartTextBytes;
+        const bool apart = !container && !smallText && m_request.pageSeconds != 0;
         const ReadOutcome outcome =
             apart ? readSeparately(source, m_memberRequest, m_sink) : readDocument(source, m_memberRequest, m_sink);
         if (m_sink.isGone())

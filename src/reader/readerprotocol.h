@@ -106,6 +106,7 @@ enum class DocumentState : std::uint8_t {
     NestedTooDeep, // containers inside containers past the depth allowed; error MimePartsNestedTooDeep: parts of a
                    // message, whose other parts were read, nested past what the mail parser follows
     MethodUnsupported, // packed by a compression method the reader cannot unpack; error: a zip's number for it, or 0
+    TextRunTooLong, // a run of text in its XML passes what libxml2 reads in one piece (10 MB)
     // Only for a document inside a container, which the worker reads apart so that it costs only itself:
     PageTimedOut, // no page was finished within the request's time limit; error: that limit in seconds
     OutOfMemory, // reading it ran out of memory under MemoryLimitBytes

@@ -292,7 +292,7 @@ private Q_SLOTS:
                                          << u"a State frame truncated: 5 bytes where 10 belong"_s;
         QTest::newRow("state with a trailing byte")
             << 'S' << state + 'x' << u"a State frame with trailing bytes: 11 bytes where 10 belong"_s;
-        QTest::newRow("unknown state") << 'S' << '\x0f' + state.mid(1) << u"a State frame of unknown state 0x0f"_s;
+        QTest::newRow("unknown state") << 'S' << '\x10' + state.mid(1) << u"a State frame of unknown state 0x10"_s;
         QTest::newRow("unknown kind") << 'S' << state.left(9) + '\xff' << u"a State frame of unknown kind 0xff"_s;
         QTest::newRow("request part past its end")
             << 'R' << QByteArray(12, '\0') + QByteArray("\0\0\0\0\0\0\0\0\x05\0\0\0ab", 14)
@@ -302,7 +302,7 @@ private Q_SLOTS:
             << u"a Request frame truncated after its part name"_s;
         QTest::newRow("truncated part") << 'D' << state.left(5) << u"a Part frame truncated: 5 bytes where 10 belong"_s;
         QTest::newRow("part of an unknown state")
-            << 'D' << '\x0f' + state.mid(1) + "a.pdf" << u"a Part frame of unknown state 0x0f"_s;
+            << 'D' << '\x10' + state.mid(1) + "a.pdf" << u"a Part frame of unknown state 0x10"_s;
         QTest::newRow("truncated page") << 'T' << QByteArray("\1\0", 2)
                                         << u"a Page frame truncated: 2 bytes where 4 belong"_s;
         QTest::newRow("more parts than the page holds")
