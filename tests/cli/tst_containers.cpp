@@ -286,6 +286,28 @@ private Q_SLOTS:
                           "within 1 second.\n");
     }
 
+    // A document inside that runs out of the reader's memory costs only itself too.
+    void aDocumentPastTheMemoryCapCostsOnlyItself()
+    {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("the reader's memory limit is off under the sanitizers");
+#endif
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"TMPDIR"_s, m_folder.path());
+        environment.insert(u"XDG_CONFIG_HOME"_s, m_folder.filePath(u"config"_s));
+        cli.setProcessEnvironment(environment);
+        cli.start(u"/bin/sh"_s,
+                  {u"-c"_s, u"ulimit -v 307200 && exec \"$0\" \"$@\""_s, QStringLiteral(DIALGLEANER_CLI_PATH), u"-l"_s,
+                   u"10"_s, QDir(m_containers).filePath(u"memory-member.zip"_s)});
+        QVERIFY(cli.waitForFinished(120000));
+        QCOMPARE(cli.exitCode(), 1);
+        QCOMPARE(cli.readAllStandardOutput(), "2125550147\n2125550149\n");
+        QCOMPARE(cli.readAllStandardError().replace(QFile::encodeName(m_containers + u'/'), QByteArray()),
+                 "memory-member.zip > big.txt  - too large: reading it needs more than the reader's memory limit "
+                 "(300 MiB).\n");
+    }
+
     void aDocumentPastThePageTimeLimitCostsOnlyItself()
     {
         QFETCH(QString, container);

@@ -286,6 +286,11 @@ def main():
     seven_zip(folder, "encrypted-names.7z", [("secret.pdf", pdf)], password="secret", encrypt_names=True)
     write(folder, "old-method.zip", old_method_zip(text))
     slow_members(folder, pdf)
+    # A text of 96 MB between two small ones: it packs into a few hundred kilobytes, and reading it takes more memory
+    # than a reader capped at 300 MiB has.
+    write(folder, "memory-member.zip", zip_of([("a.txt", b"Call 2125550147\n"),
+                                               ("big.txt", b"word 2125550148 " * 6000000),
+                                               ("c.txt", b"Call 2125550149\n")]))
     # The first member's bytes no longer match the checksum the zip keeps of them.
     crc = zip_of([("a.txt", text), ("b.txt", text)], zipfile.ZIP_STORED)
     write(folder, "bad-crc.zip", crc.replace(b"Plain", b"Plane", 1))
