@@ -106,6 +106,8 @@ public:
                 // nested too deep.
                 return m_sink.partUnreadable(
                     partName(path), {DocumentState::NestedTooDeep, MimePartsNestedTooDeep, 0, DocumentKind::Mail});
+            case MemberState::OutOfMemory:
+                return m_sink.partUnreadable(partName(path), {DocumentState::OutOfMemory, 0, 0, DocumentKind::Unknown});
             case MemberState::Damaged:
                 break;
         }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -102,7 +103,12 @@ Content decodedContent(GMimePart* part)
         const GObjectPtr<GMimeFilter> filter(g_mime_filter_basic_new(encoding, FALSE));
         g_mime_stream_filter_add(GMIME_STREAM_FILTER(decoded.get()), filter.get());
     }
-    return readBounded(decoded.get());
+    try {
+        const RecoverableAllocations recoverable;
+        return readBounded(decoded.get());
+    } catch (const std::bad_alloc&) {
+        return {{}, MemberState::OutOfMemory};
+    }
 }
 
 // Returns an attachment's bytes: a part's decoded content, or an attached message as it was written.

@@ -286,9 +286,20 @@ private Q_SLOTS:
                           "within 1 second.\n");
     }
 
-    // A document inside that runs out of the reader's memory costs only itself too.
+    // A document inside that runs out of the reader's memory, as it is read or as it is unpacked, costs only itself
+    // too.
+    void aDocumentPastTheMemoryCapCostsOnlyItself_data()
+    {
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QString>("member");
+        QTest::newRow("read") << u"memory-member.zip"_s << u"big.txt"_s;
+        QTest::newRow("unpacked") << u"unpack-memory.zip"_s << u"zeros.bin"_s;
+    }
+
     void aDocumentPastTheMemoryCapCostsOnlyItself()
     {
+        QFETCH(QString, container);
+        QFETCH(QString, member);
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
         QSKIP("the reader's memory limit is off under the sanitizers");
 #endif
@@ -299,13 +310,14 @@ private Q_SLOTS:
         cli.setProcessEnvironment(environment);
         cli.start(u"/bin/sh"_s,
                   {u"-c"_s, u"ulimit -v 307200 && exec \"$0\" \"$@\""_s, QStringLiteral(DIALGLEANER_CLI_PATH), u"-l"_s,
-                   u"10"_s, QDir(m_containers).filePath(u"memory-member.zip"_s)});
+                   u"10"_s, QDir(m_containers).filePath(container)});
         QVERIFY(cli.waitForFinished(120000));
         QCOMPARE(cli.exitCode(), 1);
         QCOMPARE(cli.readAllStandardOutput(), "2125550147\n2125550149\n");
         QCOMPARE(cli.readAllStandardError().replace(QFile::encodeName(m_containers + u'/'), QByteArray()),
-                 "memory-member.zip > big.txt  - too large: reading it needs more than the reader's memory limit "
-                 "(300 MiB).\n");
+                 (container + u" > "_s + member +
+                  u"  - too large: reading it needs more than the reader's memory limit (300 MiB).\n"_s)
+                     .toUtf8());
     }
 
     void aDocumentPastThePageTimeLimitCostsOnlyItself()

@@ -291,6 +291,14 @@ def main():
     write(folder, "memory-member.zip", zip_of([("a.txt", b"Call 2125550147\n"),
                                                ("big.txt", b"word 2125550148 " * 6000000),
                                                ("c.txt", b"Call 2125550149\n")]))
+    # A member of 250 MB of zeros, within the unpack budget, that a reader capped at 300 MiB cannot hold.
+    with zipfile.ZipFile(os.path.join(folder, "unpack-memory.zip"), "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr("a.txt", b"Call 2125550147\n")
+        with archive.open("zeros.bin", "w", force_zip64=True) as member:
+            block = bytes(1 << 20)
+            for _ in range(250):
+                member.write(block)
+        archive.writestr("c.txt", b"Call 2125550149\n")
     # The first member's bytes no longer match the checksum the zip keeps of them.
     crc = zip_of([("a.txt", text), ("b.txt", text)], zipfile.ZIP_STORED)
     write(folder, "bad-crc.zip", crc.replace(b"Plain", b"Plane", 1))

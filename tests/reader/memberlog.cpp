@@ -61,6 +61,8 @@ bool MemberLog::unreadable(const std::vector<std::string>& path, MemberState sta
                 return u"too large"_s;
             case MemberState::PartsNestedTooDeep:
                 return u"parts nested too deep"_s;
+            case MemberState::OutOfMemory:
+                return u"out of memory"_s;
         }
         return QString();
     };
