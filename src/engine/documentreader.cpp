@@ -228,7 +228,7 @@ void DocumentReader::serveWaiting()
     // reported when that fails too.
     while (!m_waiting.isEmpty() && (!m_idle.isEmpty() || liveWorkers() == 0)) {
         const QPointer<ReadJob> job = m_waiting.takeFirst();
-        if (job && !job->m_cancelled && !job->m_done)
+        if (job && !job->m_cancelled && !job->m_finish.isDone())
             job->readWithWorker(job->m_countingPages);
     }
 }
@@ -570,24 +570,12 @@ void ReadJob::failed(UnreadableReason reason, const QString& detail)
 
 void ReadJob::complete(ReadResult result)
 {
-    if (m_done)
-        return;
-    m_done = true;
-    m_result = std::move(result);
-    // Always from the event loop, so a caller can connect to finished() after start() returns.
-    QMetaObject::invokeMethod(this, &ReadJob::deliver, Qt::QueuedConnection);
-}
-
-void ReadJob::deliver()
-{
-    ReadResult result = std::move(m_result);
-    m_result = ReadResult();
-    if (m_cancelled) {
-        result = ReadResult();
-        result.status = ReadResult::Status::Cancelled;
-    }
-    const QPointer<ReadJob> self(this);
-    Q_EMIT finished(result);
-    if (self)
-        deleteLater();
+    m_finish.complete(this, std::move(result), [this](ReadResult done) {
+        // A cancel that came after the result, before it was told, still holds.
+        if (m_cancelled) {
+            done = ReadResult();
+            done.status = ReadResult::Status::Cancelled;
+        }
+        Q_EMIT finished(done);
+    });
 }

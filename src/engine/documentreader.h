@@ -3,6 +3,7 @@
 
 #include "containerparts.h"
 #include "converter.h"
+#include "finishonce.h"
 #include "pageparts.h"
 #include "readerprotocol.h"
 #include "readlimits.h"
@@ -185,14 +186,12 @@ private:
     void converterFinished(const ConversionResult& conversion, int timeoutSeconds);
     void failed(UnreadableReason reason, const QString& detail = QString());
     void complete(ReadResult result);
-    void deliver();
 
     DocumentReader& m_reader;
     ReadRequest m_request;
     QByteArray m_pathBytes;
     ReaderWorker* m_worker = nullptr;
     QPointer<ConversionJob> m_conversion;
-    ReadResult m_result;
     bool m_countingPages = false; // the worker counts the pages that pdftotext's time limit is made of
     bool m_planningRanges = false; // the worker counts the pages (or a zip's members) to split into ranges
     RangedRead* m_ranged = nullptr; // while the document is read in ranges
@@ -200,5 +199,5 @@ private:
     int m_pagesDelivered = 0; // pages handed on through pageRead(); a second try skips them
     int m_pagesOfThisTry = 0;
     bool m_cancelled = false;
-    bool m_done = false;
+    FinishOnce<ReadResult> m_finish;
 };
