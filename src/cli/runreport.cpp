@@ -179,6 +179,7 @@ QString RunReport::reasonCode(UnreadableReason reason)
         case UnreadableReason::CannotOpen:
             return u"cannot_open"_s;
         case UnreadableReason::Damaged:
+        case UnreadableReason::PackedBytesDamaged:
             return u"damaged"_s;
         case UnreadableReason::NoPages:
             return u"no_pages"_s;
@@ -188,10 +189,13 @@ QString RunReport::reasonCode(UnreadableReason reason)
             return u"timed_out"_s;
         case UnreadableReason::TooManyPages:
             return u"too_many_pages"_s;
+        case UnreadableReason::ConversionCut:
+            return u"work_folder_full"_s;
         case UnreadableReason::ReaderCrashed:
             return u"reader_crashed"_s;
         case UnreadableReason::TooLarge:
         case UnreadableReason::PictureTooLarge:
+        case UnreadableReason::TextRunTooLong:
         case UnreadableReason::UnpackRefused:
             return u"too_large"_s;
         case UnreadableReason::ReaderNotStarted:

@@ -76,6 +76,8 @@ std::optional<StateReason> reasonOf(const ReaderProtocol::StateAnswer& state, co
         case DocumentState::CannotOpen:
             return StateReason{UnreadableReason::CannotOpen, systemErrorText(state.error)};
         case DocumentState::Damaged:
+            if (state.error == ReaderProtocol::PackedBytesDamaged)
+                return StateReason{UnreadableReason::PackedBytesDamaged, {}};
             return StateReason{UnreadableReason::Damaged, damagedKindWords(state.kind)};
         case DocumentState::NoPages:
             return StateReason{UnreadableReason::NoPages, {}};
@@ -96,9 +98,18 @@ std::optional<StateReason> reasonOf(const ReaderProtocol::StateAnswer& state, co
                                                                                  : UnreadableReason::UnpackRefused,
                                state.error > 0 ? QString::number(state.error) : QString()};
         case DocumentState::NestedTooDeep:
-            return StateReason{UnreadableReason::NestedTooDeep, {}};
+            return StateReason{UnreadableReason::NestedTooDeep,
+                               state.error == ReaderProtocol::MimePartsNestedTooDeep ? u"parts"_s : QString()};
         case DocumentState::MethodUnsupported:
             return StateReason{UnreadableReason::MethodUnsupported, QString::number(state.error)};
+        case DocumentState::TextRunTooLong:
+            return StateReason{UnreadableReason::TextRunTooLong, {}};
+        case DocumentState::PageTimedOut:
+            return StateReason{UnreadableReason::TimedOut, QString::number(state.error)};
+        case DocumentState::OutOfMemory:
+            return StateReason{UnreadableReason::TooLarge, {}};
+        case DocumentState::Crashed:
+            return StateReason{UnreadableReason::ReaderCrashed, {}};
     }
     return StateReason{UnreadableReason::Damaged, {}};
 }
@@ -382,6 +393,7 @@ void ReadJob::workerAnswered(const WorkerAnswer& answer)
                 case DocumentState::NotAFile:
                 case DocumentState::CannotOpen:
                 case DocumentState::Locked:
+                case DocumentState::NoPages: // poppler's own word, which pdftotext would only say as "damaged"
                     break;
                 default:
                     return readWithConverter(1);
@@ -529,6 +541,8 @@ void ReadJob::converterFinished(const ConversionResult& conversion, int timeoutS
             return failed(UnreadableReason::ConversionTimedOut, QString::number(timeoutSeconds));
         case ConversionOutcome::NoTextWritten:
             return failed(UnreadableReason::Damaged);
+        case ConversionOutcome::TextCut:
+            return failed(UnreadableReason::ConversionCut);
     }
 }
 
