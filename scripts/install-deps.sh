@@ -10,7 +10,12 @@ packages=(
     libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd
     libgmime-3.0-dev libarchive-dev libgoogle-perftools-dev
     libphonenumber-dev libicu-dev libfreexl-dev
+    # Outlook's mail stores; libpff's header includes libbfio's, which its package does not bring.
+    libpff-dev libbfio-dev
     antiword unrtf
+    # msgconvert reads Outlook's .msg files; it names Email::Address only as a recommendation, which
+    # --no-install-recommends below leaves out.
+    libemail-outlook-message-perl libemail-address-perl
 )
 # Writing the older office documents of tests/data/olderkinds again (make.sh there); the tests read the shipped ones.
 if [[ "${1:-}" == "--test-documents" ]]; then

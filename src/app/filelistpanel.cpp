@@ -31,7 +31,7 @@ const QString DocumentsFilter =
     u"Documents (*.pdf *.docx *.docm *.dotx *.doc *.dot *.xlsx *.xlsm *.xls *.pptx *.odt *.ods *.odp *.fodt *.fods "
     "*.fodp *.rtf *.epub *.html *.htm *.xhtml *.txt *.csv *.tsv *.vcf *.ics *.md *.log *.json *.xml *.png *.jpg *.jpeg "
     "*.tif "
-    "*.tiff *.bmp *.gif *.webp *.eml *.mbox *.zip *.tar *.tgz *.gz *.bz2 *.xz *.7z);;All Files (*.*)"_s;
+    "*.tiff *.bmp *.gif *.webp *.eml *.mbox *.msg *.pst *.ost *.zip *.tar *.tgz *.gz *.bz2 *.xz *.7z);;All Files (*.*)"_s;
 
 } // namespace
 

@@ -174,8 +174,7 @@ bool ReaderWorker::takeFrame(const ReaderProtocol::Frame& frame)
             m_answer.documentKind = state->kind;
             // A container's documents inside are judged and named together once all of them are in: its text
             // comes whole.
-            if (state->kind == ReaderProtocol::DocumentKind::Mail || state->kind == ReaderProtocol::DocumentKind::Zip ||
-                state->kind == ReaderProtocol::DocumentKind::Archive)
+            if (ReaderProtocol::isContainerKind(state->kind))
                 m_keepText = true;
             if (state->state != DocumentState::Readable) {
                 m_answer.text.clear();

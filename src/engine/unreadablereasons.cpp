@@ -88,6 +88,10 @@ QString damagedKindWords(ReaderProtocol::DocumentKind kind)
             return u"an archive"_s;
         case DocumentKind::Mail:
             return u"an e-mail"_s;
+        case DocumentKind::OutlookMessage:
+            return u"an Outlook message"_s;
+        case DocumentKind::OutlookStore:
+            return u"an Outlook mail store"_s;
         case DocumentKind::Pdf:
         case DocumentKind::EncryptedOffice:
         case DocumentKind::Unknown:

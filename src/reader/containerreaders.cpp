@@ -2,6 +2,7 @@
 #include "archivereader.h"
 #include "documentkind.h"
 #include "mailreader.h"
+#include "outlookstorereader.h"
 #include "readers.h"
 #include "unpackbudget.h"
 
@@ -82,6 +83,9 @@ public:
                 return m_sink.partUnreadable(
                     partName(path),
                     {DocumentState::UnpackRefused, wholeMebibytes(MostAttachmentBytes), 0, DocumentKind::Unknown});
+            case MemberState::NestedTooDeep:
+                return m_sink.partUnreadable(partName(path),
+                                             {DocumentState::NestedTooDeep, 0, 0, DocumentKind::Unknown});
             case MemberState::Damaged:
                 break;
         }
@@ -180,6 +184,18 @@ ReadOutcome readMail(Source& source, const Request& request, PageSink& sink)
     const MailReader::Outcome outcome =
         mailbox ? MailReader::readMailbox(input, members) : MailReader::readMessage(input, members);
     return containerOutcome(outcome == MailReader::Outcome::Damaged ? DocumentState::Damaged : DocumentState::Readable,
+                            members, sink);
+}
+
+ReadOutcome readOutlookStore(Source& source, const Request& request, PageSink& sink)
+{
+    MemberDispatch members(source, request, sink);
+    const ContainerInput input = inputOf(source);
+    if (!sink.open(0))
+        return {};
+    const OutlookStoreReader::Outcome outcome = OutlookStoreReader::read(input, members);
+    return containerOutcome(outcome == OutlookStoreReader::Outcome::Damaged ? DocumentState::Damaged
+                                                                            : DocumentState::Readable,
                             members, sink);
 }
 

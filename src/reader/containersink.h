@@ -23,6 +23,7 @@ enum class MemberState : std::uint8_t {
     Protected, // encrypted
     Damaged, // its bytes cannot be unpacked or decoded
     TooLarge, // its bytes would pass the most a message's attachment may decode to (MostAttachmentBytes)
+    NestedTooDeep, // a message attached inside attached messages past the depth containers may nest
 };
 
 // The most bytes one attachment of a message decodes to: it is held whole while it is read, and mail never carries

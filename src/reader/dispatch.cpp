@@ -46,6 +46,10 @@ ReadOutcome readDocument(Source& source, const Request& request, PageSink& sink)
             return readExcel97Workbook(source, request, sink);
         case DocumentKind::Epub:
             return readEpub(source, request, sink);
+        case DocumentKind::OutlookMessage:
+            return readOutlookMessage(source, request, sink);
+        case DocumentKind::OutlookStore:
+            return readOutlookStore(source, request, sink);
         case DocumentKind::Unknown:
         case DocumentKind::Other:
             break;

@@ -92,6 +92,16 @@ QString makeDocuments(const QString& folder, const QStringList& kinds)
     return {};
 }
 
+// Writes the Outlook messages of makemsg.pl into folder; returns what went wrong, "" when nothing did.
+QString makeOutlookMessages(const QString& folder)
+{
+    QProcess writer;
+    writer.start(u"/usr/bin/perl"_s, {QStringLiteral(DLG_MAKEMSG), folder});
+    if (!writer.waitForFinished(60000) || writer.exitStatus() != QProcess::NormalExit || writer.exitCode() != 0)
+        return QString::fromUtf8(writer.readAllStandardError()) + writer.errorString();
+    return {};
+}
+
 // Where a number is expected, as "number page part line text".
 QString sourceOf(const FoundNumber& found)
 {
@@ -390,6 +400,91 @@ private Q_SLOTS:
         QVERIFY(r.found.isEmpty());
         QCOMPARE(r.summary.message, u"Done.\r\nThe following files could not be read:\r\n"_s + path + reason);
         QVERIFY2(clock.elapsed() < 20000, "a broken document must cost one report, quickly");
+    }
+
+    // A message Outlook saved is read as the e-mail it was: its own text, then each attachment by its kind, named
+    // below the message as an e-mail's are.
+    void outlookMessagesAreReadAsTheirMail()
+    {
+        KindsRun r;
+        const QString problem = makeOutlookMessages(r.inputs.path());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QString path = r.input(u"message.msg"_s);
+        QVERIFY(r.runOver({path}));
+        QStringList found;
+        for (const FoundNumber& number : std::as_const(r.found))
+            found << number.source.file.mid(path.size()) + u" "_s + sourceOf(number);
+        QCOMPARE(found,
+                 (QStringList{u" 2125550147 1  6 please call the desk on (212) 555-0147 today."_s,
+                              u" > numbers.txt 4155550123 1  1 Night desk 415-555-0123"_s,
+                              u" > Forwarded.msg 3035550111 1  5 The support line is 303 555 0111."_s}));
+        QCOMPARE(r.summary.message, u"Done."_s);
+
+        // A compound file that holds no message costs one report.
+        KindsRun broken;
+        const QString damaged = broken.input(u"broken.msg"_s);
+        QVERIFY(writeFile(damaged, QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1") + QByteArray(1000, '\x01')));
+        QVERIFY(broken.runOver({damaged}));
+        QCOMPARE(broken.summary.message,
+                 u"Done.\r\nThe following files could not be read:\r\n"_s + damaged +
+                     u"  - damaged or not an Outlook message."_s);
+    }
+
+    // Messages inside each other 40 deep, as messages or as .msg files attached: read down to the depth containers
+    // may nest, then refused with one report.
+    void outlookMessagesInsideEachOtherAreBounded_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("attached as messages") << u"nested.msg"_s;
+        QTest::newRow("attached as .msg files") << u"attached.msg"_s;
+    }
+    void outlookMessagesInsideEachOtherAreBounded()
+    {
+        QFETCH(QString, name);
+        KindsRun r;
+        const QString problem = makeOutlookMessages(r.inputs.path());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QString path = r.input(name);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(r.runOver({path}));
+        QStringList found;
+        for (const FoundNumber& number : std::as_const(r.found))
+            found << number.source.file.mid(path.size()) + u" "_s + number.number;
+        QStringList expected{u" 6175550100"_s};
+        QString inner;
+        for (int level = 1; level <= 5; ++level) {
+            inner += u" > Level %1.msg"_s.arg(level);
+            expected << inner + u" 212555000%1"_s.arg(level);
+        }
+        QCOMPARE(found, expected);
+        QCOMPARE(r.summary.message,
+                 u"Done.\r\nThe following files could not be read:\r\n"_s + path + inner +
+                     u" > Level 6.msg  - not read: nested more than 5 deep."_s);
+        QVERIFY2(clock.elapsed() < 20000, "a deep message must cost one report, quickly");
+    }
+
+    // No Debian program writes a mail store; one that libpff cannot open, cut short or not one past its mark, costs
+    // one report.
+    void aDamagedOutlookStoreCostsOneReport_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("its mark alone") << QByteArray("!BDN");
+        QTest::newRow("a Unicode store's header, then nothing")
+            << QByteArray("!BDN\x12\x34\x56\x78SM\x17\0\x13\0\x01\x01", 16) + QByteArray(500, '\0');
+        QTest::newRow("its mark, then noise") << QByteArray("!BDN") + QByteArray(70000, '\x5a');
+    }
+    void aDamagedOutlookStoreCostsOneReport()
+    {
+        QFETCH(QByteArray, bytes);
+        KindsRun r;
+        const QString path = r.input(u"box.pst"_s);
+        QVERIFY(writeFile(path, bytes));
+        QVERIFY(r.runOver({path}));
+        QVERIFY(r.found.isEmpty());
+        QCOMPARE(r.summary.message,
+                 u"Done.\r\nThe following files could not be read:\r\n"_s + path +
+                     u"  - damaged or not an Outlook mail store."_s);
     }
 
     void scansAreRecognisedPageByPage()
