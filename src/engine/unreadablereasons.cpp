@@ -76,6 +76,7 @@ QString damagedKindWords(ReaderProtocol::DocumentKind kind)
         case DocumentKind::Epub:
             return u"an EPUB book"_s;
         case DocumentKind::Presentation:
+        case DocumentKind::PowerPoint97Presentation:
             return u"a PowerPoint presentation"_s;
         case DocumentKind::OpenDocumentText:
         case DocumentKind::OpenDocumentSpreadsheet:

@@ -50,6 +50,8 @@ ReadOutcome readDocument(Source& source, const Request& request, PageSink& sink)
             return readOutlookMessage(source, request, sink);
         case DocumentKind::OutlookStore:
             return readOutlookStore(source, request, sink);
+        case DocumentKind::PowerPoint97Presentation:
+            return readPowerPoint97Presentation(source, request, sink);
         case DocumentKind::Unknown:
         case DocumentKind::Other:
             break;

@@ -115,8 +115,8 @@ std::string streamName(std::string_view name)
     return stored;
 }
 
-// An OLE compound file, told by the streams its directory names: an old Word or Excel file, a message Outlook
-// saved, or a new office document locked with a password, whose encrypted package is such a stream. A directory
+// An OLE compound file, told by the streams its directory names: an old Word, Excel or PowerPoint file, a message
+// Outlook saved, or a new office document locked with a password, whose encrypted package is such a stream. A directory
 // that lies past the first bytes leaves the name's extension to decide.
 DocumentKind compoundFileKind(std::string_view head, const std::string& extension)
 {
@@ -128,6 +128,7 @@ DocumentKind compoundFileKind(std::string_view head, const std::string& extensio
     static const std::string excel5Book = streamName("Book");
     // Every property of a message is a stream named after it.
     static const std::string messageProperty = streamName("__substg1.0_");
+    static const std::string presentation = streamName("PowerPoint Document");
     if (head.find(encrypted) != std::string_view::npos)
         return DocumentKind::EncryptedOffice;
     // A directory lists the entries of its top first: a message with a document attached as an object, or a letter
@@ -135,6 +136,8 @@ DocumentKind compoundFileKind(std::string_view head, const std::string& extensio
     const std::size_t office = std::min({head.find(word), head.find(workbook), head.find(excel5Book)});
     if (head.find(messageProperty) < office)
         return DocumentKind::OutlookMessage;
+    if (head.find(presentation) < office)
+        return DocumentKind::PowerPoint97Presentation;
     // Word first: a workbook embedded in a letter is a stream of the letter's.
     if (head.find(word) != std::string_view::npos)
         return DocumentKind::Word97Document;
@@ -146,6 +149,8 @@ DocumentKind compoundFileKind(std::string_view head, const std::string& extensio
         return DocumentKind::Excel97Workbook;
     if (extension == "msg")
         return DocumentKind::OutlookMessage;
+    if (isOneOf(extension, {"ppt", "pps", "pot"}))
+        return DocumentKind::PowerPoint97Presentation;
     return DocumentKind::Other;
 }
 

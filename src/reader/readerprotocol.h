@@ -124,6 +124,7 @@ enum class DocumentKind : std::uint8_t {
     Epub, // a book: a zip of web pages in the order its package names
     OutlookMessage, // msg, a message Outlook saved: a compound file of its properties
     OutlookStore, // pst and ost, Outlook's mail stores
+    PowerPoint97Presentation, // ppt and pps, PowerPoint's own format before pptx
     Other,
 };
 
@@ -153,6 +154,7 @@ constexpr bool isDocumentKind(std::uint8_t byte)
         case DocumentKind::Epub:
         case DocumentKind::OutlookMessage:
         case DocumentKind::OutlookStore:
+        case DocumentKind::PowerPoint97Presentation:
         case DocumentKind::Other:
             return true;
     }

@@ -51,10 +51,15 @@ bool changed(QByteArray& bytes, Change change)
 {
     constexpr qsizetype Sector = 512;
     const auto setSectorAfter = [&](quint32 sector) {
-        const qsizetype fat = (qsizetype(number32(bytes, 0x4c)) + 1) * Sector; // the first sector of the table
-        if (sector >= Sector / 4 || fat + Sector > bytes.size())
+        // The header lists the table's first 109 sectors, each holding the entries of 128 sectors.
+        const quint32 tableSector = sector / (Sector / 4);
+        if (tableSector >= 109)
             return false;
-        qToLittleEndian<quint32>(sector, bytes.data() + fat + 4 * sector);
+        const qsizetype fat = (qsizetype(number32(bytes, 0x4c + 4 * tableSector)) + 1) * Sector;
+        const qsizetype entry = fat + 4 * (sector % (Sector / 4));
+        if (entry + 4 > bytes.size())
+            return false;
+        qToLittleEndian<quint32>(sector, bytes.data() + entry);
         return true;
     };
     const quint32 directory = number32(bytes, 0x30);
@@ -347,6 +352,14 @@ private Q_SLOTS:
                            u"4155550199 1  5 A long paragraph that runs on past the width of a terminal line before it "
                            u"names the number of the night desk, which is 415 555 0199."_s,
                            u"74951234567 1  6 Офис в Москве: +7 495 123-45-67, Herr Müller."_s};
+        // LibreOffice writes all text in the slides' drawings, a table as a shape for each cell.
+        QTest::newRow("PowerPoint 97-2003: slides, their notes, a table, Cyrillic")
+            << u"deck.ppt"_s
+            << QStringList{u"2125550147 1 slide 1 2 Call sales on 212-555-0147 today."_s,
+                           u"4155550123 1 notes of slide 1 3 Remember 415 555 0123 for the night desk."_s,
+                           u"3035550111 2 slide 2 2 Support line: 303.555.0111"_s,
+                           u"6175550123 2 slide 2 6 617-555-0123"_s,
+                           u"74951234567 3 slide 3 2 Офис: +7 495 123-45-67"_s};
         QTest::newRow("Excel 97-2003: sheets by position and name, number cells as digits")
             << u"book.xls"_s
             << QStringList{u"2125550147 1 sheet Invoices 2 Acme\t2125550147"_s,
@@ -380,6 +393,8 @@ private Q_SLOTS:
             << u"letter.doc"_s << int(Change::DirectoryLoop) << u"  - damaged or not a Word document."_s;
         QTest::newRow("Excel 97-2003 whose small streams' sectors loop")
             << u"book.xls"_s << int(Change::SmallStreamsLoop) << u"  - damaged or not an Excel workbook."_s;
+        QTest::newRow("PowerPoint 97-2003 whose directory's sectors loop")
+            << u"deck.ppt"_s << int(Change::DirectoryLoop) << u"  - damaged or not a PowerPoint presentation."_s;
     }
     void olderKindsLockedOrBrokenCostOneReport()
     {
@@ -485,6 +500,27 @@ private Q_SLOTS:
         QCOMPARE(r.summary.message,
                  u"Done.\r\nThe following files could not be read:\r\n"_s + path +
                      u"  - damaged or not an Outlook mail store."_s);
+    }
+
+    // A presentation whose records are containers 100,000 deep, each holding the next: refused, not walked down.
+    void aPresentationOfRecordsNestedDeepCostsOneReport()
+    {
+        KindsRun r;
+        const QString path = r.input(u"deep.ppt"_s);
+        // The compound file by OLE::Storage_Lite's writer, the one the .msg tests use.
+        QProcess writer;
+        writer.start(u"/usr/bin/perl"_s,
+                     {u"-MOLE::Storage_Lite"_s, u"-MEncode"_s, u"-e"_s, uR"(my $n = 100000; my $s = '';
+                          $s = pack('vvV', 0x000F, 0x03E8, length $s) . $s for 1 .. $n;
+                          OLE::Storage_Lite::PPS::Root->new(undef, undef, [OLE::Storage_Lite::PPS::File->new(
+                              Encode::encode('UTF-16LE', 'PowerPoint Document'), $s)])->save($ARGV[0]) or die;)"_s,
+                      path});
+        QVERIFY(writer.waitForFinished(60000) && writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0);
+        QVERIFY(r.runOver({path}));
+        QVERIFY(r.found.isEmpty());
+        QCOMPARE(r.summary.message,
+                 u"Done.\r\nThe following files could not be read:\r\n"_s + path +
+                     u"  - damaged or not a PowerPoint presentation."_s);
     }
 
     void scansAreRecognisedPageByPage()

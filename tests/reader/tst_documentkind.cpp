@@ -90,6 +90,12 @@ private Q_SLOTS:
             << message << "a.msg" << DocumentKind::OutlookMessage;
         QTest::newRow("Outlook message whose directory lies further in, by its name")
             << compound << "a.msg" << DocumentKind::OutlookMessage;
+        std::string presentation = compound;
+        presentation.replace(200, 38, bytes("P\0o\0w\0e\0r\0P\0o\0i\0n\0t\0 \0D\0o\0c\0u\0m\0e\0n\0t\0", 38));
+        QTest::newRow("PowerPoint 97-2003 by its stream")
+            << presentation << "slides" << DocumentKind::PowerPoint97Presentation;
+        QTest::newRow("PowerPoint 97-2003 whose directory lies further in, by its name")
+            << compound << "a.pps" << DocumentKind::PowerPoint97Presentation;
         QTest::newRow("Outlook mail store")
             << bytes("!BDN\x12\x34\x56\x78SM", 10) << "box" << DocumentKind::OutlookStore;
         QTest::newRow("Rich Text, whose markup is no text")

@@ -170,6 +170,7 @@ private Q_SLOTS:
         QTest::newRow("Epub") << int(DocumentKind::Epub);
         QTest::newRow("OutlookMessage") << int(DocumentKind::OutlookMessage);
         QTest::newRow("OutlookStore") << int(DocumentKind::OutlookStore);
+        QTest::newRow("PowerPoint97Presentation") << int(DocumentKind::PowerPoint97Presentation);
         QTest::newRow("Other") << int(DocumentKind::Other);
     }
     void everyKindCrossesTheProtocol()
