@@ -36,7 +36,7 @@ if [[ "${1:-}" == "--package" ]]; then
 fi
 if [[ "${1:-}" == "--bench" ]]; then
     packages+=(qpdf pdfgrep time tesseract-ocr python3 pandoc python3-openpyxl docx2txt odt2txt xlsx2csv
-        python3-phonenumbers catdoc libreoffice-writer-nogui libreoffice-calc-nogui)
+        python3-phonenumbers catdoc libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui)
 fi
 
 missing=()
