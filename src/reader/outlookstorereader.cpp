@@ -14,8 +14,8 @@
 
 namespace {
 
-// Attached messages inside attached messages are bounded as containers inside containers are; a store's own folders
-// nest far less deep than this in earnest.
+// A store's own folders nest far less deep than this in earnest. (Attached messages inside attached messages are
+// bounded as containers inside containers are.)
 constexpr int MostFolderDepth = 64;
 constexpr std::uint32_t DisplayCc = 0x0e03;
 
@@ -126,7 +126,9 @@ private:
         return name;
     }
 
-    std::string textOf(libpff_item_t* message)
+    // The message's own text; rich is set to its body when Outlook kept it only as Rich Text, which is then read
+    // as a document of its own.
+    std::string textOf(libpff_item_t* message, std::string& rich)
     {
         std::string text;
         const auto add = [&text](const char* field, const std::string& value) {
@@ -154,16 +156,30 @@ private:
                        [&](std::uint8_t* body, std::size_t size) {
                            return libpff_message_get_html_body(message, body, size, nullptr);
                        });
-            if (!html.empty())
+            if (!html.empty()) {
                 text += '\n' + m_sink.htmlText(html) + '\n';
+            } else {
+                rich =
+                    utf8Of([&](std::size_t* size) { return libpff_message_get_rtf_body_size(message, size, nullptr); },
+                           [&](std::uint8_t* body, std::size_t size) {
+                               return libpff_message_get_rtf_body(message, body, size, nullptr);
+                           });
+            }
         }
         return text + '\f';
     }
 
     bool message(libpff_item_t* message, std::vector<std::string> path, int depth)
     {
-        if (!m_sink.text(path, textOf(message)))
+        std::string rich;
+        if (!m_sink.text(path, textOf(message, rich)))
             return false;
+        if (!rich.empty()) {
+            std::vector<std::string> at = path;
+            at.push_back("body.rtf");
+            if (!m_sink.member({std::move(at), std::move(rich), "application/rtf", nullptr}))
+                return false;
+        }
         int attachments = 0;
         if (libpff_message_get_number_of_attachments(message, &attachments, nullptr) != 1)
             return true;
