@@ -44,8 +44,9 @@ program down.]=])
 # lying on its side is read more slowly and worse. pdftotext serves only --converter pdftotext, and the command line
 # names its package when it is missing.
 set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS "tesseract-ocr-eng, tesseract-ocr-osd")
-# The reader worker runs antiword and unrtf for Word 97-2003 and Rich Text documents.
-set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "antiword, unrtf")
+# The reader worker runs antiword, unrtf and msgconvert for Word 97-2003 and Rich Text documents and Outlook messages
+# (msgconvert needs Email::Address, which its package only recommends).
+set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "antiword, unrtf, libemail-outlook-message-perl, libemail-address-perl")
 set(CPACK_DEBIAN_CLI_PACKAGE_SUGGESTS poppler-utils)
 
 set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME dialgleaner)

@@ -10,11 +10,17 @@ packages=(
     libtesseract-dev tesseract-ocr-eng tesseract-ocr-osd
     libgmime-3.0-dev libarchive-dev libgoogle-perftools-dev
     libphonenumber-dev libicu-dev libfreexl-dev
+    # Outlook's mail stores, and the compound files of PowerPoint 97-2003; libpff's and libolecf's headers include
+    # libbfio's, which their packages do not bring.
+    libpff-dev libolecf-dev libbfio-dev
     antiword unrtf
+    # msgconvert reads Outlook's .msg files; it names Email::Address only as a recommendation, which
+    # --no-install-recommends below leaves out.
+    libemail-outlook-message-perl libemail-address-perl
 )
 # Writing the older office documents of tests/data/olderkinds again (make.sh there); the tests read the shipped ones.
 if [[ "${1:-}" == "--test-documents" ]]; then
-    packages+=(pandoc python3-openpyxl libreoffice-writer-nogui libreoffice-calc-nogui)
+    packages+=(pandoc python3-openpyxl libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui)
 fi
 # Making the Debian packages and checking them: their contents, the build's hardening flags (devscripts holds
 # hardening-check), and that installing them leaves the default openers of file types as they were.
@@ -30,7 +36,7 @@ if [[ "${1:-}" == "--package" ]]; then
 fi
 if [[ "${1:-}" == "--bench" ]]; then
     packages+=(qpdf pdfgrep time tesseract-ocr python3 pandoc python3-openpyxl docx2txt odt2txt xlsx2csv
-        python3-phonenumbers catdoc libreoffice-writer-nogui libreoffice-calc-nogui)
+        python3-phonenumbers catdoc libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui)
 fi
 
 missing=()

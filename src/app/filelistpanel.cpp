@@ -28,10 +28,11 @@ namespace {
 // The extensions of the kinds the reader workers read; they tell kinds by content, so this only helps the user
 // pick files.
 const QString DocumentsFilter =
-    u"Documents (*.pdf *.docx *.docm *.dotx *.doc *.dot *.xlsx *.xlsm *.xls *.pptx *.odt *.ods *.odp *.fodt *.fods "
+    u"Documents (*.pdf *.docx *.docm *.dotx *.doc *.dot *.xlsx *.xlsm *.xls *.pptx *.ppt *.pps *.odt *.ods *.odp "
+    u"*.fodt *.fods "
     "*.fodp *.rtf *.epub *.html *.htm *.xhtml *.txt *.csv *.tsv *.vcf *.ics *.md *.log *.json *.xml *.png *.jpg *.jpeg "
     "*.tif "
-    "*.tiff *.bmp *.gif *.webp *.eml *.mbox *.zip *.tar *.tgz *.gz *.bz2 *.xz *.7z);;All Files (*.*)"_s;
+    "*.tiff *.bmp *.gif *.webp *.eml *.mbox *.msg *.pst *.ost *.zip *.tar *.tgz *.gz *.bz2 *.xz *.7z);;All Files (*.*)"_s;
 
 } // namespace
 

@@ -155,6 +155,12 @@ QString RunReport::kindKey(ReaderProtocol::DocumentKind kind)
             return u"xls"_s;
         case Kind::Epub:
             return u"epub"_s;
+        case Kind::PowerPoint97Presentation:
+            return u"ppt"_s;
+        case Kind::OutlookMessage:
+            return u"msg"_s;
+        case Kind::OutlookStore:
+            return u"pst"_s;
         case Kind::Other:
             return u"other"_s;
     }

@@ -24,12 +24,6 @@ constexpr int LowPriorityNice = 10;
 // those documents.
 constexpr int ContainerGraceSeconds = 5;
 
-bool isContainer(ReaderProtocol::DocumentKind kind)
-{
-    using ReaderProtocol::DocumentKind;
-    return kind == DocumentKind::Mail || kind == DocumentKind::Zip || kind == DocumentKind::Archive;
-}
-
 } // namespace
 
 ReaderWorker::ReaderWorker(const QString& program, QObject* parent, bool lowPriority)
@@ -188,7 +182,7 @@ bool ReaderWorker::takeFrame(const ReaderProtocol::Frame& frame)
             m_answer.documentKind = state->kind;
             // A container's documents inside are judged and named together once all of them are in: its text
             // comes whole.
-            if (isContainer(state->kind)) {
+            if (ReaderProtocol::isContainerKind(state->kind)) {
                 m_keepText = true;
                 startPageTimer(m_limitInForce);
             }
@@ -298,7 +292,7 @@ void ReaderWorker::processEnded(int exitCode, QProcess::ExitStatus status)
 void ReaderWorker::startPageTimer(int seconds)
 {
     m_limitInForce = seconds;
-    const int grace = m_stateSeen && isContainer(m_answer.documentKind) ? ContainerGraceSeconds : 0;
+    const int grace = m_stateSeen && ReaderProtocol::isContainerKind(m_answer.documentKind) ? ContainerGraceSeconds : 0;
     m_pageTimer->start(std::chrono::seconds(seconds + grace));
 }
 

@@ -76,6 +76,7 @@ QString damagedKindWords(ReaderProtocol::DocumentKind kind)
         case DocumentKind::Epub:
             return u"an EPUB book"_s;
         case DocumentKind::Presentation:
+        case DocumentKind::PowerPoint97Presentation:
             return u"a PowerPoint presentation"_s;
         case DocumentKind::OpenDocumentText:
         case DocumentKind::OpenDocumentSpreadsheet:
@@ -88,6 +89,10 @@ QString damagedKindWords(ReaderProtocol::DocumentKind kind)
             return u"an archive"_s;
         case DocumentKind::Mail:
             return u"an e-mail"_s;
+        case DocumentKind::OutlookMessage:
+            return u"an Outlook message"_s;
+        case DocumentKind::OutlookStore:
+            return u"an Outlook mail store"_s;
         case DocumentKind::Pdf:
         case DocumentKind::EncryptedOffice:
         case DocumentKind::Unknown:

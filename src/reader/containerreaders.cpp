@@ -2,6 +2,7 @@
 #include "archivereader.h"
 #include "documentkind.h"
 #include "mailreader.h"
+#include "outlookstorereader.h"
 #include "readers.h"
 #include "separatereader.h"
 #include "unpackbudget.h"
@@ -65,7 +66,7 @@ public:
         const DocumentKind kind = detectKind(source);
         if (!m_sink.beginPart(name, kind))
             return false;
-        const bool container = kind == DocumentKind::Mail || kind == DocumentKind::Zip || kind == DocumentKind::Archive;
+        const bool container = isContainerKind(kind);
         // Only a container may hold the part asked for; another document's pages would all be passed over. Past
         // the last page asked for, nothing more is read.
         if (!container && !m_sink.partWanted())
@@ -108,6 +109,9 @@ public:
                     partName(path), {DocumentState::NestedTooDeep, MimePartsNestedTooDeep, 0, DocumentKind::Mail});
             case MemberState::OutOfMemory:
                 return m_sink.partUnreadable(partName(path), {DocumentState::OutOfMemory, 0, 0, DocumentKind::Unknown});
+            case MemberState::NestedTooDeep:
+                return m_sink.partUnreadable(partName(path),
+                                             {DocumentState::NestedTooDeep, 0, 0, DocumentKind::Unknown});
             case MemberState::Damaged:
                 break;
         }
@@ -209,6 +213,18 @@ ReadOutcome readMail(Source& source, const Request& request, PageSink& sink)
         mailbox ? MailReader::readMailbox(input, members) : MailReader::readMessage(input, members);
     return containerOutcome(outcome == MailReader::Outcome::Damaged ? DocumentState::Damaged : DocumentState::Readable,
                             DocumentKind::Mail, members, sink);
+}
+
+ReadOutcome readOutlookStore(Source& source, const Request& request, PageSink& sink)
+{
+    MemberDispatch members(source, request, sink);
+    const ContainerInput input = inputOf(source);
+    if (!sink.open(0))
+        return {};
+    const OutlookStoreReader::Outcome outcome = OutlookStoreReader::read(input, members);
+    return containerOutcome(outcome == OutlookStoreReader::Outcome::Damaged ? DocumentState::Damaged
+                                                                            : DocumentState::Readable,
+                            DocumentKind::OutlookStore, members, sink);
 }
 
 ReadOutcome readArchive(Source& source, const Request& request, PageSink& sink, ArchiveMembers range)

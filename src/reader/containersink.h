@@ -25,6 +25,7 @@ enum class MemberState : std::uint8_t {
     TooLarge, // its bytes would pass the most a message's attachment may decode to (MostAttachmentBytes)
     PartsNestedTooDeep, // a message whose parts nest deeper than GMime follows: those parts were left out
     OutOfMemory, // its bytes did not fit the reader's memory as they were unpacked
+    NestedTooDeep, // a message attached inside attached messages past the depth containers may nest
 };
 
 // While one lives on this thread, an allocation that fails under the worker's memory cap throws std::bad_alloc

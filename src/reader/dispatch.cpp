@@ -44,6 +44,12 @@ ReadOutcome readByKind(DocumentKind kind, Source& source, const Request& request
             return readExcel97Workbook(source, request, sink);
         case DocumentKind::Epub:
             return readEpub(source, request, sink);
+        case DocumentKind::OutlookMessage:
+            return readOutlookMessage(source, request, sink);
+        case DocumentKind::OutlookStore:
+            return readOutlookStore(source, request, sink);
+        case DocumentKind::PowerPoint97Presentation:
+            return readPowerPoint97Presentation(source, request, sink);
         case DocumentKind::Unknown:
         case DocumentKind::Other:
             break;

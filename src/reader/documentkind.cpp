@@ -115,9 +115,9 @@ std::string streamName(std::string_view name)
     return stored;
 }
 
-// An OLE compound file, told by the streams its directory names: an old Word or Excel file, or a new one locked
-// with a password, whose encrypted package is such a stream. A directory that lies past the first bytes leaves the
-// name's extension to decide.
+// An OLE compound file, told by the streams its directory names: an old Word, Excel or PowerPoint file, a message
+// Outlook saved, or a new office document locked with a password, whose encrypted package is such a stream. A directory
+// that lies past the first bytes leaves the name's extension to decide.
 DocumentKind compoundFileKind(std::string_view head, const std::string& extension)
 {
     if (!startsWith(head, "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"))
@@ -126,8 +126,18 @@ DocumentKind compoundFileKind(std::string_view head, const std::string& extensio
     static const std::string word = streamName("WordDocument");
     static const std::string workbook = streamName("Workbook");
     static const std::string excel5Book = streamName("Book");
+    // Every property of a message is a stream named after it.
+    static const std::string messageProperty = streamName("__substg1.0_");
+    static const std::string presentation = streamName("PowerPoint Document");
     if (head.find(encrypted) != std::string_view::npos)
         return DocumentKind::EncryptedOffice;
+    // A directory lists the entries of its top first: a message with a document attached as an object, or a letter
+    // with a message embedded, is told by what comes first.
+    const std::size_t office = std::min({head.find(word), head.find(workbook), head.find(excel5Book)});
+    if (head.find(messageProperty) < office)
+        return DocumentKind::OutlookMessage;
+    if (head.find(presentation) < office)
+        return DocumentKind::PowerPoint97Presentation;
     // Word first: a workbook embedded in a letter is a stream of the letter's.
     if (head.find(word) != std::string_view::npos)
         return DocumentKind::Word97Document;
@@ -137,6 +147,10 @@ DocumentKind compoundFileKind(std::string_view head, const std::string& extensio
         return DocumentKind::Word97Document;
     if (isOneOf(extension, {"xls", "xlt"}))
         return DocumentKind::Excel97Workbook;
+    if (extension == "msg")
+        return DocumentKind::OutlookMessage;
+    if (isOneOf(extension, {"ppt", "pps", "pot"}))
+        return DocumentKind::PowerPoint97Presentation;
     return DocumentKind::Other;
 }
 
@@ -211,6 +225,9 @@ DocumentKind detectKindOfHead(std::string_view head, std::string_view fileName)
         return kind;
     if (const DocumentKind kind = compoundFileKind(head, extension); kind != DocumentKind::Unknown)
         return kind;
+    // Outlook's mail stores, Unicode or ANSI, and its offline stores.
+    if (startsWith(head, "!BDN"))
+        return DocumentKind::OutlookStore;
     // Rich Text is text to look at, but its markup would give numbers of its own (sizes, colours, offsets).
     if (startsWith(head, "{\\rtf"))
         return DocumentKind::RichText;

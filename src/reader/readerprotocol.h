@@ -134,6 +134,9 @@ enum class DocumentKind : std::uint8_t {
     Word97Document, // doc and dot, Word's own format before docx
     Excel97Workbook, // xls, Excel's own format before xlsx
     Epub, // a book: a zip of web pages in the order its package names
+    OutlookMessage, // msg, a message Outlook saved: a compound file of its properties
+    OutlookStore, // pst and ost, Outlook's mail stores
+    PowerPoint97Presentation, // ppt and pps, PowerPoint's own format before pptx
     Other,
 };
 
@@ -161,10 +164,20 @@ constexpr bool isDocumentKind(std::uint8_t byte)
         case DocumentKind::Word97Document:
         case DocumentKind::Excel97Workbook:
         case DocumentKind::Epub:
+        case DocumentKind::OutlookMessage:
+        case DocumentKind::OutlookStore:
+        case DocumentKind::PowerPoint97Presentation:
         case DocumentKind::Other:
             return true;
     }
     return false;
+}
+
+// Returns true for the kinds that hold documents of their own, named as parts of them ("mail.eml > a.pdf").
+constexpr bool isContainerKind(DocumentKind kind)
+{
+    return kind == DocumentKind::Mail || kind == DocumentKind::OutlookMessage || kind == DocumentKind::OutlookStore ||
+        kind == DocumentKind::Zip || kind == DocumentKind::Archive;
 }
 
 struct Request

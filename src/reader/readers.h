@@ -36,8 +36,14 @@ ReadOutcome readImage(Source& source, const ReaderProtocol::Request& request, Pa
 ReadOutcome readRichText(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
 ReadOutcome readWord97Document(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
 ReadOutcome readExcel97Workbook(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
+// Slides a page each, as for .pptx: "slide 3", then "notes of slide 3".
+ReadOutcome readPowerPoint97Presentation(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
 // A message or a mailbox: its own text, then each attachment by its kind.
 ReadOutcome readMail(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
+// A message Outlook saved: turned into the e-mail it was, then read as one.
+ReadOutcome readOutlookMessage(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
+// An Outlook mail store (.pst, .ost): each message of each folder, then its attachments, as parts.
+ReadOutcome readOutlookStore(Source& source, const ReaderProtocol::Request& request, PageSink& sink);
 // A zip, tar or 7z archive, plain or compressed, or a lone compressed file: each member in range by its kind.
 ReadOutcome readArchive(Source& source, const ReaderProtocol::Request& request, PageSink& sink,
                         ArchiveMembers range = {});

@@ -46,6 +46,18 @@ Source Source::ofBytes(std::string bytes, std::string displayName)
     return source;
 }
 
+Source Source::ofConversion(const Source& original, std::string bytes)
+{
+    Source source;
+    source.m_displayName = original.m_displayName;
+    source.m_depth = original.m_depth;
+    source.m_budget = original.m_budget;
+    source.m_insideArchive = original.m_insideArchive;
+    source.m_size = bytes.size();
+    source.m_memory = std::move(bytes);
+    return source;
+}
+
 Source::Source(Source&& other) noexcept
     : m_displayName(std::move(other.m_displayName))
     , m_depth(other.m_depth)

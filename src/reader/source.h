@@ -23,6 +23,10 @@ public:
                            UnpackBudget* unpackedFrom = nullptr);
     // Bytes in memory that are a whole document of their own (tests, and documents handed over in one piece).
     static Source ofBytes(std::string bytes, std::string displayName);
+    // The same document turned into another form by a program (an Outlook message made an e-mail): its name, its
+    // depth and the budget it draws on stay the original's, so that what it holds is named and bounded as the
+    // original's would be.
+    static Source ofConversion(const Source& original, std::string bytes);
 
     Source(Source&& other) noexcept;
     Source& operator=(Source&& other) noexcept;

@@ -51,10 +51,15 @@ bool changed(QByteArray& bytes, Change change)
 {
     constexpr qsizetype Sector = 512;
     const auto setSectorAfter = [&](quint32 sector) {
-        const qsizetype fat = (qsizetype(number32(bytes, 0x4c)) + 1) * Sector; // the first sector of the table
-        if (sector >= Sector / 4 || fat + Sector > bytes.size())
+        // The header lists the table's first 109 sectors, each holding the entries of 128 sectors.
+        const quint32 tableSector = sector / (Sector / 4);
+        if (tableSector >= 109)
             return false;
-        qToLittleEndian<quint32>(sector, bytes.data() + fat + 4 * sector);
+        const qsizetype fat = (qsizetype(number32(bytes, 0x4c + 4 * tableSector)) + 1) * Sector;
+        const qsizetype entry = fat + 4 * (sector % (Sector / 4));
+        if (entry + 4 > bytes.size())
+            return false;
+        qToLittleEndian<quint32>(sector, bytes.data() + entry);
         return true;
     };
     const quint32 directory = number32(bytes, 0x30);
@@ -88,6 +93,16 @@ QString makeDocuments(const QString& folder, const QStringList& kinds)
     QProcess writer;
     writer.start(u"/usr/bin/python3"_s, QStringList{QStringLiteral(DLG_MAKEDOCUMENTS), folder} + kinds);
     if (!writer.waitForFinished(120000) || writer.exitStatus() != QProcess::NormalExit || writer.exitCode() != 0)
+        return QString::fromUtf8(writer.readAllStandardError()) + writer.errorString();
+    return {};
+}
+
+// Writes the Outlook messages of makemsg.pl into folder; returns what went wrong, "" when nothing did.
+QString makeOutlookMessages(const QString& folder)
+{
+    QProcess writer;
+    writer.start(u"/usr/bin/perl"_s, {QStringLiteral(DLG_MAKEMSG), folder});
+    if (!writer.waitForFinished(60000) || writer.exitStatus() != QProcess::NormalExit || writer.exitCode() != 0)
         return QString::fromUtf8(writer.readAllStandardError()) + writer.errorString();
     return {};
 }
@@ -337,6 +352,14 @@ private Q_SLOTS:
                            u"4155550199 1  5 A long paragraph that runs on past the width of a terminal line before it "
                            u"names the number of the night desk, which is 415 555 0199."_s,
                            u"74951234567 1  6 Офис в Москве: +7 495 123-45-67, Herr Müller."_s};
+        // LibreOffice writes all text in the slides' drawings, a table as a shape for each cell.
+        QTest::newRow("PowerPoint 97-2003: slides, their notes, a table, Cyrillic")
+            << u"deck.ppt"_s
+            << QStringList{u"2125550147 1 slide 1 2 Call sales on 212-555-0147 today."_s,
+                           u"4155550123 1 notes of slide 1 3 Remember 415 555 0123 for the night desk."_s,
+                           u"3035550111 2 slide 2 2 Support line: 303.555.0111"_s,
+                           u"6175550123 2 slide 2 6 617-555-0123"_s,
+                           u"74951234567 3 slide 3 2 Офис: +7 495 123-45-67"_s};
         QTest::newRow("Excel 97-2003: sheets by position and name, number cells as digits")
             << u"book.xls"_s
             << QStringList{u"2125550147 1 sheet Invoices 2 Acme\t2125550147"_s,
@@ -370,6 +393,8 @@ private Q_SLOTS:
             << u"letter.doc"_s << int(Change::DirectoryLoop) << u"  - damaged or not a Word document."_s;
         QTest::newRow("Excel 97-2003 whose small streams' sectors loop")
             << u"book.xls"_s << int(Change::SmallStreamsLoop) << u"  - damaged or not an Excel workbook."_s;
+        QTest::newRow("PowerPoint 97-2003 whose directory's sectors loop")
+            << u"deck.ppt"_s << int(Change::DirectoryLoop) << u"  - damaged or not a PowerPoint presentation."_s;
     }
     void olderKindsLockedOrBrokenCostOneReport()
     {
@@ -390,6 +415,112 @@ private Q_SLOTS:
         QVERIFY(r.found.isEmpty());
         QCOMPARE(r.summary.message, u"Done.\r\nThe following files could not be read:\r\n"_s + path + reason);
         QVERIFY2(clock.elapsed() < 20000, "a broken document must cost one report, quickly");
+    }
+
+    // A message Outlook saved is read as the e-mail it was: its own text, then each attachment by its kind, named
+    // below the message as an e-mail's are.
+    void outlookMessagesAreReadAsTheirMail()
+    {
+        KindsRun r;
+        const QString problem = makeOutlookMessages(r.inputs.path());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QString path = r.input(u"message.msg"_s);
+        QVERIFY(r.runOver({path}));
+        QStringList found;
+        for (const FoundNumber& number : std::as_const(r.found))
+            found << number.source.file.mid(path.size()) + u" "_s + sourceOf(number);
+        QCOMPARE(found,
+                 (QStringList{u" 2125550147 1  6 please call the desk on (212) 555-0147 today."_s,
+                              u" > numbers.txt 4155550123 1  1 Night desk 415-555-0123"_s,
+                              u" > Forwarded.msg 3035550111 1  5 The support line is 303 555 0111."_s}));
+        QCOMPARE(r.summary.message, u"Done."_s);
+
+        // A compound file that holds no message costs one report.
+        KindsRun broken;
+        const QString damaged = broken.input(u"broken.msg"_s);
+        QVERIFY(writeFile(damaged, QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1") + QByteArray(1000, '\x01')));
+        QVERIFY(broken.runOver({damaged}));
+        QCOMPARE(broken.summary.message,
+                 u"Done.\r\nThe following files could not be read:\r\n"_s + damaged +
+                     u"  - damaged or not an Outlook message."_s);
+    }
+
+    // Messages inside each other 40 deep, as messages or as .msg files attached: read down to the depth containers
+    // may nest, then refused with one report.
+    void outlookMessagesInsideEachOtherAreBounded_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("attached as messages") << u"nested.msg"_s;
+        QTest::newRow("attached as .msg files") << u"attached.msg"_s;
+    }
+    void outlookMessagesInsideEachOtherAreBounded()
+    {
+        QFETCH(QString, name);
+        KindsRun r;
+        const QString problem = makeOutlookMessages(r.inputs.path());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QString path = r.input(name);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(r.runOver({path}));
+        QStringList found;
+        for (const FoundNumber& number : std::as_const(r.found))
+            found << number.source.file.mid(path.size()) + u" "_s + number.number;
+        QStringList expected{u" 6175550100"_s};
+        QString inner;
+        for (int level = 1; level <= 5; ++level) {
+            inner += u" > Level %1.msg"_s.arg(level);
+            expected << inner + u" 212555000%1"_s.arg(level);
+        }
+        QCOMPARE(found, expected);
+        QCOMPARE(r.summary.message,
+                 u"Done.\r\nThe following files could not be read:\r\n"_s + path + inner +
+                     u" > Level 6.msg  - not read: nested more than 5 deep."_s);
+        QVERIFY2(clock.elapsed() < 20000, "a deep message must cost one report, quickly");
+    }
+
+    // No Debian program writes a mail store; one that libpff cannot open, cut short or not one past its mark, costs
+    // one report.
+    void aDamagedOutlookStoreCostsOneReport_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("its mark alone") << QByteArray("!BDN");
+        QTest::newRow("a Unicode store's header, then nothing")
+            << QByteArray("!BDN\x12\x34\x56\x78SM\x17\0\x13\0\x01\x01", 16) + QByteArray(500, '\0');
+        QTest::newRow("its mark, then noise") << QByteArray("!BDN") + QByteArray(70000, '\x5a');
+    }
+    void aDamagedOutlookStoreCostsOneReport()
+    {
+        QFETCH(QByteArray, bytes);
+        KindsRun r;
+        const QString path = r.input(u"box.pst"_s);
+        QVERIFY(writeFile(path, bytes));
+        QVERIFY(r.runOver({path}));
+        QVERIFY(r.found.isEmpty());
+        QCOMPARE(r.summary.message,
+                 u"Done.\r\nThe following files could not be read:\r\n"_s + path +
+                     u"  - damaged or not an Outlook mail store."_s);
+    }
+
+    // A presentation whose records are containers 100,000 deep, each holding the next: refused, not walked down.
+    void aPresentationOfRecordsNestedDeepCostsOneReport()
+    {
+        KindsRun r;
+        const QString path = r.input(u"deep.ppt"_s);
+        // The compound file by OLE::Storage_Lite's writer, the one the .msg tests use.
+        QProcess writer;
+        writer.start(u"/usr/bin/perl"_s,
+                     {u"-MOLE::Storage_Lite"_s, u"-MEncode"_s, u"-e"_s, uR"(my $n = 100000; my $s = '';
+                          $s = pack('vvV', 0x000F, 0x03E8, length $s) . $s for 1 .. $n;
+                          OLE::Storage_Lite::PPS::Root->new(undef, undef, [OLE::Storage_Lite::PPS::File->new(
+                              Encode::encode('UTF-16LE', 'PowerPoint Document'), $s)])->save($ARGV[0]) or die;)"_s,
+                      path});
+        QVERIFY(writer.waitForFinished(60000) && writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0);
+        QVERIFY(r.runOver({path}));
+        QVERIFY(r.found.isEmpty());
+        QCOMPARE(r.summary.message,
+                 u"Done.\r\nThe following files could not be read:\r\n"_s + path +
+                     u"  - damaged or not a PowerPoint presentation."_s);
     }
 
     void scansAreRecognisedPageByPage()

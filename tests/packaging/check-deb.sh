@@ -44,6 +44,8 @@ grep -qE 'libqt6(widgets|gui)' <<<"$cli_depends" && fail "the command line depen
 grep -q 'poppler-utils' <<<"$cli_depends" && fail "pdftotext is a dependency, though only --converter pdftotext uses it"
 grep -qw 'antiword' <<<"$cli_depends" || fail "antiword, which reads Word 97-2003 documents, is not a dependency"
 grep -qw 'unrtf' <<<"$cli_depends" || fail "unrtf, which reads Rich Text documents, is not a dependency"
+grep -qw 'libemail-outlook-message-perl' <<<"$cli_depends" ||
+    fail "msgconvert, which reads Outlook messages, is not a dependency"
 grep -qw 'poppler-utils' <<<"$(field "$cli_deb" Suggests)" || fail "pdftotext is not suggested"
 for data in tesseract-ocr-eng tesseract-ocr-osd; do
     grep -qw "$data" <<<"$(field "$cli_deb" Recommends)" || fail "$data is not recommended"

@@ -63,6 +63,8 @@ bool MemberLog::unreadable(const std::vector<std::string>& path, MemberState sta
                 return u"parts nested too deep"_s;
             case MemberState::OutOfMemory:
                 return u"out of memory"_s;
+            case MemberState::NestedTooDeep:
+                return u"nested too deep"_s;
         }
         return QString();
     };

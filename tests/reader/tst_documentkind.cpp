@@ -81,6 +81,23 @@ private Q_SLOTS:
         std::string workbook = compound;
         workbook.replace(200, 16, bytes("W\0o\0r\0k\0b\0o\0o\0k\0", 16));
         QTest::newRow("Excel 97-2003 by its stream") << workbook << "data" << DocumentKind::Excel97Workbook;
+        std::string message = compound;
+        message.replace(200, 24, bytes("_\0_\0s\0u\0b\0s\0t\0g\0001\0.\0000\0_\0", 24));
+        QTest::newRow("Outlook message by its property streams") << message << "mail" << DocumentKind::OutlookMessage;
+        // A document Outlook attached as an object keeps its own streams, below the message's.
+        message.replace(400, 24, bytes("W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0", 24));
+        QTest::newRow("Outlook message with a Word document inside")
+            << message << "a.msg" << DocumentKind::OutlookMessage;
+        QTest::newRow("Outlook message whose directory lies further in, by its name")
+            << compound << "a.msg" << DocumentKind::OutlookMessage;
+        std::string presentation = compound;
+        presentation.replace(200, 38, bytes("P\0o\0w\0e\0r\0P\0o\0i\0n\0t\0 \0D\0o\0c\0u\0m\0e\0n\0t\0", 38));
+        QTest::newRow("PowerPoint 97-2003 by its stream")
+            << presentation << "slides" << DocumentKind::PowerPoint97Presentation;
+        QTest::newRow("PowerPoint 97-2003 whose directory lies further in, by its name")
+            << compound << "a.pps" << DocumentKind::PowerPoint97Presentation;
+        QTest::newRow("Outlook mail store")
+            << bytes("!BDN\x12\x34\x56\x78SM", 10) << "box" << DocumentKind::OutlookStore;
         QTest::newRow("Rich Text, whose markup is no text")
             << std::string("{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Times;}}") << "letter.txt" << DocumentKind::RichText;
         compound.replace(200, 32, bytes("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32));

@@ -177,6 +177,9 @@ private Q_SLOTS:
         QTest::newRow("Word97Document") << int(DocumentKind::Word97Document);
         QTest::newRow("Excel97Workbook") << int(DocumentKind::Excel97Workbook);
         QTest::newRow("Epub") << int(DocumentKind::Epub);
+        QTest::newRow("OutlookMessage") << int(DocumentKind::OutlookMessage);
+        QTest::newRow("OutlookStore") << int(DocumentKind::OutlookStore);
+        QTest::newRow("PowerPoint97Presentation") << int(DocumentKind::PowerPoint97Presentation);
         QTest::newRow("Other") << int(DocumentKind::Other);
     }
     void everyKindCrossesTheProtocol()
