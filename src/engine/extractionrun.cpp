@@ -8,9 +8,11 @@
 
 #include <QFutureWatcher>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <deque>
 #include <tuple>
 #include <vector>
 
@@ -18,8 +20,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A text up to this size (a few dozen pages) is scanned on the thread that received it: in well under a millisecond.
+// A text up to this size (a few dozen pages) is scanned for tokens on the thread that received it: in well under a
+// millisecond.
 constexpr qsizetype InlineScanBytes = 256 * 1024;
+// Pages scanned on the pool in one task when several of a document's page scans may run at once: a few pages of
+// phone matching, long enough to outweigh the hand-over, short enough to keep every thread busy.
+constexpr qsizetype PageScanCost = 2 * 1024 * 1024;
 // The numbers of the file reported next go on in batches of this many as its pages are scanned, before all of them
 // are read: a long document's numbers are out by the time its last page is, and the run holds fewer of them.
 constexpr qsizetype EarlyReportNumbers = 4096;
@@ -44,6 +50,13 @@ ReadResult resultOfKept(const TextCache::Text& kept)
     result.textOfItsOwn = kept.textOfItsOwn;
     result.kind = kept.kind;
     return result;
+}
+
+// Returns whether a text is scanned on the run's thread, where handing it to a pool thread and back would cost more.
+// Phone matching never is: a page of it costs milliseconds.
+bool scansOnRunThread(const ScanTarget& target, qsizetype bytes)
+{
+    return !target.phones && bytes <= InlineScanBytes;
 }
 
 ErrorReporter& standardErrorReporter()
@@ -96,7 +109,8 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
             int pagesBefore = 0;
         };
         QList<PageScan> waitingPages;
-        bool pagesScanning = false;
+        // Scans of pages on the pool, oldest first: their numbers are taken in this order, whichever ends first.
+        std::deque<QFutureWatcher<QList<FoundNumber>>*> pageScans;
         bool readDone = false; // the worker has sent its last page; the entry is ready once its pages are scanned
         ReaderProtocol::DocumentKind kind = ReaderProtocol::DocumentKind::Unknown; // what the reader found it to be
         int keptPages = 0; // of a text a cache gave
@@ -119,7 +133,8 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
     void keep(Entry& entry, const QString& path, const TextCache::Text& text);
     void onPage(int index, const QByteArray& text, const PageParts& parts);
     void scanWaitingPages(int index);
-    void onPagesScanned(int index, QList<FoundNumber> found);
+    // Takes the numbers of the oldest page scans that have ended.
+    void onPagesScanned(int index);
     // The end of a document whose pages came one by one, once the last is scanned.
     void finishPages(int index);
     void onRead(int index, const ReadResult& result);
@@ -291,13 +306,12 @@ void ExtractionRun::Impl::onPage(int index, const QByteArray& text, const PagePa
     const int pagesBefore = entry.pagesScanned;
     PageParts placed = placedAfter(parts, pagesBefore);
     entry.pagesScanned += static_cast<int>(text.count('\f'));
-    if (!entry.pagesScanning && text.size() <= InlineScanBytes) {
+    if (entry.pageScans.empty() && scansOnRunThread(entry.target, text.size())) {
         entry.found.append(numbersInPages(files.at(index), text, pagesBefore, placed, entry.target, *cancelled));
         reportFrontEarly(index);
     } else {
         entry.waitingPages.append(Entry::PageScan{text, placed, pagesBefore});
-        if (!entry.pagesScanning)
-            scanWaitingPages(index);
+        scanWaitingPages(index);
     }
 
     if (!entry.holdsText) {
@@ -328,34 +342,47 @@ void ExtractionRun::Impl::onPage(int index, const QByteArray& text, const PagePa
 void ExtractionRun::Impl::scanWaitingPages(int index)
 {
     Entry& entry = entries[static_cast<size_t>(index)];
-    entry.pagesScanning = true;
-    ++scanning;
-    auto* watcher = new QFutureWatcher<QList<FoundNumber>>(q);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, q, [self = shared_from_this(), watcher, index] {
-        watcher->deleteLater();
-        self->onPagesScanned(index, watcher->future().takeResult());
-    });
-    // Every page that came meanwhile goes at once, in order.
-    watcher->setFuture(QtConcurrent::run([file = files.at(index), pages = std::exchange(entry.waitingPages, {}),
-                                          target = entry.target, cancelled = cancelled] {
-        QList<FoundNumber> found;
-        for (const Entry::PageScan& page : pages)
-            found.append(numbersInPages(file, page.text, page.pagesBefore, page.parts, target, *cancelled));
-        return found;
-    }));
+    // The token scanner keeps up with a reader on one thread; phone matching needs every thread on a long document.
+    const bool costly = entry.target.costPerByte() > 1;
+    const size_t most = costly ? size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount())) : 1;
+    while (!entry.waitingPages.isEmpty() && entry.pageScans.size() < most) {
+        // One at a time, every page that came meanwhile goes at once; several at a time, each task takes its share.
+        qsizetype take = costly ? 0 : entry.waitingPages.size();
+        for (qsizetype cost = 0; take < entry.waitingPages.size() && cost < PageScanCost; ++take)
+            cost += entry.waitingPages.at(take).text.size() * entry.target.costPerByte();
+        QList<Entry::PageScan> pages = entry.waitingPages.first(take);
+        entry.waitingPages.remove(0, take);
+
+        ++scanning;
+        auto* watcher = new QFutureWatcher<QList<FoundNumber>>(q);
+        QObject::connect(watcher, &QFutureWatcherBase::finished, q,
+                         [self = shared_from_this(), index] { self->onPagesScanned(index); });
+        watcher->setFuture(QtConcurrent::run(
+            [file = files.at(index), pages = std::move(pages), target = entry.target, cancelled = cancelled] {
+                QList<FoundNumber> found;
+                for (const Entry::PageScan& page : pages)
+                    found.append(numbersInPages(file, page.text, page.pagesBefore, page.parts, target, *cancelled));
+                return found;
+            }));
+        entry.pageScans.push_back(watcher);
+    }
 }
 
-void ExtractionRun::Impl::onPagesScanned(int index, QList<FoundNumber> found)
+void ExtractionRun::Impl::onPagesScanned(int index)
 {
-    --scanning;
     Entry& entry = entries[static_cast<size_t>(index)];
-    entry.pagesScanning = false;
+    while (!entry.pageScans.empty() && entry.pageScans.front()->isFinished()) {
+        QFutureWatcher<QList<FoundNumber>>* watcher = entry.pageScans.front();
+        entry.pageScans.pop_front();
+        --scanning;
+        if (!stopping)
+            entry.found.append(watcher->future().takeResult());
+        watcher->deleteLater();
+    }
     if (!stopping) {
-        entry.found.append(std::move(found));
         reportFrontEarly(index);
-        if (!entry.waitingPages.isEmpty())
-            scanWaitingPages(index);
-        else if (entry.readDone && entry.state == State::Scanning)
+        scanWaitingPages(index);
+        if (entry.pageScans.empty() && entry.readDone && entry.state == State::Scanning)
             finishPages(index);
     }
     reportReadyFiles();
@@ -390,7 +417,7 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
         entry.state = State::Ready;
     } else if (result.status == ReadResult::Status::Text && result.streamed) {
         entry.readDone = true;
-        if (entry.pagesScanning)
+        if (!entry.pageScans.empty())
             entry.state = State::Scanning;
         else
             finishPages(index);
@@ -401,7 +428,7 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
             keep(entry, files.at(index),
                  {result.text, result.parts, result.containerParts, result.textOfItsOwn, result.kind});
         const ScanTarget target = targetOf(q->m_lengths, q->m_phoneMatcher);
-        if (!result.file && result.text.size() <= InlineScanBytes) {
+        if (!result.file && scansOnRunThread(target, result.text.size())) {
             // Handing a short text to a pool thread and back costs more than scanning it here. Its numbers are
             // reported before the next file is started, whose password question may hold everything up.
             takeScan(index, scanExtractedText(files.at(index), result, target, false, *cancelled));

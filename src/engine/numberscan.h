@@ -69,6 +69,10 @@ struct ScanTarget
 {
     LengthTable lengths{}; // lengths[n]: keep tokens of n digits
     std::shared_ptr<const PhoneMatcher> phones{}; // when set, the lengths are not asked
+
+    // About how many times the token scanner's work a line costs: the matcher's regular expressions make it dozens of
+    // times more. Texts are cut into pieces for the pool threads by their cost, not their size.
+    int costPerByte() const { return phones ? 64 : 1; }
 };
 
 // Returns the numbers the walker's lines hold that target keeps, each with its source (file, page, the named part

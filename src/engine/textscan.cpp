@@ -15,8 +15,8 @@
 
 namespace {
 
-// A text longer than this is scanned in pieces, on every pool thread at once.
-constexpr qsizetype PieceScanBytes = 1024 * 1024;
+// A text that costs more than this is scanned in pieces, on every pool thread at once.
+constexpr qsizetype PieceScanCost = 1024 * 1024;
 
 // Gives each number of a container's text the name and page of the document inside that holds it.
 void placeInParts(QList<FoundNumber>& found, const QList<PartStart>& starts)
@@ -93,7 +93,7 @@ QFuture<ScanOutcome> scanInPieces(const QString& file, const ReadResult& text, c
 {
     const QByteArray& whole = text.text;
     // A few pieces a thread, so that the threads end close together.
-    const qsizetype count = std::clamp<qsizetype>(whole.size() / PieceScanBytes, 1,
+    const qsizetype count = std::clamp<qsizetype>(whole.size() * target.costPerByte() / PieceScanCost, 1,
                                                   4 * std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
     QList<TextPiece> pieces{TextPiece{.judgement = true}};
     int pages = 0;
@@ -171,7 +171,7 @@ ScanOutcome scanExtractedText(const QString& file, const ReadResult& text, const
 QFuture<ScanOutcome> scanExtractedTextOnPool(const QString& file, const ReadResult& text, const ScanTarget& target,
                                              bool keepText, std::shared_ptr<const std::atomic<bool>> cancelled)
 {
-    if (!text.file && text.text.size() > PieceScanBytes)
+    if (!text.file && text.text.size() * target.costPerByte() > PieceScanCost)
         return scanInPieces(file, text, target, std::move(cancelled));
     // Handed over as arguments, which the pool lets go of as soon as the scan returns, before the future reports:
     // pdftotext's file is then removed as the run lets go of it. A lambda's copy would live on with its task.

@@ -9,10 +9,12 @@
 #include <phonenumbers/phonenumbermatcher.h>
 #include <phonenumbers/phonenumberutil.h>
 
+#include <QCache>
 #include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@ constexpr int FewestDigits = 4;
 constexpr int MostTries = 4096;
 // An international prefix is read as such only before a country code: "00" and "011", without a further zero.
 constexpr int InternationalPrefixes = 2;
+// The lines a thread keeps with their numbers: a few pages' worth, enough for what repeats on every page.
+constexpr int LinesKept = 512;
 
 struct Span
 {
@@ -263,6 +267,8 @@ bool isNumberCell(QStringView cell)
 
 struct PhoneMatcher::Private
 {
+    // Tells matchers apart for the lines each thread keeps (an address may be used again by a later matcher).
+    quint64 serial = 0;
     QString region;
     std::string matcherRegion;
     const ContextLabels* labels = nullptr;
@@ -418,7 +424,9 @@ struct PhoneMatcher::Private
 
 PhoneMatcher::PhoneMatcher(const QString& region)
 {
+    static std::atomic<quint64> matchersMade{0};
     auto made = std::make_unique<Private>();
+    made->serial = ++matchersMade;
     made->region = region;
     // "ZZ", libphonenumber's unknown region, finds only numbers written with their country code.
     made->matcherRegion = isSupportedPhoneRegion(region) ? region.toStdString() : std::string("ZZ");
@@ -439,7 +447,26 @@ QList<PhoneMatch> PhoneMatcher::matchesIn(QStringView line, const QStringList& h
 {
     if (!mayHoldNumber(line))
         return {};
-    return d->matchesIn(line, headings);
+    // Letterheads, footers and the rows of a table say the same line again and again, and the matcher's regular
+    // expressions cost tens of microseconds a line: each thread keeps what the lines it read last hold.
+    struct RecentLines
+    {
+        quint64 matcher = 0;
+        QCache<QString, QList<PhoneMatch>> matches{LinesKept};
+    };
+    thread_local RecentLines recent;
+    if (recent.matcher != d->serial) {
+        recent.matches.clear();
+        recent.matcher = d->serial;
+    }
+    QString key = line.toString();
+    for (const QString& heading : headings)
+        key += u'\x1f' + heading;
+    if (const QList<PhoneMatch>* kept = recent.matches.object(key))
+        return *kept;
+    const QList<PhoneMatch> found = d->matchesIn(line, headings);
+    recent.matches.insert(std::move(key), new QList<PhoneMatch>(found));
+    return found;
 }
 
 bool PhoneMatcher::mayHoldNumber(QStringView line)

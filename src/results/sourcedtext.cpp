@@ -398,29 +398,33 @@ QList<PhoneFacts> factsOf(const QList<FoundNumber>& found, PhoneFactsLookup& fac
     return facts.facts(numbers);
 }
 
-QString sourcesClipboardText(const ResultRows& rows, PhoneFactsLookup& facts)
+namespace {
+
+// The sources table with a heading row, each field made safe for the format by encode, separated by separator.
+QString sourcesTable(const ResultRows& rows, PhoneFactsLookup& facts, QChar separator,
+                     QString (*encode)(const QString&))
 {
     const bool withWritten = rows.holdsWrittenForms();
-    return sourceHeadings(withWritten).join(u'\t') + u"\r\n"_s +
+    return sourceHeadings(withWritten).join(separator) + u"\r\n"_s +
         linesWithFacts(rows, facts,
-                       [withWritten](const QString& number, const RowSource& source, const PhoneFacts& found) {
+                       [withWritten, separator, encode](const QString& number, const RowSource& source,
+                                                        const PhoneFacts& found) {
                            QStringList fields = rowFields(number, source, found, withWritten);
                            for (QString& field : fields)
-                               field = oneLineField(field);
-                           return fields.join(u'\t') + u"\r\n"_s;
+                               field = encode(field);
+                           return fields.join(separator) + u"\r\n"_s;
                        });
+}
+
+} // namespace
+
+QString sourcesClipboardText(const ResultRows& rows, PhoneFactsLookup& facts)
+{
+    return sourcesTable(rows, facts, u'\t', oneLineField);
 }
 
 QByteArray sourcesCommaDelimitedText(const ResultRows& rows, PhoneFactsLookup& facts)
 {
-    const bool withWritten = rows.holdsWrittenForms();
-    const QString text = sourceHeadings(withWritten).join(u',') + u"\r\n"_s +
-        linesWithFacts(rows, facts,
-                       [withWritten](const QString& number, const RowSource& source, const PhoneFacts& found) {
-                           QStringList fields = rowFields(number, source, found, withWritten);
-                           for (QString& field : fields)
-                               field = csvField(field);
-                           return fields.join(u',') + u"\r\n"_s;
-                       });
+    const QString text = sourcesTable(rows, facts, u',', csvField);
     return text.toUtf8();
 }

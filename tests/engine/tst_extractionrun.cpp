@@ -6,6 +6,7 @@
 #include "errorreport.h"
 #include "extractionrun.h"
 #include "numberscan.h"
+#include "phonematcher.h"
 #include "standinreader.h"
 #include "testfiles.h"
 #include "testpdfs.h"
@@ -649,6 +650,33 @@ private Q_SLOTS:
         // Its numbers went on in batches while its pages were read, not all at its end.
         QVERIFY(f.batches.size() > 1);
         QCOMPARE(f.summary.numbersFound, expected.size());
+    }
+
+    // Phone matching costs too much for one thread: a long document's pages are matched on every pool thread at
+    // once, and their numbers must still come in page order, as one scan of the whole text gives them.
+    void phoneNumbersOfPagesMatchedAtOnceComeInPageOrder()
+    {
+        RunFixture f;
+        const auto matcher = std::make_shared<const PhoneMatcher>(u"US"_s);
+        f.run.setPhoneMatcher(matcher);
+        QByteArray text;
+        for (int p = 1; p <= 40; ++p) {
+            for (int l = 1; l <= 60; ++l) {
+                text += "Page " + QByteArray::number(p) + " call (212) 555-" +
+                    QByteArray::number(1000 + p * 100 + l).rightJustified(4, '0') + " today\n";
+            }
+            text += '\f';
+        }
+        const QString txt = f.input(u"many pages.txt"_s);
+        QVERIFY(writeFile(txt, text));
+        QVERIFY(f.runOver({txt}));
+        ScanTarget phones;
+        phones.phones = matcher;
+        const std::atomic<bool> running{false};
+        const QList<FoundNumber> expected = numbersInLines(txt, PageWalker(TextToLines(text)), {}, phones, running);
+        QCOMPARE(expected.size(), 2400);
+        QCOMPARE(expected.first().number, u"+12125551101"_s);
+        QCOMPARE(f.withSources, expected);
     }
 
     // A container's text comes whole; a long one is scanned in pieces on the pool's threads, each starting where a
