@@ -29,6 +29,17 @@ constexpr qsizetype PageScanCost = 2 * 1024 * 1024;
 // The numbers of the file reported next go on in batches of this many as its pages are scanned, before all of them
 // are read: a long document's numbers are out by the time its last page is, and the run holds fewer of them.
 constexpr qsizetype EarlyReportNumbers = 4096;
+
+// Adds found to the numbers of a file not yet reported. Most often there are none, as they go on early: the list is
+// then taken as it is, where appending would copy hundreds of thousands of numbers into fresh memory on the GUI thread.
+void takeNumbers(QList<FoundNumber>& numbers, QList<FoundNumber>&& found)
+{
+    if (numbers.isEmpty())
+        numbers = std::move(found);
+    else
+        numbers.append(std::move(found));
+}
+
 // The most of one document's text kept for the cache: a longer one is read again when it is needed again.
 constexpr qsizetype MaximumKeptBytes = 64LL * 1024 * 1024;
 
@@ -37,6 +48,13 @@ constexpr qsizetype MaximumKeptBytes = 64LL * 1024 * 1024;
 ScanTarget targetOf(const PhoneLengths& lengths, const std::shared_ptr<const PhoneMatcher>& phones)
 {
     return ScanTarget{lengths.table(), phones};
+}
+
+// Returns whether a text is scanned on the run's thread, where handing it to a pool thread and back would cost more.
+// Phone matching never is: a page of it costs milliseconds.
+bool scansOnRunThread(const ScanTarget& target, qsizetype bytes)
+{
+    return !target.phones && bytes <= InlineScanBytes;
 }
 
 // The answer of a read that a cache gives.
@@ -50,13 +68,6 @@ ReadResult resultOfKept(const TextCache::Text& kept)
     result.textOfItsOwn = kept.textOfItsOwn;
     result.kind = kept.kind;
     return result;
-}
-
-// Returns whether a text is scanned on the run's thread, where handing it to a pool thread and back would cost more.
-// Phone matching never is: a page of it costs milliseconds.
-bool scansOnRunThread(const ScanTarget& target, qsizetype bytes)
-{
-    return !target.phones && bytes <= InlineScanBytes;
 }
 
 ErrorReporter& standardErrorReporter()
@@ -307,7 +318,7 @@ void ExtractionRun::Impl::onPage(int index, const QByteArray& text, const PagePa
     PageParts placed = placedAfter(parts, pagesBefore);
     entry.pagesScanned += static_cast<int>(text.count('\f'));
     if (entry.pageScans.empty() && scansOnRunThread(entry.target, text.size())) {
-        entry.found.append(numbersInPages(files.at(index), text, pagesBefore, placed, entry.target, *cancelled));
+        takeNumbers(entry.found, numbersInPages(files.at(index), text, pagesBefore, placed, entry.target, *cancelled));
         reportFrontEarly(index);
     } else {
         entry.waitingPages.append(Entry::PageScan{text, placed, pagesBefore});
@@ -376,7 +387,7 @@ void ExtractionRun::Impl::onPagesScanned(int index)
         entry.pageScans.pop_front();
         --scanning;
         if (!stopping)
-            entry.found.append(watcher->future().takeResult());
+            takeNumbers(entry.found, watcher->future().takeResult());
         watcher->deleteLater();
     }
     if (!stopping) {

@@ -10,6 +10,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -142,16 +143,18 @@ QStringList rowFields(const QString& number, const RowSource& source, const Phon
     return fields;
 }
 
-// Returns the rows' lines, each made by line(number, source, facts), in order. Slices of rows are taken on the
-// calling thread and every free thread of Qt's pool, which look their facts up and make their lines, a few slices at
-// a time, so neither the facts nor the lines of a long list are held twice.
-template <typename Line>
-QString linesWithFacts(const ResultRows& rows, PhoneFactsLookup& lookup, const Line& line)
+// Returns heading and then the rows' lines, each made by line(number, source, facts) as a QString or as UTF-8 bytes,
+// in order.
+// Slices of rows are taken on the calling thread and every free thread of Qt's pool, which look their facts up and
+// make their lines, a few slices at a time, so neither the facts nor the lines of a long list are held twice, and
+// bytes to be written are made there too rather than from the whole text at the end.
+template <typename Text, typename Line>
+Text linesWithFacts(Text heading, const ResultRows& rows, PhoneFactsLookup& lookup, const Line& line)
 {
     constexpr qsizetype SliceRows = 1 << 12;
     const qsizetype slicesAtOnce = 2 * std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    QString text;
-    std::vector<QString> slices(static_cast<size_t>(slicesAtOnce));
+    Text text = std::move(heading);
+    std::vector<Text> slices(static_cast<size_t>(slicesAtOnce));
     for (qsizetype from = 0; from < rows.size(); from += SliceRows * slicesAtOnce) {
         runOnFreePoolThreads(slicesAtOnce, [&](qsizetype slice) {
             const qsizetype first = from + slice * SliceRows;
@@ -163,11 +166,11 @@ QString linesWithFacts(const ResultRows& rows, PhoneFactsLookup& lookup, const L
                 numbers.append(NumberInLine{rows.number(row), sources.constLast().first.text});
             }
             const QList<PhoneFacts> facts = lookup.facts(numbers);
-            QString& lines = slices[static_cast<size_t>(slice)];
+            Text& lines = slices[static_cast<size_t>(slice)];
             for (qsizetype i = 0; i < numbers.size(); ++i)
                 lines += line(numbers.at(i).digits, sources.at(i), facts.at(i));
         });
-        for (QString& lines : slices)
+        for (Text& lines : slices)
             text += std::exchange(lines, {});
     }
     return text;
@@ -400,31 +403,36 @@ QList<PhoneFacts> factsOf(const QList<FoundNumber>& found, PhoneFactsLookup& fac
 
 namespace {
 
-// The sources table with a heading row, each field made safe for the format by encode, separated by separator.
-QString sourcesTable(const ResultRows& rows, PhoneFactsLookup& facts, QChar separator,
-                     QString (*encode)(const QString&))
+// The sources table with a heading row, each field made safe for the format by encode, separated by separator, as
+// text or as UTF-8 bytes (Text).
+template <typename Text>
+Text sourcesTable(const ResultRows& rows, PhoneFactsLookup& facts, QChar separator, QString (*encode)(const QString&))
 {
     const bool withWritten = rows.holdsWrittenForms();
-    return sourceHeadings(withWritten).join(separator) + u"\r\n"_s +
-        linesWithFacts(rows, facts,
-                       [withWritten, separator, encode](const QString& number, const RowSource& source,
-                                                        const PhoneFacts& found) {
-                           QStringList fields = rowFields(number, source, found, withWritten);
-                           for (QString& field : fields)
-                               field = encode(field);
-                           return fields.join(separator) + u"\r\n"_s;
-                       });
+    const auto asText = [](const QString& line) {
+        if constexpr (std::is_same_v<Text, QByteArray>)
+            return line.toUtf8();
+        else
+            return line;
+    };
+    return linesWithFacts(asText(sourceHeadings(withWritten).join(separator) + u"\r\n"_s), rows, facts,
+                          [withWritten, separator, encode, asText](const QString& number, const RowSource& source,
+                                                                   const PhoneFacts& found) {
+                              QStringList fields = rowFields(number, source, found, withWritten);
+                              for (QString& field : fields)
+                                  field = encode(field);
+                              return asText(fields.join(separator) + u"\r\n"_s);
+                          });
 }
 
 } // namespace
 
 QString sourcesClipboardText(const ResultRows& rows, PhoneFactsLookup& facts)
 {
-    return sourcesTable(rows, facts, u'\t', oneLineField);
+    return sourcesTable<QString>(rows, facts, u'\t', oneLineField);
 }
 
 QByteArray sourcesCommaDelimitedText(const ResultRows& rows, PhoneFactsLookup& facts)
 {
-    const QString text = sourcesTable(rows, facts, u',', csvField);
-    return text.toUtf8();
+    return sourcesTable<QByteArray>(rows, facts, u',', csvField);
 }
