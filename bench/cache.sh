@@ -83,5 +83,5 @@ printf '%-36s %10s %10s %8s %8s\n' "corpus" "first s" "second s" "ratio" "goal"
 for row in "$((scanned_documents * pages_per_document)) scanned pages:$scans:0.05" "200 small PDFs:$out/small:0.5"; do
     IFS=: read -r name folder goal <<<"$row"
     read -r first second < <(first_and_second "$folder")
-    printf '%-36s %10s %10s %7sx %7sx\n' "$name" "$first" "$second" "$(ratio "$second" "$first")" "$goal"
+    printf '%-36s %10s %10s %7sx %7sx\n' "$name" "$first" "$second" "$(awk -v a="$second" -v b="$first" 'BEGIN { printf "%.3f", a / b }')" "$goal"
 done
