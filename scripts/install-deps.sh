@@ -12,9 +12,10 @@ packages=(
     libphonenumber-dev libicu-dev libfreexl-dev
     antiword unrtf
 )
-# Writing the older office documents of tests/data/olderkinds again (make.sh there); the tests read the shipped ones.
+# Writing the documents of tests/data/olderkinds and tests/data/readers again (make.sh in each); the tests read the
+# shipped ones.
 if [[ "${1:-}" == "--test-documents" ]]; then
-    packages+=(pandoc python3-openpyxl libreoffice-writer-nogui libreoffice-calc-nogui)
+    packages+=(pandoc python3-openpyxl p7zip-full libreoffice-writer-nogui libreoffice-calc-nogui)
 fi
 # Making the Debian packages and checking them: their contents, the build's hardening flags (devscripts holds
 # hardening-check), and that installing them leaves the default openers of file types as they were.
