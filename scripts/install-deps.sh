@@ -21,7 +21,7 @@ fi
 # hardening-check), and that installing them leaves the default openers of file types as they were.
 package_tools=(dpkg-dev file lintian blhc devscripts xdg-utils desktop-file-utils)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(qpdf clang-format xvfb xauth clang desktop-file-utils ccache parallel python3 p7zip-full
+    packages+=(qpdf clang-format clang-tidy xvfb xauth clang desktop-file-utils ccache parallel python3 p7zip-full
         tesseract-ocr-deu pandoc python3-openpyxl python3-odf imagemagick)
     # The checks of what the package installs beside the programs: man pages, completion, AppStream metadata.
     packages+=(groff-base man-db zsh fish appstream "${package_tools[@]}")
