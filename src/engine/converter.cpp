@@ -262,25 +262,12 @@ void ConversionJob::takeErrorOutput()
 
 void ConversionJob::complete(ConversionResult result)
 {
-    if (m_done)
-        return;
-    m_done = true;
-    m_result = std::move(result);
-    // Always from the event loop, so a caller can connect to finished() after start() returns.
-    QMetaObject::invokeMethod(this, &ConversionJob::deliver, Qt::QueuedConnection);
-}
-
-void ConversionJob::deliver()
-{
-    ConversionResult result = std::move(m_result);
-    m_result = ConversionResult();
-    if (m_cancelled && result.outcome != ConversionOutcome::Cancelled)
-        result = {ConversionOutcome::Cancelled, nullptr, QString()};
-
-    const QPointer<ConversionJob> self(this);
-    Q_EMIT finished(result);
-    if (self)
-        deleteLater();
+    m_finish.complete(this, std::move(result), [this](ConversionResult done) {
+        // A cancel that came after the result, before it was told, still holds.
+        if (m_cancelled && done.outcome != ConversionOutcome::Cancelled)
+            done = {ConversionOutcome::Cancelled, nullptr, QString()};
+        Q_EMIT finished(done);
+    });
 }
 
 void ConversionJob::removeOutput()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "finishonce.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -129,7 +131,6 @@ private:
     void processEnded(int exitCode, bool crashed);
     void takeErrorOutput();
     void complete(ConversionResult result);
-    void deliver();
     void removeOutput();
     void removeLink();
 
@@ -138,8 +139,7 @@ private:
     QString m_outputPath; // where the converter writes it
     QString m_linkPath; // while set, the job owns the link to the input there
     QByteArray m_errorOutput; // the start of what the converter said on standard error
-    ConversionResult m_result;
     bool m_cancelled = false;
     bool m_timedOut = false;
-    bool m_done = false;
+    FinishOnce<ConversionResult> m_finish;
 };

@@ -6,6 +6,7 @@
 #include "filecheck.h"
 #include "filenames.h"
 #include "pathutils.h"
+#include "rangedread.h"
 #include "readerworker.h"
 #include "textreading.h"
 
@@ -49,12 +50,12 @@ bool namedAsPdf(const QString& path)
 }
 
 // A PDF or a zip this large may be worth reading in ranges: counting its pages or members first costs a worker one
-// more opening of it, which a small document would feel.
+// more opening of it, which a small document would feel. A PDF whose pages may be recognised is counted whatever
+// its size: a scanned page takes seconds, and a scan of a few hundred kilobytes may have dozens of them.
 constexpr qint64 RangedReadBytes = 1 << 20;
-// Ranges are small enough for four per worker, so the workers end close together, and never longer than this.
-constexpr int LongestRange = 256;
-// How many ranges beyond the one being handed on may be read ahead; their pages wait in memory.
-constexpr int RangesAheadPerWorker = 2;
+// The fewest pages of a PDF read in ranges when none will be recognised: a page of text takes milliseconds, and a
+// worker opening the document for a range costs about as much as a few.
+constexpr int FewestRangedTextPages = 16;
 
 struct StateReason
 {
@@ -103,40 +104,7 @@ std::optional<StateReason> reasonOf(const ReaderProtocol::StateAnswer& state, co
     return StateReason{UnreadableReason::Damaged, {}};
 }
 
-// True when a range of a zip's members ran out of its share of the zip's budget: the zip itself says it was
-// refused, with nothing read or after what was.
-bool refusedForItsShare(const WorkerAnswer& answer)
-{
-    if (answer.kind != WorkerAnswer::Kind::Answered)
-        return false;
-    if (answer.state == DocumentState::UnpackRefused)
-        return true;
-    return std::any_of(answer.unreadableParts.cbegin(), answer.unreadableParts.cend(), [](const WorkerPart& part) {
-        return part.name.isEmpty() && part.state.state == DocumentState::UnpackRefused;
-    });
-}
-
 } // namespace
-
-// One page range of a document read in ranges.
-struct PageRangeRead
-{
-    enum class State {
-        Waiting,
-        Reading,
-        Done,
-        Failed,
-    };
-    int first = 1;
-    int last = 1;
-    State state = State::Waiting;
-    ReaderWorker* worker = nullptr;
-    QList<std::pair<QByteArray, PageParts>> pages; // read and not yet handed on, in order
-    WorkerAnswer whole; // a range of a zip's members: its answer, kept until every range is in
-    int delivered = 0; // pages handed on
-    int pagesOfThisTry = 0; // a second try reads the range from its start again
-    WorkerAnswer failure; // for Failed
-};
 
 QStringList ReadResult::lines(ErrorReporter& reporter) const
 {
@@ -249,7 +217,7 @@ void DocumentReader::serveWaiting()
     // reported when that fails too.
     while (!m_waiting.isEmpty() && (!m_idle.isEmpty() || liveWorkers() == 0)) {
         const QPointer<ReadJob> job = m_waiting.takeFirst();
-        if (job && !job->m_cancelled && !job->m_done)
+        if (job && !job->m_cancelled && !job->m_finish.isDone())
             job->readWithWorker(job->m_countingPages);
     }
 }
@@ -312,8 +280,10 @@ bool ReadJob::worthRanges(const ReaderProtocol::FileCheck& check) const
 {
     // Only a whole PDF whose pages go on one by one, or a whole zip (whose text comes whole anyway), and only while
     // a worker beside this one's may start.
-    return ((check.startsAsPdf && m_request.streamPages) || check.startsAsZip) && check.size >= RangedReadBytes &&
-        m_request.part.isEmpty() && m_request.pages == PageRange::WholeDocument &&
+    const bool worthCounting = (check.startsAsPdf && m_request.streamPages &&
+                                (check.size >= RangedReadBytes || m_request.recogniseImagePages)) ||
+        (check.startsAsZip && check.size >= RangedReadBytes);
+    return worthCounting && m_request.part.isEmpty() && m_request.pages == PageRange::WholeDocument &&
         m_reader.m_setup.choice == ReaderChoice::Workers && !m_reader.m_setup.workerProgram.isEmpty() &&
         m_reader.busyWorkers() + 2 <= m_reader.m_workerLimit;
 }
@@ -377,8 +347,11 @@ void ReadJob::workerAnswered(const WorkerAnswer& answer)
         m_countingPages = false;
         const ReaderProtocol::DocumentKind kind = answer.documentKind;
         const bool countable = kind == ReaderProtocol::DocumentKind::Pdf || kind == ReaderProtocol::DocumentKind::Zip;
+        // A zip's members or a PDF's pages that may be scans are worth two workers; a PDF's pages of text, more.
+        const int fewest =
+            kind == ReaderProtocol::DocumentKind::Pdf && !m_request.recogniseImagePages ? FewestRangedTextPages : 2;
         if (countable && answer.kind == WorkerAnswer::Kind::Answered && answer.state == DocumentState::Readable &&
-            answer.pageCount >= 2 && m_reader.busyWorkers() + 2 <= m_reader.m_workerLimit)
+            answer.pageCount >= fewest && m_reader.busyWorkers() + 2 <= m_reader.m_workerLimit)
             return readInRanges(answer.pageCount, kind == ReaderProtocol::DocumentKind::Zip);
         // An office document, which starts as a zip does, was read whole while it was counted: its answer stands.
         if (answer.kind == WorkerAnswer::Kind::Answered && !countable && kind != ReaderProtocol::DocumentKind::Unknown)
@@ -470,197 +443,44 @@ void ReadJob::addContainerAnswer(ReadResult& result, const WorkerAnswer& answer,
 
 void ReadJob::readInRanges(int count, bool members)
 {
-    m_memberRanges = members;
-    m_documentPages = count;
-    const int workers = m_reader.m_workerLimit - m_reader.busyWorkers();
-    const int length = std::clamp((count + workers * 4 - 1) / (workers * 4), 1, LongestRange);
-    for (int first = 1; first <= count; first += length) {
-        PageRangeRead range;
-        range.first = first;
-        range.last = std::min(count, first + length - 1);
-        m_ranges.push_back(std::move(range));
-    }
-    m_rangeWorkers = std::min(workers, static_cast<int>(m_ranges.size()));
-    keepWorkersBusy();
-}
-
-int ReadJob::rangesReading() const
-{
-    return static_cast<int>(std::count_if(m_ranges.cbegin(), m_ranges.cend(), [](const PageRangeRead& range) {
-        return range.state == PageRangeRead::State::Reading;
-    }));
-}
-
-void ReadJob::keepWorkersBusy()
-{
-    // Beyond the first, a worker starts only while the reader's limit allows, as other documents may need them.
-    while (rangesReading() < m_rangeWorkers &&
-           (rangesReading() == 0 || m_reader.busyWorkers() < m_reader.m_workerLimit) && startRange()) { }
-    tellPagesReading();
-}
-
-bool ReadJob::startRange()
-{
-    const size_t ahead = static_cast<size_t>(m_rangeWorkers * RangesAheadPerWorker);
-    size_t index = m_frontRange;
-    while (index < m_ranges.size() && m_ranges[index].state != PageRangeRead::State::Waiting)
-        ++index;
-    if (index >= m_ranges.size() || index > m_frontRange + ahead)
-        return false;
-
-    PageRangeRead& range = m_ranges[index];
-    range.state = PageRangeRead::State::Reading;
-    range.pagesOfThisTry = 0;
-    range.worker = m_reader.takeWorker();
-    ReaderProtocol::Request request = workerRequest();
-    request.firstPage = static_cast<std::uint32_t>(range.first);
-    request.lastPage = static_cast<std::uint32_t>(range.last);
-    if (m_memberRanges) {
-        request.flags |= ReaderProtocol::RangeOfMembers;
-        // The pages of a zip's members are not known before they are read: only a page being recognised is told,
-        // as the range handed on next counts it, as a zip read whole counts its pages so far.
-        connect(range.worker, &ReaderWorker::pageRecognising, this, [this, index](int page, int pageCount) {
-            if (index == m_frontRange)
-                Q_EMIT pageRecognising(page, pageCount);
-        });
-    } else {
-        // The workers count pages within their range; the receiver hears of the document's pages, as they come
-        // in the range whose pages are handed on next.
-        connect(range.worker, &ReaderWorker::pageStarted, this, [this, index](int page, int) {
-            if (index == m_frontRange)
-                Q_EMIT pageStarted(pageOfWhole(m_ranges[index].first, page), m_documentPages);
-        });
-        connect(range.worker, &ReaderWorker::pageRecognising, this, [this, index](int page, int) {
-            if (index == m_frontRange)
-                Q_EMIT pageRecognising(pageOfWhole(m_ranges[index].first, page), m_documentPages);
-        });
-    }
-    connect(range.worker, &ReaderWorker::pageRead, this, [this, index](const QByteArray& text, const PageParts& parts) {
-        PageRangeRead& read = m_ranges[index];
-        if (++read.pagesOfThisTry <= read.delivered + read.pages.size())
-            return;
-        read.pages.append({text, parts});
-        if (index == m_frontRange)
-            handOnPages();
+    m_ranged = new RangedRead(m_reader, workerRequest(), count, members, this);
+    connect(m_ranged, &RangedRead::pageStarted, this, &ReadJob::pageStarted);
+    connect(m_ranged, &RangedRead::pageRecognising, this, &ReadJob::pageRecognising);
+    connect(m_ranged, &RangedRead::pagesReading, this, &ReadJob::pagesReading);
+    connect(m_ranged, &RangedRead::pageRead, this, &ReadJob::pageRead);
+    connect(m_ranged, &RangedRead::finished, this, &ReadJob::rangesFinished);
+    connect(m_ranged, &RangedRead::failed, this, [this](const WorkerAnswer& answer) {
+        endRanges();
+        finishWith(answer);
     });
-    connect(range.worker, &ReaderWorker::answered, this,
-            [this, index](const WorkerAnswer& answer) { rangeAnswered(index, answer); });
-    range.worker->read(request, m_reader.m_setup.pageTimeoutSeconds, m_reader.m_setup.recognitionTimeoutSeconds, false);
-    return true;
-}
-
-void ReadJob::rangeAnswered(size_t index, const WorkerAnswer& answer)
-{
-    PageRangeRead& range = m_ranges[index];
-    ReaderWorker* worker = std::exchange(range.worker, nullptr);
-    if (answer.kind == WorkerAnswer::Kind::NotStarted) {
-        // The system allows no more processes now: another worker of this document takes the range later.
-        m_reader.discard(worker);
-        range.state = PageRangeRead::State::Waiting;
-        if (rangesReading() == 0 && !m_cancelled && !m_done) {
-            endRanges();
-            finishWith(answer);
-        }
-        return;
-    }
-    m_reader.giveBack(worker);
-    if (m_cancelled || m_done)
-        return;
-    if (answer.kind == WorkerAnswer::Kind::Crashed && answer.killedBySignal && !m_triedAgain) {
-        // As for a document read whole: one more worker before the document is blamed.
-        m_triedAgain = true;
-        range.state = PageRangeRead::State::Waiting;
-    } else if (m_memberRanges && refusedForItsShare(answer)) {
-        // Its share of the zip's budget was too small for what its members hold: the zip is read whole, which
-        // unpacks as much as it always would, or refuses as it always would.
+    connect(m_ranged, &RangedRead::wholeReadNeeded, this, [this] {
         endRanges();
-        m_ranges.clear();
-        m_frontRange = 0;
-        m_memberRanges = false;
-        return readWithWorker();
-    } else if (answer.kind == WorkerAnswer::Kind::Answered && answer.state == DocumentState::Readable) {
-        range.state = PageRangeRead::State::Done;
-        if (m_memberRanges)
-            range.whole = answer;
-        // The worker goes on with the next range at once: handing on this one's pages scans them first.
-        keepWorkersBusy();
-    } else {
-        range.state = PageRangeRead::State::Failed;
-        range.failure = answer;
-    }
-    handOnPages();
+        readWithWorker();
+    });
+    m_ranged->start();
 }
 
-void ReadJob::handOnPages()
-{
-    const QPointer<ReadJob> self(this);
-    while (m_frontRange < m_ranges.size()) {
-        PageRangeRead& range = m_ranges[m_frontRange];
-        const QList<std::pair<QByteArray, PageParts>> pages = std::exchange(range.pages, {});
-        for (const auto& [text, parts] : pages) {
-            ++range.delivered;
-            Q_EMIT pageRead(text, parts);
-            if (!self || m_cancelled || m_done)
-                return;
-        }
-        if (range.state == PageRangeRead::State::Done) {
-            ++m_frontRange;
-            continue;
-        }
-        if (range.state == PageRangeRead::State::Failed) {
-            // Every page before the failing one has been handed on, as a single worker would have.
-            const WorkerAnswer failure = range.failure;
-            endRanges();
-            return finishWith(failure);
-        }
-        break;
-    }
-    if (m_frontRange == m_ranges.size() && m_memberRanges)
-        return finishMemberRanges();
-    if (m_frontRange == m_ranges.size()) {
-        endRanges();
-        ReadResult result;
-        result.status = ReadResult::Status::Text;
-        result.streamed = true;
-        return complete(std::move(result));
-    }
-    keepWorkersBusy();
-}
-
-void ReadJob::endRanges()
-{
-    for (PageRangeRead& range : m_ranges) {
-        if (range.worker)
-            m_reader.discard(std::exchange(range.worker, nullptr));
-        range.pages.clear();
-    }
-}
-
-void ReadJob::finishMemberRanges()
+void ReadJob::rangesFinished(const QList<WorkerAnswer>& memberAnswers)
 {
     endRanges();
     ReadResult result;
     result.status = ReadResult::Status::Text;
+    // A PDF's pages have all been handed on; a zip's members come whole, as a zip read by one worker does.
+    result.streamed = memberAnswers.isEmpty();
     int pagesBefore = 0;
-    for (const PageRangeRead& range : m_ranges) {
-        addContainerAnswer(result, range.whole, pagesBefore);
-        pagesBefore += static_cast<int>(range.whole.text.count('\f'));
+    for (const WorkerAnswer& answer : memberAnswers) {
+        addContainerAnswer(result, answer, pagesBefore);
+        pagesBefore += static_cast<int>(answer.text.count('\f'));
     }
-    m_ranges.clear();
     complete(std::move(result));
 }
 
-void ReadJob::tellPagesReading()
+void ReadJob::endRanges()
 {
-    if (m_memberRanges)
-        return; // a zip's members are not pages
-    int last = 0;
-    for (const PageRangeRead& range : m_ranges) {
-        if (range.state == PageRangeRead::State::Reading)
-            last = std::max(last, range.last);
+    if (m_ranged) {
+        m_ranged->stop();
+        std::exchange(m_ranged, nullptr)->deleteLater();
     }
-    if (m_frontRange < m_ranges.size() && last > 0)
-        Q_EMIT pagesReading(m_ranges[m_frontRange].first, last, m_documentPages);
 }
 
 void ReadJob::readWithConverter(int pageCount)
@@ -736,24 +556,12 @@ void ReadJob::failed(UnreadableReason reason, const QString& detail)
 
 void ReadJob::complete(ReadResult result)
 {
-    if (m_done)
-        return;
-    m_done = true;
-    m_result = std::move(result);
-    // Always from the event loop, so a caller can connect to finished() after start() returns.
-    QMetaObject::invokeMethod(this, &ReadJob::deliver, Qt::QueuedConnection);
-}
-
-void ReadJob::deliver()
-{
-    ReadResult result = std::move(m_result);
-    m_result = ReadResult();
-    if (m_cancelled) {
-        result = ReadResult();
-        result.status = ReadResult::Status::Cancelled;
-    }
-    const QPointer<ReadJob> self(this);
-    Q_EMIT finished(result);
-    if (self)
-        deleteLater();
+    m_finish.complete(this, std::move(result), [this](ReadResult done) {
+        // A cancel that came after the result, before it was told, still holds.
+        if (m_cancelled) {
+            done = ReadResult();
+            done.status = ReadResult::Status::Cancelled;
+        }
+        Q_EMIT finished(done);
+    });
 }

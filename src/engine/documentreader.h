@@ -3,6 +3,7 @@
 
 #include "containerparts.h"
 #include "converter.h"
+#include "finishonce.h"
 #include "pageparts.h"
 #include "readerprotocol.h"
 #include "readlimits.h"
@@ -16,14 +17,13 @@
 #include <QStringList>
 
 #include <memory>
-#include <vector>
 
 class ErrorReporter;
 namespace ReaderProtocol {
 struct FileCheck;
 }
+class RangedRead;
 class ReaderWorker;
-struct PageRangeRead;
 struct WorkerAnswer;
 
 // Which program turns documents into text.
@@ -121,6 +121,7 @@ public:
 
 private:
     friend class ReadJob;
+    friend class RangedRead;
     ReaderWorker* takeWorker();
     // Starts idle workers until count of them are ready, within the worker limit.
     void prepareWorkers(int count);
@@ -177,37 +178,26 @@ private:
     void finishWith(const WorkerAnswer& answer, bool counted = false);
     // Adds a container's readable answer, whose first page is the one after pagesBefore, to result.
     void addContainerAnswer(ReadResult& result, const WorkerAnswer& answer, int pagesBefore) const;
-    void finishMemberRanges();
     // members: the ranges are of a zip's members, each range's answer whole, put together at the end.
     void readInRanges(int count, bool members);
-    int rangesReading() const;
-    void keepWorkersBusy();
-    bool startRange();
-    void rangeAnswered(size_t index, const WorkerAnswer& answer);
-    void handOnPages();
+    void rangesFinished(const QList<WorkerAnswer>& memberAnswers);
+    // Lets go of the ranged read (from inside its own signal, so later).
     void endRanges();
-    void tellPagesReading();
     void converterFinished(const ConversionResult& conversion, int timeoutSeconds);
     void failed(UnreadableReason reason, const QString& detail = QString());
     void complete(ReadResult result);
-    void deliver();
 
     DocumentReader& m_reader;
     ReadRequest m_request;
     QByteArray m_pathBytes;
     ReaderWorker* m_worker = nullptr;
     QPointer<ConversionJob> m_conversion;
-    ReadResult m_result;
     bool m_countingPages = false; // the worker counts the pages that pdftotext's time limit is made of
     bool m_planningRanges = false; // the worker counts the pages (or a zip's members) to split into ranges
-    std::vector<PageRangeRead> m_ranges; // empty unless the document is read in ranges, in page order
-    bool m_memberRanges = false; // the ranges are of a zip's members
-    size_t m_frontRange = 0; // the first range whose pages are not all handed on
-    int m_rangeWorkers = 0; // how many workers this document may keep reading at once
-    int m_documentPages = 0;
+    RangedRead* m_ranged = nullptr; // while the document is read in ranges
     bool m_triedAgain = false; // after a worker died of a signal nobody sent it
     int m_pagesDelivered = 0; // pages handed on through pageRead(); a second try skips them
     int m_pagesOfThisTry = 0;
     bool m_cancelled = false;
-    bool m_done = false;
+    FinishOnce<ReadResult> m_finish;
 };

@@ -445,6 +445,46 @@ private Q_SLOTS:
         QCOMPARE(readerWorkersOfThisProcess().size(), 3);
     }
 
+    // A scan of a few hundred kilobytes may hold dozens of pages of seconds each: whether its pages may be
+    // recognised, not its size, makes a small PDF worth reading in ranges. Pages of text take milliseconds.
+    void aSmallPdfIsReadInRangesWhenItsPagesMayBeRecognised_data()
+    {
+        QTest::addColumn<int>("pageCount");
+        QTest::addColumn<bool>("recognise");
+        QTest::addColumn<bool>("inRanges");
+        QTest::newRow("pages that may be scans") << 6 << true << true;
+        QTest::newRow("one page that may be a scan") << 1 << true << false;
+        QTest::newRow("pages of text only") << 20 << false << false;
+    }
+    void aSmallPdfIsReadInRangesWhenItsPagesMayBeRecognised()
+    {
+        QFETCH(int, pageCount);
+        QFETCH(bool, recognise);
+        QFETCH(bool, inRanges);
+        ReaderFixture workers(ReaderChoice::Workers);
+        const QString path = workers.input(u"small.pdf"_s);
+        QList<QStringList> pages;
+        for (int page = 1; page <= pageCount; ++page)
+            pages.append(QStringList{u"Page %1 desk 555-01%2"_s.arg(page).arg(page, 2, 10, QChar(u'0'))});
+        QVERIFY(writeTextPdf(path, pages));
+        QVERIFY(QFileInfo(path).size() < 1 << 20);
+        workers.reader.setWorkerLimit(2);
+        ReadRequest request{path, QString()};
+        request.streamPages = true;
+        request.recogniseImagePages = recognise;
+        ReadJob* job = workers.reader.start(request);
+        QByteArrayList texts;
+        connect(job, &ReadJob::pageRead, this, [&](const QByteArray& text) { texts << text; });
+        QSignalSpy reading(job, &ReadJob::pagesReading);
+        QSignalSpy finished(job, &ReadJob::finished);
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().first().value<ReadResult>().status, ReadResult::Status::Text);
+        QCOMPARE(texts.size(), pageCount);
+        for (int page = 1; page <= pageCount; ++page)
+            QVERIFY(texts.at(page - 1).contains("Page " + QByteArray::number(page) + " desk"));
+        QCOMPARE(!reading.isEmpty(), inRanges);
+    }
+
     void aLargeZipIsReadInRangesOfItsMembersAsIfWhole_data()
     {
         QTest::addColumn<bool>("deepMemberOverItsShare");
