@@ -6,7 +6,6 @@
 #include "filecheck.h"
 #include "filenames.h"
 #include "pathutils.h"
-#include "rangedread.h"
 #include "readerworker.h"
 #include "textreading.h"
 
@@ -443,7 +442,9 @@ void ReadJob::addContainerAnswer(ReadResult& result, const WorkerAnswer& answer,
 
 void ReadJob::readInRanges(int count, bool members)
 {
-    m_ranged = new RangedRead(m_reader, workerRequest(), count, members, this);
+    const ReaderSetup& setup = m_reader.m_setup;
+    m_ranged = new RangedRead(m_reader, workerRequest(), count, members,
+                              {setup.pageTimeoutSeconds, setup.recognitionTimeoutSeconds}, this);
     connect(m_ranged, &RangedRead::pageStarted, this, &ReadJob::pageStarted);
     connect(m_ranged, &RangedRead::pageRecognising, this, &ReadJob::pageRecognising);
     connect(m_ranged, &RangedRead::pagesReading, this, &ReadJob::pagesReading);

@@ -5,6 +5,7 @@
 #include "converter.h"
 #include "finishonce.h"
 #include "pageparts.h"
+#include "rangedread.h"
 #include "readerprotocol.h"
 #include "readlimits.h"
 #include "unreadablereasons.h"
@@ -22,7 +23,6 @@ class ErrorReporter;
 namespace ReaderProtocol {
 struct FileCheck;
 }
-class RangedRead;
 class ReaderWorker;
 struct WorkerAnswer;
 
@@ -92,7 +92,7 @@ class ReadJob;
 
 // Reads documents through a pool of reader workers (or pdftotext, as chosen), one document per job. Workers are
 // started when a job needs one and kept for the next; stopAll() and the destructor end every one of them at once.
-class DocumentReader final : public QObject
+class DocumentReader final : public QObject, private WorkerLender
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DocumentReader)
@@ -121,12 +121,12 @@ public:
 
 private:
     friend class ReadJob;
-    friend class RangedRead;
-    ReaderWorker* takeWorker();
+    ReaderWorker* takeWorker() override;
     // Starts idle workers until count of them are ready, within the worker limit.
     void prepareWorkers(int count);
-    void giveBack(ReaderWorker* worker);
-    void discard(ReaderWorker* worker);
+    void giveBack(ReaderWorker* worker) override;
+    void discard(ReaderWorker* worker) override;
+    int freeWorkers() const override { return m_workerLimit - busyWorkers(); }
     int liveWorkers() const;
     int busyWorkers() const { return liveWorkers() - static_cast<int>(m_idle.size()); }
     void serveWaiting();

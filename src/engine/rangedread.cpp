@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rangedread.h"
 
-#include "documentreader.h"
-
 #include <QPointer>
 
 #include <algorithm>
@@ -31,19 +29,20 @@ bool refusedForItsShare(const WorkerAnswer& answer)
 
 } // namespace
 
-RangedRead::RangedRead(DocumentReader& reader, ReaderProtocol::Request request, int count, bool members,
-                       QObject* parent)
+RangedRead::RangedRead(WorkerLender& workers, ReaderProtocol::Request request, int count, bool members,
+                       std::pair<int, int> timeoutSeconds, QObject* parent)
     : QObject(parent)
-    , m_reader(reader)
+    , m_workers(workers)
     , m_request(std::move(request))
+    , m_timeoutSeconds(timeoutSeconds)
     , m_members(members)
     , m_count(count)
 {
-    const int workers = std::max(1, m_reader.m_workerLimit - m_reader.busyWorkers());
-    const int length = std::clamp((count + workers * 4 - 1) / (workers * 4), 1, LongestRange);
+    const int free = std::max(1, m_workers.freeWorkers());
+    const int length = std::clamp((count + free * 4 - 1) / (free * 4), 1, LongestRange);
     for (int first = 1; first <= count; first += length)
         m_ranges.push_back(Range{.first = first, .last = std::min(count, first + length - 1)});
-    m_rangeWorkers = std::min(workers, static_cast<int>(m_ranges.size()));
+    m_rangeWorkers = std::min(free, static_cast<int>(m_ranges.size()));
 }
 
 RangedRead::~RangedRead()
@@ -61,7 +60,7 @@ void RangedRead::stop()
     m_stopped = true;
     for (Range& range : m_ranges) {
         if (range.worker)
-            m_reader.discard(std::exchange(range.worker, nullptr));
+            m_workers.discard(std::exchange(range.worker, nullptr));
         range.pages.clear();
     }
 }
@@ -75,8 +74,8 @@ int RangedRead::rangesReading() const
 void RangedRead::keepWorkersBusy()
 {
     // Beyond the first, a worker starts only while the reader's limit allows, as other documents may need them.
-    while (rangesReading() < m_rangeWorkers &&
-           (rangesReading() == 0 || m_reader.busyWorkers() < m_reader.m_workerLimit) && startRange()) { }
+    while (rangesReading() < m_rangeWorkers && (rangesReading() == 0 || m_workers.freeWorkers() > 0) && startRange()) {
+    }
     tellPagesReading();
 }
 
@@ -92,7 +91,7 @@ bool RangedRead::startRange()
     Range& range = m_ranges[index];
     range.state = Range::State::Reading;
     range.pagesOfThisTry = 0;
-    range.worker = m_reader.takeWorker();
+    range.worker = m_workers.takeWorker();
     ReaderProtocol::Request request = m_request;
     request.firstPage = static_cast<std::uint32_t>(range.first);
     request.lastPage = static_cast<std::uint32_t>(range.last);
@@ -126,7 +125,7 @@ bool RangedRead::startRange()
     });
     connect(range.worker, &ReaderWorker::answered, this,
             [this, index](const WorkerAnswer& answer) { rangeAnswered(index, answer); });
-    range.worker->read(request, m_reader.m_setup.pageTimeoutSeconds, m_reader.m_setup.recognitionTimeoutSeconds, false);
+    range.worker->read(request, m_timeoutSeconds.first, m_timeoutSeconds.second, false);
     return true;
 }
 
@@ -136,7 +135,7 @@ void RangedRead::rangeAnswered(size_t index, const WorkerAnswer& answer)
     ReaderWorker* worker = std::exchange(range.worker, nullptr);
     if (answer.kind == WorkerAnswer::Kind::NotStarted) {
         // The system allows no more processes now: another worker of this document takes the range later.
-        m_reader.discard(worker);
+        m_workers.discard(worker);
         range.state = Range::State::Waiting;
         if (rangesReading() == 0 && !m_stopped) {
             stop();
@@ -144,7 +143,7 @@ void RangedRead::rangeAnswered(size_t index, const WorkerAnswer& answer)
         }
         return;
     }
-    m_reader.giveBack(worker);
+    m_workers.giveBack(worker);
     if (m_stopped)
         return;
     if (answer.kind == WorkerAnswer::Kind::Crashed && answer.killedBySignal && !m_triedAgain) {

@@ -9,9 +9,25 @@
 #include <QList>
 #include <QObject>
 
+#include <utility>
 #include <vector>
 
-class DocumentReader;
+// Where a ranged read borrows its workers: the reader's pool, which other documents share.
+class WorkerLender
+{
+public:
+    // Returns an idle worker, or a new one.
+    virtual ReaderWorker* takeWorker() = 0;
+    // Takes back a worker that answered, to read again.
+    virtual void giveBack(ReaderWorker* worker) = 0;
+    // Ends a worker that is reading, or could not start.
+    virtual void discard(ReaderWorker* worker) = 0;
+    // How many more workers may read now.
+    virtual int freeWorkers() const = 0;
+
+protected:
+    ~WorkerLender() = default;
+};
 
 // One document read in ranges by several reader workers side by side: a long PDF's pages, handed on one by one in
 // page order whichever worker reads them, or a large zip's members, whose answers come together at the end. Each
@@ -23,8 +39,10 @@ class RangedRead final : public QObject
     Q_DISABLE_COPY_MOVE(RangedRead)
 
 public:
-    // request: the worker request for the whole document; count: its pages, or with members, its members.
-    RangedRead(DocumentReader& reader, ReaderProtocol::Request request, int count, bool members, QObject* parent);
+    // request: the worker request for the whole document; count: its pages, or with members, its members. The
+    // time limits are a worker's, as ReaderWorker::read() takes them.
+    RangedRead(WorkerLender& workers, ReaderProtocol::Request request, int count, bool members,
+               std::pair<int, int> timeoutSeconds, QObject* parent);
     ~RangedRead() override; // ends the workers still reading
 
     // Starts the first ranges, as many at once as the reader's free workers allow.
@@ -72,8 +90,9 @@ private:
     void handOnPages();
     void tellPagesReading();
 
-    DocumentReader& m_reader;
+    WorkerLender& m_workers;
     ReaderProtocol::Request m_request;
+    std::pair<int, int> m_timeoutSeconds; // a page's, and a page's being recognised
     bool m_members = false;
     int m_count = 0;
     std::vector<Range> m_ranges; // in page order
