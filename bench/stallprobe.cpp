@@ -20,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -259,6 +260,11 @@ int main(int argc, char** argv)
     QThreadPool::globalInstance()->waitForDone();
     const qint64 heapAfterClear = heapInUse();
     const qint64 residentAfterClear = residentBytes();
+    // The clipboard keeps what "Copy With Sources" put there, a few hundred megabytes, until something else is
+    // copied: the list's own memory is what is left once it too is emptied.
+    QGuiApplication::clipboard()->clear();
+    const qint64 heapAfterClipboard = heapInUse();
+    const qint64 residentAfterClipboard = residentBytes();
 
     const auto mb = [](qint64 bytes) { return static_cast<double>(bytes) / 1e6; };
     std::printf("rows found %lld, kept by duplicate removal %lld\n", static_cast<long long>(found),
@@ -266,15 +272,15 @@ int main(int argc, char** argv)
     std::printf(
         "heap in use: before %.0f MB, after the run %.0f MB (%.0f bytes a row), just before duplicate removal %.0f MB"
         " (the saves and copies with sources have looked every number up), after it %.0f MB, after Clear List"
-        " %.0f MB\n",
+        " %.0f MB, with the clipboard emptied too %.0f MB\n",
         mb(heapBefore), mb(heapAfterRun),
         static_cast<double>(heapAfterRun - heapBefore) / static_cast<double>(std::max<qint64>(found, 1)),
-        mb(heapBeforeDedup), mb(heapAfterDedup), mb(heapAfterClear));
+        mb(heapBeforeDedup), mb(heapAfterDedup), mb(heapAfterClear), mb(heapAfterClipboard));
     std::printf("resident: before %.0f MB, after the run %.0f MB (%.0f bytes a row), after duplicate removal %.0f MB,"
-                " after Clear List %.0f MB\n",
+                " after Clear List %.0f MB, with the clipboard emptied too %.0f MB\n",
                 mb(residentBefore), mb(residentAfterRun),
                 static_cast<double>(residentAfterRun - residentBefore) /
                     static_cast<double>(std::max<qint64>(found, 1)),
-                mb(residentAfterDedup), mb(residentAfterClear));
+                mb(residentAfterDedup), mb(residentAfterClear), mb(residentAfterClipboard));
     return found == rows ? 0 : 1;
 }

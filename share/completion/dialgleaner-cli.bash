@@ -37,7 +37,7 @@ _dialgleaner_cli()
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--lengths --unique --count-only --quiet --format --output
             --password-file --files-from --null --list-files --report --skip-done --glob --hidden --follow --max-depth --jobs --converter
-            --page-timeout --no-ocr --ocr-lang --match --region --valid-only --by-e164 --color --help --version' -- "$cur")
+            --page-timeout --no-ocr --no-cache --ocr-lang --match --region --valid-only --by-e164 --color --help --version' -- "$cur")
     fi
 }
 complete -o default -F _dialgleaner_cli dialgleaner-cli

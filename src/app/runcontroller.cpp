@@ -4,6 +4,7 @@
 #include "busystate.h"
 #include "controls.h"
 #include "dialogs.h"
+#include "disktextcache.h"
 #include "elidedname.h"
 #include "errorreport.h"
 #include "extractionrun.h"
@@ -57,6 +58,9 @@ RunController::RunController(QWidget* parent, QStatusBar* statusBar, const Conve
     m_run->setPasswordProvider([&password](const QString& path) { return password.ask(path); });
     m_run->setErrorReporter(&reporter);
     m_run->setTextCache(&m_textCache);
+    // Beneath the window's own: what the command line or an earlier window read is not read again.
+    m_run->setDiskCache(DiskTextCache::open(DiskTextCache::defaultFolder(),
+                                            DiskTextCache::readerIdentity(reader.setup().workerProgram)));
 
     m_progressLabel->setObjectName(u"progressLabel"_s);
     // Its width is what the bar leaves it, never the width of its text, which showState() fits into it.

@@ -131,12 +131,13 @@ struct Options
         "Dialgleaner does not read is listed too: its kind is told from its content."_s};
     const QCommandLineOption report{u"report"_s,
                                     u"Append to FILE one JSON object a line for each file as it finishes: file, path,\n"
-                                    "member, pages, numbers, status (read, unreadable or skipped) and, for a file\n"
-                                    "not read, reason and reason_code. Each line is written whole at once."_s,
+                                    "member, kind, pages, numbers, status (read, unreadable or skipped) and, for a\n"
+                                    "file not read, reason and reason_code. Each line is written whole at once."_s,
                                     u"FILE"_s};
     const QCommandLineOption skipDone{u"skip-done"_s,
                                       u"Leave out every file that the report FILE (of --report) says was read whole.\n"
-                                      "Repeat for several."_s,
+                                      "Repeat for several. With it, -o FILE is written as each file is done, and a\n"
+                                      "run that leaves files out adds to the FILE an earlier run wrote."_s,
                                       u"FILE"_s};
     const QCommandLineOption glob{{u"g"_s, u"glob"_s},
                                   u"Take from folders only the files that match PATTERN; \"!PATTERN\" leaves out\n"
@@ -170,6 +171,10 @@ struct Options
                                           "joined by \"+\": eng+deu. Default: eng. Each needs its data installed\n"
                                           "(Debian package tesseract-ocr-deu for deu, and so on)."_s,
                                           u"LANGS"_s};
+    const QCommandLineOption noCache{u"no-cache"_s,
+                                     u"Neither take texts from the cache of documents read before nor keep them\n"
+                                     "there. The cache is $XDG_CACHE_HOME/dialgleaner (~/.cache/dialgleaner),\n"
+                                     "at most 1 GB; a document read with a password is never kept."_s};
     const QCommandLineOption color{u"color"_s,
                                    u"When to colour the output: never, auto or always. The output has no colour\n"
                                    "yet, so this changes nothing, and neither does the NO_COLOR variable."_s,
@@ -179,10 +184,10 @@ struct Options
 
     QList<QCommandLineOption> all() const
     {
-        return {lengths,   unique,      countOnly, quiet,        format,    match,    region,
-                validOnly, byE164,      output,    passwordFile, filesFrom, null,     listFiles,
-                report,    skipDone,    glob,      hidden,       follow,    maxDepth, jobs,
-                converter, pageTimeout, noOcr,     ocrLanguages, color,     help,     version};
+        return {lengths,      unique,  countOnly,    quiet,     format, match,     region,      validOnly,
+                byE164,       output,  passwordFile, filesFrom, null,   listFiles, report,      skipDone,
+                glob,         hidden,  follow,       maxDepth,  jobs,   converter, pageTimeout, noOcr,
+                ocrLanguages, noCache, color,        help,      version};
     }
 };
 
@@ -315,6 +320,7 @@ CliOptions CliOptions::parse(const QStringList& arguments)
     }
 
     options.recogniseImagePages = !parser.isSet(o.noOcr);
+    options.useCache = !parser.isSet(o.noCache);
     if (parser.isSet(o.ocrLanguages)) {
         options.recognitionLanguages = parser.value(o.ocrLanguages);
         if (!RecognitionData::splitLanguages(options.recognitionLanguages.toStdString()))

@@ -52,6 +52,7 @@ struct CliOptions
     bool usePdftotext = false; // --converter pdftotext: every PDF through pdftotext
     int pageTimeoutSeconds = DefaultPageTimeoutSeconds;
     bool recogniseImagePages = true; // --no-ocr turns text recognition of scanned pages off
+    bool useCache = true; // --no-cache turns the texts kept on disk off
     QString recognitionLanguages; // --ocr-lang: tesseract's codes joined by "+"; empty: English
     QString region; // the region numbers are read for, a code isSupportedPhoneRegion() accepts
     bool validOnly = false; // only numbers libphonenumber calls valid

@@ -4,6 +4,7 @@
 #include "commandlineinputs.h"
 #include "controlcharacter.h"
 #include "converter.h"
+#include "disktextcache.h"
 #include "documentreader.h"
 #include "errorreport.h"
 #include "extractionrun.h"
@@ -164,27 +165,29 @@ std::optional<int> CommandLineTool::start(const QStringList& arguments)
             return CannotRun;
         }
     }
-    // Made before the walk, which leaves it out as it leaves out the output.
-    if (!m_options.reportFile.isEmpty() && !m_options.listFiles) {
+    // Gathered first: an output file that is also an input must be refused before anything is read or written.
+    CommandLineInputs inputs = CommandLineInputs::gather(m_options, m_out, m_cancel);
+    if (inputs.problem != CommandLineInputs::Problem::None)
+        return refuseInputs(inputs);
+    // A run that leaves out files an earlier run read goes on from it.
+    const bool resumed =
+        done && inputs.files.removeIf([&done](const QString& file) { return done->contains(file); }) > 0;
+    if (m_options.listFiles)
+        return listFiles(inputs);
+    m_walkedFiles = inputs.walkedFiles;
+    if (const std::optional<int> failure = makeSink(resumed))
+        return failure;
+    if (const std::optional<int> failure = prepareReading())
+        return failure;
+    // Opened after the walk, which leaves it out by its identity when it is there already, as it leaves out the
+    // output; a report made now is in no walk.
+    if (!m_options.reportFile.isEmpty()) {
         m_report = std::make_unique<RunReport>();
         if (!m_report->open(m_options.reportFile)) {
             writeError(errorLine(m_report->failure()));
             return CannotRun;
         }
     }
-    // Gathered first: an output file that is also an input must be refused before anything is read or written.
-    CommandLineInputs inputs = CommandLineInputs::gather(m_options, m_out, m_cancel);
-    if (inputs.problem != CommandLineInputs::Problem::None)
-        return refuseInputs(inputs);
-    if (done)
-        inputs.files.removeIf([&done](const QString& file) { return done->contains(file); });
-    if (m_options.listFiles)
-        return listFiles(inputs);
-    m_walkedFiles = inputs.walkedFiles;
-    if (const std::optional<int> failure = makeSink())
-        return failure;
-    if (const std::optional<int> failure = prepareReading())
-        return failure;
     if (!m_options.quiet && !m_sink->open()) {
         writeError(errorLine(m_sink->failure()));
         return CannotRun;
@@ -244,7 +247,7 @@ int CommandLineTool::listFiles(const CommandLineInputs& inputs)
     return AllRead;
 }
 
-std::optional<int> CommandLineTool::makeSink()
+std::optional<int> CommandLineTool::makeSink(bool resumed)
 {
     const PhoneFactsRequest phone{
         .region = m_options.region,
@@ -257,7 +260,13 @@ std::optional<int> CommandLineTool::makeSink()
                                           phone, m_options.outputFile, m_out, *m_progress);
     if (m_options.outputFile.isEmpty() || m_options.quiet)
         return std::nullopt;
-    if (!m_sink->replacesOnlyEarlierOutput()) {
+    if (!m_options.skipDone.isEmpty()) {
+        // The output must hold what the report says was read, also when the run is killed.
+        const QString refusal = m_sink->writeFileByFile(resumed);
+        if (!refusal.isEmpty())
+            return usageError(u"cannot add to "_s + m_options.outputFile + u": "_s + refusal + u'.');
+    }
+    if (!resumed && !m_sink->replacesOnlyEarlierOutput()) {
         writeError(errorLine(u"would replace "_s + m_options.outputFile +
                              u", which is not an earlier output of dialgleaner-cli"_s));
         return UsageError;
@@ -325,6 +334,10 @@ std::optional<int> CommandLineTool::startRun(const QStringList& files)
     m_run->setJobs(m_options.jobs);
     m_run->setRecogniseImagePages(m_options.recogniseImagePages);
     m_run->setRecognitionLanguages(m_options.recognitionLanguages);
+    if (m_options.useCache) {
+        m_run->setDiskCache(DiskTextCache::open(DiskTextCache::defaultFolder(),
+                                                DiskTextCache::readerIdentity(m_reader->setup().workerProgram)));
+    }
     if (m_options.findBy == FindBy::Phone)
         m_run->setPhoneMatcher(std::make_shared<const PhoneMatcher>(m_options.region));
     m_run->setErrorReporter(m_reporter.get());
@@ -332,12 +345,23 @@ std::optional<int> CommandLineTool::startRun(const QStringList& files)
         m_run->setPasswordProvider([password = m_password](const QString&) { return password; });
     connect(m_run, &ExtractionRun::numbersFoundWithSources, this, &CommandLineTool::takeNumbers);
     connect(m_run, &ExtractionRun::fileDone, this, [this](int done, int total) {
+        m_filesDone = done;
+        // The file's numbers go out before its line in the report, which says they are there.
+        if (!m_options.quiet && !m_sink->fileDone()) {
+            m_run->stop();
+            return;
+        }
         if (m_report)
             reportFileDone(done - 1);
         m_progress->show(done, total);
     });
     if (m_report) {
         connect(m_run, &ExtractionRun::unreadableFound, this, &CommandLineTool::noteUnreadable);
+        connect(m_run, &ExtractionRun::fileKindFound, this,
+                [this](int index, ReaderProtocol::DocumentKind kind, int keptPages) {
+                    m_reportedFile.kind = kind;
+                    notePages(index, keptPages);
+                });
         connect(m_run, &ExtractionRun::pageStarted, this,
                 [this](int index, int, int pageCount) { notePages(index, pageCount); });
         connect(m_run, &ExtractionRun::pagesReading, this,
@@ -356,7 +380,7 @@ std::optional<int> CommandLineTool::startRun(const QStringList& files)
         }
         rows[standardInput] = m_standardInputCopy;
     }
-    m_rows = files;
+    m_rows = rows;
     if (!m_run->start(rows, m_walkedFiles)) {
         writeError(errorLine(u"The run could not start."_s));
         return CannotRun;
@@ -396,7 +420,7 @@ void CommandLineTool::reportFileDone(int index)
             counted = partCounted;
         }
     }
-    bool written = m_report->writeFile(path, m_pageCounts.take(index), file.numbers, problem, counted);
+    bool written = m_report->writeFile(path, file.kind, m_pageCounts.take(index), file.numbers, problem, counted);
     for (const auto& [part, partCounted] : file.unreadable) {
         if (!part.name.isEmpty())
             written = written && m_report->writePart(path, part, partCounted);
@@ -410,6 +434,8 @@ void CommandLineTool::reportFileDone(int index)
 void CommandLineTool::takeNumbers(const QList<FoundNumber>& found)
 {
     m_reportedFile.numbers += found.size();
+    // Numbers come in file order, each file's before its fileDone().
+    const QString path = shownName(m_rows.value(m_filesDone));
     bool taken = false;
     if (!m_standardInputCopy.isEmpty() && std::any_of(found.cbegin(), found.cend(), [this](const FoundNumber& number) {
             return number.source.file != shownName(number.source.file);
@@ -417,9 +443,9 @@ void CommandLineTool::takeNumbers(const QList<FoundNumber>& found)
         QList<FoundNumber> named = found;
         for (FoundNumber& number : named)
             number.source.file = shownName(number.source.file);
-        taken = m_sink->take(named);
+        taken = m_sink->take(named, path);
     } else {
-        taken = m_sink->take(found);
+        taken = m_sink->take(found, path);
     }
     if (!taken) {
         m_run->stop();

@@ -75,7 +75,8 @@ private:
     // --list-files: prints the files gathered, one a line or each ended by NUL.
     int listFiles(const CommandLineInputs& inputs);
     // Each of these returns the exit status when the work cannot go on.
-    std::optional<int> makeSink();
+    // resumed: the run leaves out files that an earlier run read.
+    std::optional<int> makeSink(bool resumed);
     std::optional<int> prepareReading(); // the password, the converter, the recognition languages, the work folder
     std::optional<int> startRun(const QStringList& files);
     void takeNumbers(const QList<FoundNumber>& found);
@@ -108,9 +109,11 @@ private:
     QString m_standardInputCopy; // where the document read from standard input was put; "" for none
     std::unique_ptr<RunReport> m_report;
     QStringList m_rows; // the files of the run, as it was given them
+    int m_filesDone = 0; // the index of the file whose numbers come next
     struct ReportedFile
     {
         qsizetype numbers = 0;
+        ReaderProtocol::DocumentKind kind = ReaderProtocol::DocumentKind::Unknown;
         QList<std::pair<UnreadablePart, bool>> unreadable; // with whether each is counted
     };
     ReportedFile m_reportedFile; // of the file the run reports next

@@ -14,30 +14,33 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Numbers are digits only, or an E.164 form, so every character is one byte.
-void appendNumberLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts&, FindBy)
+void appendNumberLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts&, FindBy, const FileOnDisk&)
 {
     for (const QChar digit : found.number)
         bytes.append(static_cast<char>(digit.unicode()));
     bytes.append('\n');
 }
 
-void appendJsonLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts, FindBy by)
+void appendJsonLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts, FindBy by,
+                    const FileOnDisk& onDisk)
 {
-    bytes += jsonLine(found, facts, by);
+    bytes += jsonLine(found, facts, by, onDisk);
 }
 
-void appendCsvLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts, FindBy by)
+void appendCsvLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts, FindBy by,
+                   const FileOnDisk& onDisk)
 {
-    bytes += csvLine(found, facts, by);
+    bytes += csvLine(found, facts, by, onDisk);
 }
 
-void appendTabSeparatedLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts, FindBy by)
+void appendTabSeparatedLine(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts, FindBy by,
+                            const FileOnDisk& onDisk)
 {
-    bytes += tabSeparatedLine(found, facts, by);
+    bytes += tabSeparatedLine(found, facts, by, onDisk);
 }
 
 // OutputSink lets through only valid numbers, each once, so every line is a number a dialler can call.
-void appendE164Line(QByteArray& bytes, const FoundNumber&, const PhoneFacts& facts, FindBy)
+void appendE164Line(QByteArray& bytes, const FoundNumber&, const PhoneFacts& facts, FindBy, const FileOnDisk&)
 {
     bytes += facts.e164.toLatin1() + '\n';
 }
@@ -75,6 +78,10 @@ bool isCommaDelimitedLine(QByteArrayView line)
     return isDigits(line);
 }
 
+// The headings before the file's path and members had columns of their own: such an output may be replaced too.
+constexpr QByteArrayView OlderCsvHeading = "number,file,page,part,line,text,";
+constexpr QByteArrayView OlderTabSeparatedHeading = "number\tfile\tpage\tpart\tline\ttext\t";
+
 bool isJsonLineOfANumber(QByteArrayView line)
 {
     const QJsonDocument json = QJsonDocument::fromJson(line.toByteArray());
@@ -88,13 +95,16 @@ const QList<OutputFormatRow>& outputFormats()
     static const QList<OutputFormatRow> formats{
         {OutputFormat::Lines, "lines"_L1, "one number per line"_L1, nullptr, appendNumberLine},
         {OutputFormat::Csv, "csv"_L1,
-         "CSV (RFC 4180) with a heading: number, file, page, part, line,\ntext and the facts of jsonl, for spreadsheets"_L1,
+         "CSV (RFC 4180) with a heading: number, file, path, member, page,\npart, line, text and the facts of jsonl, "
+         "for "
+         "spreadsheets"_L1,
          csvHeading, appendCsvLine, true},
         {OutputFormat::CommaDelimited, "commas"_L1, "the comma-delimited file the window saves"_L1},
         {OutputFormat::Text, "text"_L1, "the padded text file the window saves"_L1},
         {OutputFormat::JsonLines, "jsonl"_L1,
-         "one JSON object per number with its file, page, part, line and text,\nand its e164, valid, type, region and "
-         "location; with --match phone also\nwritten and extension"_L1,
+         "one JSON object per number with its file, path, member, page, part,\nline and text, and its e164, valid, "
+         "type, "
+         "region and location; with\n--match phone also written and extension"_L1,
          nullptr, appendJsonLine, true},
         {OutputFormat::TabSeparated, "tsv"_L1, "a heading, then the fields of jsonl, tab-separated"_L1,
          tabSeparatedHeading, appendTabSeparatedLine, true},
@@ -168,9 +178,11 @@ bool isEarlierOutput(OutputFormat format, bool countOnly, QByteArrayView head, b
             return rest.endsWith("\t\r") && std::all_of(rest.begin(), rest.end() - 2, [](char c) { return c == ' '; });
         }
         case OutputFormat::Csv:
-            return head.startsWith(csvHeading());
+            return head.startsWith(csvHeading(FindBy::Lengths)) || head.startsWith(csvHeading(FindBy::Phone)) ||
+                head.startsWith(OlderCsvHeading);
         case OutputFormat::TabSeparated:
-            return head.startsWith(tabSeparatedHeading());
+            return head.startsWith(tabSeparatedHeading(FindBy::Lengths)) ||
+                head.startsWith(tabSeparatedHeading(FindBy::Phone)) || head.startsWith(OlderTabSeparatedHeading);
         case OutputFormat::Counts:
             return head.startsWith(NumberCounts::heading());
         case OutputFormat::JsonLines:

@@ -3,6 +3,7 @@
 
 #include "numbersource.h"
 #include "phonefacts.h"
+#include "sourcedtext.h"
 
 #include <QByteArray>
 #include <QLatin1StringView>
@@ -36,7 +37,9 @@ struct OutputFormatRow
     // run.
     // A run that finds phone numbers (FindBy::Phone) adds the fields of how each was written.
     QByteArray (*heading)(FindBy by) = nullptr;
-    void (*appendLine)(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts, FindBy by) = nullptr;
+    // onDisk: the file on disk and the members inside it that hold the number.
+    void (*appendLine)(QByteArray& bytes, const FoundNumber& found, const PhoneFacts& facts, FindBy by,
+                       const FileOnDisk& onDisk) = nullptr;
     // Whether the format shows what libphonenumber says of each number; the others never ask it.
     bool showsFacts = false;
 

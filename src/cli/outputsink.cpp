@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "outputsink.h"
 
+#include "containerparts.h"
 #include "errorreport.h"
 #include "filenames.h"
 #include "pathutils.h"
@@ -13,8 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,6 +73,37 @@ int writeDirectly(const QByteArray& bytes, const QString& path)
     return ::close(fd) == 0 ? 0 : errno;
 }
 
+// Returns the size of the open file fd without the line that its end cuts off: a run killed while it wrote a line
+// leaves it unfinished. Returns -1 when the file cannot be read.
+qint64 sizeOfWholeLines(int fd)
+{
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size < 0)
+        return -1;
+    char buffer[64 * 1024];
+    for (off_t end = size; end > 0;) {
+        const off_t start = std::max<off_t>(0, end - static_cast<off_t>(sizeof buffer));
+        const ssize_t got = ::pread(fd, buffer, static_cast<size_t>(end - start), start);
+        if (got != end - start)
+            return -1;
+        for (ssize_t i = got; i > 0; --i) {
+            if (buffer[i - 1] == '\n')
+                return start + i;
+        }
+        end = start;
+    }
+    return 0;
+}
+
+// Returns the names of a JSON line's fields, those that only some lines hold left out.
+QStringList fieldsOfJsonLine(const QByteArray& line)
+{
+    QStringList keys = QJsonDocument::fromJson(line).object().keys();
+    keys.removeAll(u"file_bytes"_s);
+    keys.removeAll(u"path_bytes"_s);
+    return keys;
+}
+
 } // namespace
 
 OutputSink::OutputSink(OutputFormat format, bool unique, bool countOnly, const PhoneFactsRequest& phone,
@@ -112,10 +147,81 @@ bool OutputSink::replacesOnlyEarlierOutput() const
     return isEarlierOutput(m_format.format, m_countOnly, head, head.size() < HeadSize);
 }
 
+QString OutputSink::writeFileByFile(bool continued)
+{
+    if (m_outputFile.isEmpty() || namesDeviceOrPipe(m_outputFile))
+        return {};
+    if (m_countOnly)
+        return u"-c writes its count only at the end of a run"_s;
+    if (!m_format.isLinePerNumber())
+        return u"the "_s + m_format.name + u" format is written whole at the end of a run"_s;
+    // A resumed run does not know the numbers the runs before it wrote.
+    if (m_unique)
+        return u"with -u a number that an earlier run wrote would be written again"_s;
+    if (m_format.format == OutputFormat::E164)
+        return u"e164 gives each number once, and a number that an earlier run wrote would be written again"_s;
+    m_fileByFile = continued ? FileByFile::Continued : FileByFile::Started;
+    QFile file;
+    if (!continued || openByNameBytes(file, m_outputFile, O_NONBLOCK) != 0)
+        return {};
+    QByteArray first = file.readLine(1 << 20);
+    const bool whole = first.endsWith('\n');
+    if (first.isEmpty())
+        return {};
+    // What this run's first line would be.
+    QByteArray own = m_format.heading ? m_format.heading(m_findBy) : QByteArray();
+    if (own.isEmpty()) {
+        const FoundNumber sample{m_findBy == FindBy::Phone ? u"+1"_s : u"1"_s, NumberSource{}};
+        m_format.appendLine(own, sample, PhoneFacts(), m_findBy, FileOnDisk{u"x"_s, {}});
+    }
+    bool sameForm = false;
+    if (!whole) {
+        // The earlier run was killed in its first line, which open() removes.
+        sameForm = own.startsWith(first) || (m_format.format == OutputFormat::JsonLines && first.startsWith('{'));
+    } else if (m_format.format == OutputFormat::JsonLines) {
+        sameForm = fieldsOfJsonLine(first) == fieldsOfJsonLine(own);
+    } else if (m_format.format == OutputFormat::Lines) {
+        first.chop(1);
+        const bool phone = m_findBy == FindBy::Phone;
+        const QByteArrayView digits = QByteArrayView(first).sliced(phone && first.startsWith('+') ? 1 : 0);
+        sameForm = first.startsWith('+') == phone && !digits.isEmpty() &&
+            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    } else {
+        sameForm = first == own;
+    }
+    if (!sameForm) {
+        m_fileByFile = FileByFile::No;
+        return u"it holds output of another form than this run writes (its --format and --match)"_s;
+    }
+    return {};
+}
+
 bool OutputSink::open()
 {
     if (m_countOnly)
         return true;
+    if (m_fileByFile != FileByFile::No) {
+        const bool continued = m_fileByFile == FileByFile::Continued;
+        const int fd = ::open(encodeFileName(m_outputFile).constData(),
+                              (continued ? O_RDWR : O_WRONLY | O_TRUNC) | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        qint64 kept = 0;
+        if (fd >= 0 && continued) {
+            kept = sizeOfWholeLines(fd);
+            if (kept < 0 || ::ftruncate(fd, kept) != 0 || ::lseek(fd, kept, SEEK_SET) != kept)
+                kept = -1;
+        }
+        m_directFile = std::make_unique<QFile>();
+        if (fd < 0 || kept < 0 || !m_directFile->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            fail(systemErrorText(errno));
+            if (fd >= 0)
+                ::close(fd);
+            m_directFile.reset();
+            return false;
+        }
+        // What the earlier run wrote starts with the heading.
+        m_headingWritten = kept > 0;
+        return true;
+    }
     m_streaming = m_outputFile.isEmpty() && m_format.isLinePerNumber();
     // Into a file they go as they come too, to a file beside it that replaces it only when the run is over: the
     // output of a large run never sits whole in memory, and a failed or stopped run leaves the old file as it was.
@@ -129,7 +235,7 @@ bool OutputSink::open()
     return true;
 }
 
-bool OutputSink::take(const QList<FoundNumber>& found)
+bool OutputSink::take(const QList<FoundNumber>& found, const QString& path)
 {
     QList<FoundNumber> kept;
     if (m_unique || m_validOnly) {
@@ -150,10 +256,10 @@ bool OutputSink::take(const QList<FoundNumber>& found)
         return true;
     }
     if (!m_streaming) {
-        keep(kept);
+        keep(kept, path);
         return m_failure.isEmpty();
     }
-    const QByteArray lines = linesOf(kept);
+    const QByteArray lines = linesOf(kept, path);
     if (lines.isEmpty())
         return true;
     bool written = false;
@@ -161,13 +267,15 @@ bool OutputSink::take(const QList<FoundNumber>& found)
     return written;
 }
 
-void OutputSink::keep(const QList<FoundNumber>& found)
+void OutputSink::keep(const QList<FoundNumber>& found, const QString& path)
 {
     if (m_format.isLinePerNumber()) {
-        if (!m_saveFile)
-            m_pendingLines += linesOf(found);
+        if (m_directFile)
+            m_fileLines += linesOf(found, path);
+        else if (!m_saveFile)
+            m_pendingLines += linesOf(found, path);
         else
-            writeToSaveFile(linesOf(found));
+            writeToSaveFile(linesOf(found, path));
         return;
     }
     if (m_format.format == OutputFormat::Counts) {
@@ -190,7 +298,7 @@ bool OutputSink::writeToSaveFile(const QByteArray& bytes)
 }
 
 // Returns the lines of found in a format of one line per number, led by the heading the first time one is due.
-QByteArray OutputSink::linesOf(const QList<FoundNumber>& found)
+QByteArray OutputSink::linesOf(const QList<FoundNumber>& found, const QString& path)
 {
     QByteArray lines;
     if (m_format.heading && !m_headingWritten) {
@@ -200,18 +308,49 @@ QByteArray OutputSink::linesOf(const QList<FoundNumber>& found)
     if (m_format.format == OutputFormat::Lines)
         lines.reserve(found.size() * 12);
     const QList<PhoneFacts> facts = m_facts && !found.isEmpty() ? factsOf(found, *m_facts) : QList<PhoneFacts>();
-    for (qsizetype i = 0; i < found.size(); ++i)
-        m_format.appendLine(lines, found.at(i), facts.isEmpty() ? PhoneFacts() : facts.at(i), m_findBy);
+    // The numbers of one document come together: its place is worked out once for them.
+    FileOnDisk onDisk{path, {}};
+    const QString* placedFile = nullptr;
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        const QString& file = found.at(i).source.file;
+        if (!placedFile || *placedFile != file) {
+            placedFile = &file;
+            onDisk.member = isPartOf(file, path)
+                ? QStringView(file).sliced(path.size() + partSeparator().size()).toString().split(partSeparator())
+                : QStringList();
+        }
+        m_format.appendLine(lines, found.at(i), facts.isEmpty() ? PhoneFacts() : facts.at(i), m_findBy, onDisk);
+    }
     return lines;
+}
+
+bool OutputSink::fileDone()
+{
+    if (!m_directFile || m_fileLines.isEmpty())
+        return m_failure.isEmpty();
+    const QByteArray lines = std::exchange(m_fileLines, {});
+    errno = 0;
+    // Flushed at once: the report's line for the file follows, and must never stand before the file's numbers.
+    if (m_failure.isEmpty() && (m_directFile->write(lines) != lines.size() || !m_directFile->flush()))
+        fail(writeFailureText(*m_directFile, errno));
+    return m_failure.isEmpty();
 }
 
 bool OutputSink::finish()
 {
     if (!m_failure.isEmpty())
         return false;
+    if (m_directFile) {
+        // Only a heading with no line under it is still due.
+        m_fileLines += linesOf({}, {});
+        if (!fileDone())
+            return false;
+        m_directFile->close();
+        return true;
+    }
     if (m_saveFile) {
         // Only a heading with no line under it is still due.
-        if (!writeToSaveFile(linesOf({})))
+        if (!writeToSaveFile(linesOf({}, {})))
             return false;
         errno = 0;
         if (!m_saveFile->commit()) {
@@ -226,7 +365,7 @@ bool OutputSink::finish()
         bytes = QByteArray::number(m_count) + '\n';
     } else if (m_format.isLinePerNumber()) {
         // With the heading, when no number came to put it before.
-        bytes = m_pendingLines + linesOf({});
+        bytes = m_pendingLines + linesOf({}, {});
     } else if (m_format.format == OutputFormat::CommaDelimited) {
         bytes = commaDelimitedText(m_numbers);
     } else if (m_format.format == OutputFormat::Text) {

@@ -16,6 +16,7 @@
 class PhoneFactsLookup;
 class ProgressLine;
 class QIODevice;
+class QFile;
 class QSaveFile;
 
 // What the output asks of libphonenumber.
@@ -49,10 +50,21 @@ public:
     // Returns true when the output file may be replaced: it is empty, holds what an earlier run wrote in the same
     // format, names no file yet, or is a device or pipe that is written into rather than replaced.
     bool replacesOnlyEarlierOutput() const;
+    // Makes the output file be written file by file, each file's lines at fileDone(), in place of being replaced at
+    // the end: a run that may be resumed (--skip-done) is killed leaving the numbers of the files its report names,
+    // and no others. continued: the lines go after those of the earlier run that the output file holds (its heading
+    // not repeated, a line it was cut off in removed at open()); otherwise the file is started afresh. Returns "" when
+    // that can be done, otherwise why not (a format or option that needs the whole run, an output file in another
+    // form), in words that follow "cannot add to FILE: ". Without effect on a device or pipe.
+    QString writeFileByFile(bool continued);
     // Gets ready for the run's numbers. Returns false, with failure() set, when the output file cannot be opened.
     bool open();
-    // Takes the numbers of one file. Returns false once writing has failed; the run should then stop.
-    bool take(const QList<FoundNumber>& found);
+    // Takes the numbers of one file, the file at path on disk (as the run was given it): each number's file is path
+    // itself or a document inside it. Returns false once writing has failed; the run should then stop.
+    bool take(const QList<FoundNumber>& found, const QString& path);
+    // Writes the lines of the file just done, when the output is written file by file. Returns false, with failure()
+    // set, when that fails.
+    bool fileDone();
     // Writes what is still due and, for an output file, replaces it. Returns false, with failure() set, when that
     // fails.
     bool finish();
@@ -64,8 +76,8 @@ public:
     qsizetype count() const { return m_count; }
 
 private:
-    QByteArray linesOf(const QList<FoundNumber>& found);
-    void keep(const QList<FoundNumber>& found);
+    QByteArray linesOf(const QList<FoundNumber>& found, const QString& path);
+    void keep(const QList<FoundNumber>& found, const QString& path);
     bool writeToSaveFile(const QByteArray& bytes);
     bool writeToOut(const QByteArray& bytes);
     bool writeWhole(const QByteArray& bytes);
@@ -89,6 +101,15 @@ private:
     bool m_headingWritten = false;
     // The output file that a format of one line per number is written into as the run goes; null for the others.
     std::unique_ptr<QSaveFile> m_saveFile;
+    // Set by writeFileByFile(): the output file itself, and the lines of the file being read.
+    enum class FileByFile {
+        No,
+        Started,
+        Continued,
+    };
+    FileByFile m_fileByFile = FileByFile::No;
+    std::unique_ptr<QFile> m_directFile;
+    QByteArray m_fileLines;
     // Kept until the end when not streaming, each only for the formats that need it: the output of a format of
     // one line per number bound for a device or pipe, the numbers of the comma-delimited and text formats, the
     // counts.

@@ -2,6 +2,7 @@
 #include "runreport.h"
 
 #include "filenames.h"
+#include "sourcedtext.h"
 #include "unreadablereasons.h"
 
 #include <QJsonArray>
@@ -20,9 +21,7 @@ namespace {
 QJsonObject lineOf(const QString& path, const QStringList& members, const std::optional<UnreadablePart>& problem,
                    bool counted)
 {
-    QString file = RunReport::escapedName(path);
-    for (const QString& member : members)
-        file += partSeparator() + RunReport::escapedName(member);
+    const QString file = unambiguousFileName({path, members});
     QJsonObject line{{u"file"_s, file}, {u"path"_s, path}, {u"member"_s, QJsonArray::fromStringList(members)}};
     if (!problem) {
         line.insert(u"status"_s, u"read"_s);
@@ -56,10 +55,12 @@ bool RunReport::open(const QString& path)
     return !endsInHalfLine || writeLine(QByteArray());
 }
 
-bool RunReport::writeFile(const QString& path, int pages, qsizetype numbers,
+bool RunReport::writeFile(const QString& path, ReaderProtocol::DocumentKind kind, int pages, qsizetype numbers,
                           const std::optional<UnreadablePart>& problem, bool counted)
 {
     QJsonObject line = lineOf(path, {}, problem, counted);
+    const QString key = kindKey(kind);
+    line.insert(u"kind"_s, key.isEmpty() ? QJsonValue() : QJsonValue(key));
     line.insert(u"pages"_s, pages > 0 ? QJsonValue(pages) : QJsonValue());
     line.insert(u"numbers"_s, numbers);
     return writeLine(QJsonDocument(line).toJson(QJsonDocument::Compact));
@@ -68,6 +69,8 @@ bool RunReport::writeFile(const QString& path, int pages, qsizetype numbers,
 bool RunReport::writePart(const QString& path, const UnreadablePart& part, bool counted)
 {
     QJsonObject line = lineOf(path, part.name.split(partSeparator()), part, counted);
+    // The reader names no kind for a document inside a container that it could not read.
+    line.insert(u"kind"_s, QJsonValue());
     line.insert(u"pages"_s, QJsonValue());
     line.insert(u"numbers"_s, 0);
     return writeLine(QJsonDocument(line).toJson(QJsonDocument::Compact));
@@ -110,6 +113,54 @@ std::optional<QSet<QString>> RunReport::filesReadIn(const QStringList& paths, QS
     return done;
 }
 
+QString RunReport::kindKey(ReaderProtocol::DocumentKind kind)
+{
+    using Kind = ReaderProtocol::DocumentKind;
+    switch (kind) {
+        case Kind::Unknown:
+            return {};
+        case Kind::Pdf:
+            return u"pdf"_s;
+        case Kind::Text:
+            return u"text"_s;
+        case Kind::Html:
+            return u"html"_s;
+        case Kind::WordDocument:
+            return u"docx"_s;
+        case Kind::Workbook:
+            return u"xlsx"_s;
+        case Kind::Presentation:
+            return u"pptx"_s;
+        case Kind::OpenDocumentText:
+            return u"odt"_s;
+        case Kind::OpenDocumentSpreadsheet:
+            return u"ods"_s;
+        case Kind::OpenDocumentPresentation:
+            return u"odp"_s;
+        case Kind::Image:
+            return u"image"_s;
+        case Kind::EncryptedOffice:
+            return u"encrypted_office"_s;
+        case Kind::Zip:
+            return u"zip"_s;
+        case Kind::Archive:
+            return u"archive"_s;
+        case Kind::Mail:
+            return u"mail"_s;
+        case Kind::RichText:
+            return u"rtf"_s;
+        case Kind::Word97Document:
+            return u"doc"_s;
+        case Kind::Excel97Workbook:
+            return u"xls"_s;
+        case Kind::Epub:
+            return u"epub"_s;
+        case Kind::Other:
+            return u"other"_s;
+    }
+    return {};
+}
+
 QString RunReport::reasonCode(UnreadableReason reason)
 {
     switch (reason) {
@@ -128,6 +179,7 @@ QString RunReport::reasonCode(UnreadableReason reason)
         case UnreadableReason::CannotOpen:
             return u"cannot_open"_s;
         case UnreadableReason::Damaged:
+        case UnreadableReason::PackedBytesDamaged:
             return u"damaged"_s;
         case UnreadableReason::NoPages:
             return u"no_pages"_s;
@@ -137,10 +189,13 @@ QString RunReport::reasonCode(UnreadableReason reason)
             return u"timed_out"_s;
         case UnreadableReason::TooManyPages:
             return u"too_many_pages"_s;
+        case UnreadableReason::ConversionCut:
+            return u"work_folder_full"_s;
         case UnreadableReason::ReaderCrashed:
             return u"reader_crashed"_s;
         case UnreadableReason::TooLarge:
         case UnreadableReason::PictureTooLarge:
+        case UnreadableReason::TextRunTooLong:
         case UnreadableReason::UnpackRefused:
             return u"too_large"_s;
         case UnreadableReason::ReaderNotStarted:
@@ -157,12 +212,4 @@ QString RunReport::reasonCode(UnreadableReason reason)
             return u"method_unsupported"_s;
     }
     return u"other"_s;
-}
-
-QString RunReport::escapedName(const QString& name)
-{
-    QString escaped = name;
-    escaped.replace(u'\\', u"\\\\"_s);
-    escaped.replace(partSeparator(), u" \\> "_s);
-    return escaped;
 }

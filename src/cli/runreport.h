@@ -20,10 +20,11 @@ public:
     bool open(const QString& path);
     QString failure() const { return m_failure; }
 
-    // Writes the line of one file: path as the run was given it, pages 0 when not known, the numbers it gave, and
-    // what stopped it being read (nullopt: it was read), counted for a file of another kind that a walk skipped.
-    bool writeFile(const QString& path, int pages, qsizetype numbers, const std::optional<UnreadablePart>& problem,
-                   bool counted);
+    // Writes the line of one file: path as the run was given it, what the reader found it to be, pages 0 when not
+    // known, the numbers it gave, and what stopped it being read (nullopt: it was read), counted for a file of
+    // another kind that a walk skipped.
+    bool writeFile(const QString& path, ReaderProtocol::DocumentKind kind, int pages, qsizetype numbers,
+                   const std::optional<UnreadablePart>& problem, bool counted);
     // Writes the line of a document inside the file at path that could not be read.
     bool writePart(const QString& path, const UnreadablePart& part, bool counted);
 
@@ -32,11 +33,10 @@ public:
     // Returns nullopt, with failure set, when a report cannot be read.
     static std::optional<QSet<QString>> filesReadIn(const QStringList& paths, QString& failure);
 
+    // Returns the stable key of a document kind ("pdf", "docx", "zip", ...), "" for Unknown.
+    static QString kindKey(ReaderProtocol::DocumentKind kind);
     // Returns the stable key of a reason ("password", "damaged", "too_large", "timed_out", "other_kind", ...).
     static QString reasonCode(UnreadableReason reason);
-    // Returns name as it stands in a report's or an output's "file": " > " joins a container and its parts, so one
-    // inside a real name is written " \> ", and a backslash as two.
-    static QString escapedName(const QString& name);
 
 private:
     bool writeLine(const QByteArray& line);

@@ -22,6 +22,7 @@
 
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -207,6 +208,24 @@ ConversionJob* Converter::start(const ConversionRequest& request, QObject* paren
     return job;
 }
 
+namespace {
+
+// True when the converter's text ends as each of its pages does, in a form feed, or holds no page at all. pdftotext
+// says nothing when a write fails (a full disk) and ends as if all was well: its text then stops inside a page.
+bool endsWithWholePage(int file)
+{
+    struct stat info
+    { };
+    if (::fstat(file, &info) != 0)
+        return false;
+    if (info.st_size == 0)
+        return true;
+    char last = 0;
+    return ::pread(file, &last, 1, info.st_size - 1) == 1 && last == '\f';
+}
+
+} // namespace
+
 ConversionJob::ConversionJob(QObject* parent)
     : QObject(parent)
 { }
@@ -240,6 +259,9 @@ void ConversionJob::processEnded(int exitCode, bool crashed)
     } else if (crashed) {
         removeOutput();
         complete({ConversionOutcome::Crashed, nullptr, QString()});
+    } else if (exitCode == 0 && !endsWithWholePage(m_outputFile)) {
+        removeOutput();
+        complete({ConversionOutcome::TextCut, nullptr, QString()});
     } else if (exitCode == 0) {
         removeLink();
         auto text = std::make_shared<ExtractedText>(std::exchange(m_outputFile, -1));

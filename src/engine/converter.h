@@ -38,6 +38,7 @@ enum class ConversionOutcome {
     FailedToStart, // the converter program could not be started
     Crashed, // the converter died of a signal; whatever it wrote is discarded
     TimedOut, // the converter passed the request's time limit and was killed
+    TextCut, // the converter said it was done, but its text stops inside a page: a write of it failed (a full disk)
     Cancelled,
 };
 

@@ -76,6 +76,8 @@ std::optional<StateReason> reasonOf(const ReaderProtocol::StateAnswer& state, co
         case DocumentState::CannotOpen:
             return StateReason{UnreadableReason::CannotOpen, systemErrorText(state.error)};
         case DocumentState::Damaged:
+            if (state.error == ReaderProtocol::PackedBytesDamaged)
+                return StateReason{UnreadableReason::PackedBytesDamaged, {}};
             return StateReason{UnreadableReason::Damaged, damagedKindWords(state.kind)};
         case DocumentState::NoPages:
             return StateReason{UnreadableReason::NoPages, {}};
@@ -96,9 +98,18 @@ std::optional<StateReason> reasonOf(const ReaderProtocol::StateAnswer& state, co
                                                                                  : UnreadableReason::UnpackRefused,
                                state.error > 0 ? QString::number(state.error) : QString()};
         case DocumentState::NestedTooDeep:
-            return StateReason{UnreadableReason::NestedTooDeep, {}};
+            return StateReason{UnreadableReason::NestedTooDeep,
+                               state.error == ReaderProtocol::MimePartsNestedTooDeep ? u"parts"_s : QString()};
         case DocumentState::MethodUnsupported:
             return StateReason{UnreadableReason::MethodUnsupported, QString::number(state.error)};
+        case DocumentState::TextRunTooLong:
+            return StateReason{UnreadableReason::TextRunTooLong, {}};
+        case DocumentState::PageTimedOut:
+            return StateReason{UnreadableReason::TimedOut, QString::number(state.error)};
+        case DocumentState::OutOfMemory:
+            return StateReason{UnreadableReason::TooLarge, {}};
+        case DocumentState::Crashed:
+            return StateReason{UnreadableReason::ReaderCrashed, {}};
     }
     return StateReason{UnreadableReason::Damaged, {}};
 }
@@ -382,6 +393,7 @@ void ReadJob::workerAnswered(const WorkerAnswer& answer)
                 case DocumentState::NotAFile:
                 case DocumentState::CannotOpen:
                 case DocumentState::Locked:
+                case DocumentState::NoPages: // poppler's own word, which pdftotext would only say as "damaged"
                     break;
                 default:
                     return readWithConverter(1);
@@ -397,15 +409,16 @@ void ReadJob::finishWith(const WorkerAnswer& answer, bool counted)
 {
     switch (answer.kind) {
         case WorkerAnswer::Kind::TimedOut:
-            return failed(UnreadableReason::TimedOut, QString::number(answer.timeoutSeconds));
+            return failed(UnreadableReason::TimedOut, QString::number(answer.timeoutSeconds), answer.documentKind);
         case WorkerAnswer::Kind::DocumentTimedOut:
-            return failed(UnreadableReason::DocumentTimedOut, QString::number(answer.timeoutSeconds));
+            return failed(UnreadableReason::DocumentTimedOut, QString::number(answer.timeoutSeconds),
+                          answer.documentKind);
         case WorkerAnswer::Kind::TooManyPages:
-            return failed(UnreadableReason::TooManyPages);
+            return failed(UnreadableReason::TooManyPages, QString(), answer.documentKind);
         case WorkerAnswer::Kind::Crashed:
-            return failed(UnreadableReason::ReaderCrashed);
+            return failed(UnreadableReason::ReaderCrashed, QString(), answer.documentKind);
         case WorkerAnswer::Kind::OutOfMemory:
-            return failed(UnreadableReason::TooLarge);
+            return failed(UnreadableReason::TooLarge, QString(), answer.documentKind);
         case WorkerAnswer::Kind::NotStarted:
             return failed(UnreadableReason::ReaderNotStarted, answer.message);
         case WorkerAnswer::Kind::Answered:
@@ -425,8 +438,8 @@ void ReadJob::finishWith(const WorkerAnswer& answer, bool counted)
     const std::optional<StateReason> why =
         reasonOf({answer.state, answer.error, 0, answer.documentKind}, m_request.filePath, passwordGiven);
     if (!why)
-        return failed(UnreadableReason::Damaged);
-    failed(why->reason, why->detail);
+        return failed(UnreadableReason::Damaged, QString(), answer.documentKind);
+    failed(why->reason, why->detail, answer.documentKind);
 }
 
 void ReadJob::addContainerAnswer(ReadResult& result, const WorkerAnswer& answer, int pagesBefore) const
@@ -528,6 +541,8 @@ void ReadJob::converterFinished(const ConversionResult& conversion, int timeoutS
             return failed(UnreadableReason::ConversionTimedOut, QString::number(timeoutSeconds));
         case ConversionOutcome::NoTextWritten:
             return failed(UnreadableReason::Damaged);
+        case ConversionOutcome::TextCut:
+            return failed(UnreadableReason::ConversionCut);
     }
 }
 
@@ -546,10 +561,11 @@ void ReadJob::cancel()
     complete(std::move(result));
 }
 
-void ReadJob::failed(UnreadableReason reason, const QString& detail)
+void ReadJob::failed(UnreadableReason reason, const QString& detail, ReaderProtocol::DocumentKind kind)
 {
     ReadResult result;
     result.status = ReadResult::Status::Unreadable;
+    result.kind = kind;
     result.reason = reason;
     result.detail = detail;
     complete(std::move(result));

@@ -77,7 +77,7 @@ struct ReadResult
     bool streamed = false; // for Text: the pages went through ReadJob::pageRead(), and text is empty
     PageParts parts; // the named parts of the pages, for text a reader worker sent
     ContainerParts containerParts; // for a container: the documents inside, where they begin, which were unreadable
-    ReaderProtocol::DocumentKind kind = ReaderProtocol::DocumentKind::Unknown; // for Text: what the reader found
+    ReaderProtocol::DocumentKind kind = ReaderProtocol::DocumentKind::Unknown; // what the reader found, when it said
     UnreadableReason reason = UnreadableReason::Protected; // for Unreadable
     QString detail; // see UnreadableReason
     // For Text: the document is itself text (a text file), read as it is. Its few printable characters are all it
@@ -184,7 +184,9 @@ private:
     // Lets go of the ranged read (from inside its own signal, so later).
     void endRanges();
     void converterFinished(const ConversionResult& conversion, int timeoutSeconds);
-    void failed(UnreadableReason reason, const QString& detail = QString());
+    // kind: what the worker found the document to be, when it answered.
+    void failed(UnreadableReason reason, const QString& detail = QString(),
+                ReaderProtocol::DocumentKind kind = ReaderProtocol::DocumentKind::Unknown);
     void complete(ReadResult result);
 
     DocumentReader& m_reader;

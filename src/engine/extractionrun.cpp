@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "extractionrun.h"
 
+#include "disktextcache.h"
 #include "errorreport.h"
 #include "readabletext.h"
 #include "textscan.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <tuple>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +29,17 @@ constexpr qsizetype PageScanCost = 2 * 1024 * 1024;
 // The numbers of the file reported next go on in batches of this many as its pages are scanned, before all of them
 // are read: a long document's numbers are out by the time its last page is, and the run holds fewer of them.
 constexpr qsizetype EarlyReportNumbers = 4096;
+
+// Adds found to the numbers of a file not yet reported. Most often there are none, as they go on early: the list is
+// then taken as it is, where appending would copy hundreds of thousands of numbers into fresh memory on the GUI thread.
+void takeNumbers(QList<FoundNumber>& numbers, QList<FoundNumber>&& found)
+{
+    if (numbers.isEmpty())
+        numbers = std::move(found);
+    else
+        numbers.append(std::move(found));
+}
+
 // The most of one document's text kept for the cache: a longer one is read again when it is needed again.
 constexpr qsizetype MaximumKeptBytes = 64LL * 1024 * 1024;
 
@@ -42,6 +55,19 @@ ScanTarget targetOf(const PhoneLengths& lengths, const std::shared_ptr<const Pho
 bool scansOnRunThread(const ScanTarget& target, qsizetype bytes)
 {
     return !target.phones && bytes <= InlineScanBytes;
+}
+
+// The answer of a read that a cache gives.
+ReadResult resultOfKept(const TextCache::Text& kept)
+{
+    ReadResult result;
+    result.status = ReadResult::Status::Text;
+    result.text = kept.text;
+    result.parts = kept.parts;
+    result.containerParts = kept.containerParts;
+    result.textOfItsOwn = kept.textOfItsOwn;
+    result.kind = kept.kind;
+    return result;
 }
 
 ErrorReporter& standardErrorReporter()
@@ -70,6 +96,10 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
         // Held here, on the run's thread, while the file is scanned: pdftotext's file goes when this is reset.
         std::shared_ptr<ExtractedText> textFile;
         std::optional<TextCache::Key> cacheKey; // set while the text read is to be kept
+        // Set while the text read is to be kept on disk: its key there, and the file as it was when its content was
+        // hashed, which it must still be for the text to be kept.
+        std::optional<QByteArray> diskKey;
+        std::optional<TextCache::Key> hashedAs;
         QList<FoundNumber> found;
         // While a reader worker's pages arrive one by one: each is scanned at once and kept only while the
         // document's text fits its share of the cache.
@@ -94,6 +124,7 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
         std::deque<QFutureWatcher<QList<FoundNumber>>*> pageScans;
         bool readDone = false; // the worker has sent its last page; the entry is ready once its pages are scanned
         ReaderProtocol::DocumentKind kind = ReaderProtocol::DocumentKind::Unknown; // what the reader found it to be
+        int keptPages = 0; // of a text a cache gave
         std::optional<UnreadableReason> reason;
         QString detail;
         QList<UnreadablePart> unreadableParts;
@@ -104,6 +135,13 @@ struct ExtractionRun::Impl : std::enable_shared_from_this<ExtractionRun::Impl>
     { }
 
     void startFiles();
+    void startReading(int index, const ReadRequest& request);
+    // The disk cache's answer for the file at index: its text, or the key to keep the text read under.
+    void onDiskLookup(int index, const ReadRequest& request, std::optional<QByteArray> key,
+                      std::optional<TextCache::Key> hashedAs, std::optional<TextCache::Text> kept);
+    bool keepsText(const Entry& entry) const { return entry.cacheKey || entry.diskKey; }
+    // Keeps a text read for later runs, in the caches entry has keys for.
+    void keep(Entry& entry, const QString& path, const TextCache::Text& text);
     void onPage(int index, const QByteArray& text, const PageParts& parts);
     void scanWaitingPages(int index);
     // Takes the numbers of the oldest page scans that have ended.
@@ -169,12 +207,8 @@ void ExtractionRun::Impl::startFiles()
                 entry.cacheKey ? q->m_cache->find(*entry.cacheKey) : std::nullopt;
             if (kept) {
                 entry.cacheKey.reset();
-                ReadResult result;
-                result.status = ReadResult::Status::Text;
-                result.text = kept->text;
-                result.parts = kept->parts;
-                result.containerParts = kept->containerParts;
-                result.textOfItsOwn = kept->textOfItsOwn;
+                const ReadResult result = resultOfKept(*kept);
+                entry.keptPages = static_cast<int>(kept->text.count('\f'));
                 // Answered from the event loop, as a reader answers, so the order of signals stays the same.
                 QMetaObject::invokeMethod(
                     q, [self = shared_from_this(), index, result] { self->onRead(index, result); },
@@ -182,25 +216,91 @@ void ExtractionRun::Impl::startFiles()
                 continue;
             }
         }
-        entry.job = q->m_reader.start(request, q);
-        QObject::connect(entry.job, &ReadJob::pageStarted, q, [run = q, index](int page, int pageCount) {
-            Q_EMIT run->pageStarted(index, page, pageCount);
-        });
-        QObject::connect(entry.job, &ReadJob::pageRecognising, q, [run = q, index](int page, int pageCount) {
-            Q_EMIT run->pageRecognising(index, page, pageCount);
-        });
-        QObject::connect(entry.job, &ReadJob::pagesReading, q, [run = q, index](int first, int last, int pageCount) {
-            Q_EMIT run->pagesReading(index, first, last, pageCount);
-        });
-        QObject::connect(entry.job, &ReadJob::pageRead, q,
-                         [self = shared_from_this(), index](const QByteArray& text, const PageParts& parts) {
-                             self->onPage(index, text, parts);
-                         });
-        QObject::connect(entry.job, &ReadJob::finished, q,
-                         [self = shared_from_this(), index](const ReadResult& result) { self->onRead(index, result); });
+        // A text read with a password stays in memory: on disk it would be the document without its lock.
+        if (q->m_diskCache && request.password.isEmpty()) {
+            // The file is read whole for its hash: on a pool thread, so that a large one holds nothing up.
+            using Lookup =
+                std::tuple<std::optional<QByteArray>, std::optional<TextCache::Key>, std::optional<TextCache::Text>>;
+            auto* watcher = new QFutureWatcher<Lookup>(q);
+            QObject::connect(
+                watcher, &QFutureWatcherBase::finished, q, [self = shared_from_this(), watcher, index, request] {
+                    watcher->deleteLater();
+                    auto [key, hashedAs, kept] = watcher->future().takeResult();
+                    self->onDiskLookup(index, request, std::move(key), std::move(hashedAs), std::move(kept));
+                });
+            const DiskTextCache::Choices choices{request.recogniseImagePages, request.recognitionLanguages,
+                                                 q->m_reader.setup().choice == ReaderChoice::Pdftotext};
+            watcher->setFuture(
+                QtConcurrent::run([cache = q->m_diskCache, path, choices, cancelled = cancelled]() -> Lookup {
+                    const std::optional<TextCache::Key> hashedAs = TextCache::keyOf(path, QString());
+                    const std::optional<QByteArray> key = cache->keyOf(path, choices, cancelled.get());
+                    if (!key || !hashedAs)
+                        return {};
+                    return {key, hashedAs, cache->find(*key)};
+                }));
+            continue;
+        }
+        startReading(index, request);
     }
     startingFiles = false;
     finishIfDone();
+}
+
+void ExtractionRun::Impl::onDiskLookup(int index, const ReadRequest& request, std::optional<QByteArray> key,
+                                       std::optional<TextCache::Key> hashedAs, std::optional<TextCache::Text> kept)
+{
+    Entry& entry = entries[static_cast<size_t>(index)];
+    if (stopping) {
+        ReadResult cancelledRead;
+        cancelledRead.status = ReadResult::Status::Cancelled;
+        onRead(index, cancelledRead);
+        return;
+    }
+    if (kept) {
+        if (entry.cacheKey)
+            q->m_cache->insert(*entry.cacheKey, kept->text, kept->parts, kept->containerParts, kept->textOfItsOwn,
+                               kept->kind);
+        entry.cacheKey.reset();
+        entry.keptPages = static_cast<int>(kept->text.count('\f'));
+        onRead(index, resultOfKept(*kept));
+        return;
+    }
+    entry.diskKey = std::move(key);
+    entry.hashedAs = std::move(hashedAs);
+    startReading(index, request);
+}
+
+void ExtractionRun::Impl::keep(Entry& entry, const QString& path, const TextCache::Text& text)
+{
+    if (entry.cacheKey)
+        q->m_cache->insert(*entry.cacheKey, text.text, text.parts, text.containerParts, text.textOfItsOwn, text.kind);
+    entry.cacheKey.reset();
+    const std::optional<QByteArray> diskKey = std::exchange(entry.diskKey, std::nullopt);
+    // A file changed while it was read may have given the text of its new content: its hash names the old.
+    if (!diskKey || TextCache::keyOf(path, QString()) != entry.hashedAs)
+        return;
+    // Written on a pool thread: compressing and writing a long text takes a while.
+    (void)QtConcurrent::run([cache = q->m_diskCache, key = *diskKey, text] { cache->insert(key, text); });
+}
+
+void ExtractionRun::Impl::startReading(int index, const ReadRequest& request)
+{
+    Entry& entry = entries[static_cast<size_t>(index)];
+    entry.job = q->m_reader.start(request, q);
+    QObject::connect(entry.job, &ReadJob::pageStarted, q,
+                     [run = q, index](int page, int pageCount) { Q_EMIT run->pageStarted(index, page, pageCount); });
+    QObject::connect(entry.job, &ReadJob::pageRecognising, q, [run = q, index](int page, int pageCount) {
+        Q_EMIT run->pageRecognising(index, page, pageCount);
+    });
+    QObject::connect(entry.job, &ReadJob::pagesReading, q, [run = q, index](int first, int last, int pageCount) {
+        Q_EMIT run->pagesReading(index, first, last, pageCount);
+    });
+    QObject::connect(entry.job, &ReadJob::pageRead, q,
+                     [self = shared_from_this(), index](const QByteArray& text, const PageParts& parts) {
+                         self->onPage(index, text, parts);
+                     });
+    QObject::connect(entry.job, &ReadJob::finished, q,
+                     [self = shared_from_this(), index](const ReadResult& result) { self->onRead(index, result); });
 }
 
 void ExtractionRun::Impl::onPage(int index, const QByteArray& text, const PageParts& parts)
@@ -218,7 +318,7 @@ void ExtractionRun::Impl::onPage(int index, const QByteArray& text, const PagePa
     PageParts placed = placedAfter(parts, pagesBefore);
     entry.pagesScanned += static_cast<int>(text.count('\f'));
     if (entry.pageScans.empty() && scansOnRunThread(entry.target, text.size())) {
-        entry.found.append(numbersInPages(files.at(index), text, pagesBefore, placed, entry.target, *cancelled));
+        takeNumbers(entry.found, numbersInPages(files.at(index), text, pagesBefore, placed, entry.target, *cancelled));
         reportFrontEarly(index);
     } else {
         entry.waitingPages.append(Entry::PageScan{text, placed, pagesBefore});
@@ -233,8 +333,12 @@ void ExtractionRun::Impl::onPage(int index, const QByteArray& text, const PagePa
             entry.unjudged.clear();
         }
     }
-    if (entry.cacheKey && !entry.textTooLong) {
-        const qsizetype share = qMin<qsizetype>(MaximumKeptBytes, q->m_cache->limit() / 4);
+    if (keepsText(entry) && !entry.textTooLong) {
+        qsizetype share = MaximumKeptBytes;
+        if (entry.cacheKey)
+            share = qMin<qsizetype>(share, q->m_cache->limit() / 4);
+        if (entry.diskKey)
+            share = qMin<qsizetype>(share, q->m_diskCache->limit() / 4);
         if (entry.keptText.size() + text.size() <= share) {
             entry.keptText.append(text);
             entry.keptParts.append(std::move(placed));
@@ -283,7 +387,7 @@ void ExtractionRun::Impl::onPagesScanned(int index)
         entry.pageScans.pop_front();
         --scanning;
         if (!stopping)
-            entry.found.append(watcher->future().takeResult());
+            takeNumbers(entry.found, watcher->future().takeResult());
         watcher->deleteLater();
     }
     if (!stopping) {
@@ -300,9 +404,10 @@ void ExtractionRun::Impl::finishPages(int index)
 {
     Entry& entry = entries[static_cast<size_t>(index)];
     entry.state = State::Ready;
-    if (entry.cacheKey && !entry.textTooLong)
-        q->m_cache->insert(*entry.cacheKey, entry.keptText, entry.keptParts, {}, entry.textOfItsOwn);
+    if (keepsText(entry) && !entry.textTooLong)
+        keep(entry, files.at(index), {entry.keptText, entry.keptParts, {}, entry.textOfItsOwn, entry.kind});
     entry.cacheKey.reset();
+    entry.diskKey.reset();
     if (!entry.holdsText && !entry.textOfItsOwn &&
         holdsNoReadableText(std::string_view(entry.unjudged.constData(), size_t(entry.unjudged.size()))))
         entry.reason = noTextReason(entry.kind);
@@ -330,10 +435,9 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
     } else if (result.status == ReadResult::Status::Text) {
         entry.state = State::Scanning;
         entry.textFile = result.file;
-        if (entry.cacheKey && !result.file) {
-            q->m_cache->insert(*entry.cacheKey, result.text, result.parts, result.containerParts, result.textOfItsOwn);
-            entry.cacheKey.reset();
-        }
+        if (keepsText(entry) && !result.file)
+            keep(entry, files.at(index),
+                 {result.text, result.parts, result.containerParts, result.textOfItsOwn, result.kind});
         const ScanTarget target = targetOf(q->m_lengths, q->m_phoneMatcher);
         if (!result.file && scansOnRunThread(target, result.text.size())) {
             // Handing a short text to a pool thread and back costs more than scanning it here. Its numbers are
@@ -347,8 +451,7 @@ void ExtractionRun::Impl::onRead(int index, const ReadResult& result)
                 // Taken, not copied, so that the numbers are freed by whoever holds them last, not by the watcher.
                 self->onScanned(index, watcher->future().takeResult());
             });
-            watcher->setFuture(
-                scanExtractedTextOnPool(files.at(index), result, target, entry.cacheKey.has_value(), cancelled));
+            watcher->setFuture(scanExtractedTextOnPool(files.at(index), result, target, keepsText(entry), cancelled));
         }
     } else {
         entry.reason = result.reason;
@@ -380,8 +483,10 @@ void ExtractionRun::Impl::takeScan(int index, ScanOutcome outcome)
             reporter.showErrorReport(report);
         entry.found = std::move(outcome.found);
         entry.unreadableParts = std::move(outcome.unreadableParts);
-        if (entry.cacheKey && !outcome.text.isEmpty())
-            q->m_cache->insert(*entry.cacheKey, outcome.text, {}, {}, entry.textOfItsOwn);
+        if (keepsText(entry) && !outcome.text.isEmpty())
+            keep(entry, files.at(index), {outcome.text, {}, {}, entry.textOfItsOwn, entry.kind});
+        entry.cacheKey.reset();
+        entry.diskKey.reset();
         // A text file is never judged a scan: a few characters of its own are its text.
         if (outcome.noText && !entry.textOfItsOwn)
             entry.reason = noTextReason(entry.kind);
@@ -420,8 +525,10 @@ void ExtractionRun::Impl::reportReadyFiles()
         numbersFound += found.size();
         if (!found.isEmpty())
             Q_EMIT q->numbersFoundWithSources(found);
-        if (!stopping)
+        if (!stopping) {
+            Q_EMIT q->fileKindFound(index, entry.kind, entry.keptPages);
             Q_EMIT q->fileDone(nextToReport, total());
+        }
     }
     reporting = false;
 }

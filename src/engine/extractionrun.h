@@ -29,6 +29,7 @@ struct RunSummary
     QString message; // finalMessage() of the above
 };
 
+class DiskTextCache;
 class ErrorReporter;
 class PhoneMatcher;
 
@@ -63,6 +64,9 @@ public:
     // Where texts read are kept for later runs, and looked up before a file is read; none when null. Must outlive
     // the run.
     void setTextCache(TextCache* cache) { m_cache = cache; }
+    // Where texts read are kept on disk for every later run, looked up (below the text cache) before a file is read;
+    // none when null. A file read with a password is never kept there.
+    void setDiskCache(std::shared_ptr<DiskTextCache> cache) { m_diskCache = std::move(cache); }
 
     bool isRunning() const { return m_running; }
 
@@ -89,6 +93,9 @@ Q_SIGNALS:
     // read. counted: it is of no kind the program reads and is counted, not listed (in a walked folder, or inside a
     // container). Emitted in file order, before the file's fileDone().
     void unreadableFound(int index, const UnreadablePart& part, bool counted);
+    // What the reader found the file at index to be (Unknown when it never said), just before its fileDone();
+    // keptPages: how many pages its text has when a cache gave it (no page was started then), otherwise 0.
+    void fileKindFound(int index, ReaderProtocol::DocumentKind kind, int keptPages);
     void fileDone(int done, int total);
     void finished(const RunSummary& summary);
 
@@ -103,6 +110,7 @@ private:
     PasswordProvider m_passwordProvider;
     ErrorReporter* m_reporter = nullptr;
     TextCache* m_cache = nullptr;
+    std::shared_ptr<DiskTextCache> m_diskCache;
     std::shared_ptr<const PhoneMatcher> m_phoneMatcher;
     std::shared_ptr<Impl> m_impl; // shared: a signal handler may start the next run while this one unwinds
 };

@@ -19,6 +19,17 @@ namespace {
 // Low enough that the program's own threads come first on a busy processor, as a desktop's background work does.
 constexpr int LowPriorityNice = 10;
 
+// A container's worker keeps the time limits itself for each document inside, and goes on with the next when one
+// passes them: the program waits this much longer, so that its own limit only catches a worker that hangs outside
+// those documents.
+constexpr int ContainerGraceSeconds = 5;
+
+bool isContainer(ReaderProtocol::DocumentKind kind)
+{
+    using ReaderProtocol::DocumentKind;
+    return kind == DocumentKind::Mail || kind == DocumentKind::Zip || kind == DocumentKind::Archive;
+}
+
 } // namespace
 
 ReaderWorker::ReaderWorker(const QString& program, QObject* parent, bool lowPriority)
@@ -96,8 +107,11 @@ void ReaderWorker::read(const ReaderProtocol::Request& request, int pageTimeoutS
     m_recognitionTimeout = qMax(1, recognitionTimeoutSeconds);
     startPageTimer(m_pageTimeout);
     m_documentTimer->start(std::chrono::seconds(qint64(m_pageTimeout) * DocumentTimeInPageLimits));
+    ReaderProtocol::Request limited = request;
+    limited.pageSeconds = static_cast<std::uint32_t>(m_pageTimeout);
+    limited.recognitionSeconds = static_cast<std::uint32_t>(m_recognitionTimeout);
     // Written before the start is confirmed: QProcess holds the bytes until the pipe is there.
-    const std::string bytes = ReaderProtocol::requestFrame(request);
+    const std::string bytes = ReaderProtocol::requestFrame(limited);
     m_process->write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
@@ -174,9 +188,10 @@ bool ReaderWorker::takeFrame(const ReaderProtocol::Frame& frame)
             m_answer.documentKind = state->kind;
             // A container's documents inside are judged and named together once all of them are in: its text
             // comes whole.
-            if (state->kind == ReaderProtocol::DocumentKind::Mail || state->kind == ReaderProtocol::DocumentKind::Zip ||
-                state->kind == ReaderProtocol::DocumentKind::Archive)
+            if (isContainer(state->kind)) {
                 m_keepText = true;
+                startPageTimer(m_limitInForce);
+            }
             if (state->state != DocumentState::Readable) {
                 m_answer.text.clear();
                 m_answer.parts.clear();
@@ -283,7 +298,8 @@ void ReaderWorker::processEnded(int exitCode, QProcess::ExitStatus status)
 void ReaderWorker::startPageTimer(int seconds)
 {
     m_limitInForce = seconds;
-    m_pageTimer->start(std::chrono::seconds(seconds));
+    const int grace = m_stateSeen && isContainer(m_answer.documentKind) ? ContainerGraceSeconds : 0;
+    m_pageTimer->start(std::chrono::seconds(seconds + grace));
 }
 
 void ReaderWorker::pageTimedOut()

@@ -38,7 +38,7 @@ std::optional<TextCache::Text> TextCache::find(const Key& key)
 }
 
 void TextCache::insert(const Key& key, const QByteArray& text, const PageParts& parts,
-                       const ContainerParts& containerParts, bool textOfItsOwn)
+                       const ContainerParts& containerParts, bool textOfItsOwn, ReaderProtocol::DocumentKind kind)
 {
     const auto old = m_byPath.find(key.path);
     if (old != m_byPath.end()) {
@@ -53,7 +53,7 @@ void TextCache::insert(const Key& key, const QByteArray& text, const PageParts& 
         m_byPath.remove(m_entries.back().key.path);
         m_entries.pop_back();
     }
-    m_entries.push_front(Entry{key, Text{text, parts, containerParts, textOfItsOwn}});
+    m_entries.push_front(Entry{key, Text{text, parts, containerParts, textOfItsOwn, kind}});
     m_byPath.insert(key.path, m_entries.begin());
     m_bytes += text.size();
 }

@@ -40,6 +40,7 @@ public:
         PageParts parts;
         ContainerParts containerParts;
         bool textOfItsOwn = false; // see ReadResult
+        ReaderProtocol::DocumentKind kind = ReaderProtocol::DocumentKind::Unknown; // what the reader found
     };
 
     explicit TextCache(qint64 limitBytes = DefaultLimit);
@@ -52,7 +53,8 @@ public:
     // Keeps text for key, dropping the least recently used texts to stay within the limit. A text larger than the
     // limit is not kept.
     void insert(const Key& key, const QByteArray& text, const PageParts& parts = {},
-                const ContainerParts& containerParts = {}, bool textOfItsOwn = false);
+                const ContainerParts& containerParts = {}, bool textOfItsOwn = false,
+                ReaderProtocol::DocumentKind kind = ReaderProtocol::DocumentKind::Unknown);
     void clear();
 
     qint64 limit() const { return m_limit; }

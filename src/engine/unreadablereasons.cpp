@@ -118,6 +118,8 @@ QString reasonText(UnreadableReason reason, const QString& detail)
             return u"  - cannot be opened: "_s + sentenceEnd(detail);
         case UnreadableReason::Damaged:
             return detail.isEmpty() ? u"  - damaged or not a PDF file."_s : u"  - damaged or not %1."_s.arg(detail);
+        case UnreadableReason::PackedBytesDamaged:
+            return u"  - damaged: its bytes could not be unpacked from the file that holds it."_s;
         case UnreadableReason::NoPages:
             return u"  - the document has no pages."_s;
         case UnreadableReason::TimedOut:
@@ -133,6 +135,9 @@ QString reasonText(UnreadableReason reason, const QString& detail)
         case UnreadableReason::ConversionTimedOut:
             return u"  - reading stopped: pdftotext did not finish within %1 %2."_s.arg(
                 detail, detail == u"1"_s ? u"second"_s : u"seconds"_s);
+        case UnreadableReason::ConversionCut:
+            return u"  - not read whole: pdftotext could not write all of its text into the work folder (is the disk "
+                   "full?)."_s;
         case UnreadableReason::TooLarge: {
             const std::uint64_t limit = readerMemoryLimit();
             return u"  - too large: reading it needs more than the reader's memory limit (%1)."_s.arg(
@@ -162,10 +167,14 @@ QString reasonText(UnreadableReason reason, const QString& detail)
         }
         case UnreadableReason::PictureTooLarge:
             return u"  - refused: the picture is too large to read."_s;
+        case UnreadableReason::TextRunTooLong:
+            return u"  - refused: one run of its text is longer than 10 MB, more than the reader reads in one piece."_s;
         case UnreadableReason::MethodUnsupported:
             return u"  - not read: it is packed by %1, a compression method that is not supported."_s.arg(
                 zipMethodName(detail.toInt()));
         case UnreadableReason::NestedTooDeep:
+            if (!detail.isEmpty())
+                return u"  - parts of it nested too deep to be followed were not read."_s;
             return u"  - not read: nested more than %1 deep."_s.arg(ReaderProtocol::MaximumNesting);
     }
     return {};

@@ -22,11 +22,13 @@ enum class UnreadableReason {
     NotAFile, // a folder, a device or a pipe
     CannotOpen, // the system refused; detail holds its message
     Damaged, // beyond repair; detail names the kind it was taken for ("a Word document"), empty for a PDF
+    PackedBytesDamaged, // a part of a container whose bytes could not be unpacked or decoded from it
     NoPages,
     TimedOut, // detail holds the page time limit in seconds
     DocumentTimedOut, // not done within its limit in all; detail holds it in seconds
     TooManyPages, // more pages than a document may have
     ConversionTimedOut, // pdftotext passed its limit for the whole document; detail holds it in seconds
+    ConversionCut, // pdftotext could not write its text whole into the work folder (a full disk)
     ReaderCrashed,
     TooLarge, // reading it needs more memory than a reader may have
     ReaderNotStarted, // detail holds the system's message
@@ -35,7 +37,8 @@ enum class UnreadableReason {
     ImageNotRecognised, // an image, read only by text recognition, which is turned off
     UnpackRefused, // its parts would unpack to more than the reader allows; detail: that limit in MiB, "" for 1 GiB
     PictureTooLarge, // an image that would not fit the reader's memory once decoded
-    NestedTooDeep, // containers inside containers past the depth allowed
+    TextRunTooLong, // one run of its text is longer than the reader reads in one piece
+    NestedTooDeep, // containers inside containers past the depth allowed; detail "parts": a message's deepest parts
     MethodUnsupported, // packed by a compression method that cannot be unpacked; detail: a zip's number for it
 };
 

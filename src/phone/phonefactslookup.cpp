@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QMutex>
-#include <QSet>
 
 #include <phonenumbers/geocoding/phonenumber_offline_geocoder.h>
 #include <phonenumbers/phonenumber.pb.h>
@@ -14,6 +13,7 @@
 #include <unicode/unistr.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -104,6 +104,26 @@ QString keyOf(const QString& digits, QStringView line)
     return writtenInternationally(line, digits) ? u'+' + digits : digits;
 }
 
+// A key of up to 17 digits (every phone number, with an international prefix of its own too) packed in 64 bits:
+// its digits as a number below 2^57, whether a "+" stands before them, and their count, as "012" and "12" differ.
+// Returns 0 for any other key, which is then remembered by its text.
+constexpr qsizetype PackedDigits = 17;
+
+quint64 packedKey(QStringView key)
+{
+    const bool plus = key.startsWith(u'+');
+    const QStringView digits = plus ? key.sliced(1) : key;
+    if (digits.isEmpty() || digits.size() > PackedDigits)
+        return 0;
+    quint64 value = 0;
+    for (const QChar c : digits) {
+        if (!isAsciiDigit(c))
+            return 0;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return (quint64(digits.size()) << 58) | (quint64(plus) << 57) | value;
+}
+
 } // namespace
 
 bool writtenInternationally(QStringView line, QStringView digits)
@@ -144,11 +164,15 @@ struct PhoneFactsLookup::Private
     // Returns the facts of a key (keyOf) read for the region readFor; safe on any thread, without the mutex.
     PhoneFacts lookUp(const QString& key, const std::string& readFor) const;
     PhoneFacts factsOf(const PhoneNumber& number) const;
-    // Keeps facts, their texts shared with the facts already kept, unless the region has changed since the lookup.
-    // The mutex is held.
-    PhoneFacts remember(const QString& key, PhoneFacts facts, const QString& regionOfLookup);
-    // Returns the one shared copy of a short text that many numbers carry (a region, a place).
-    QString shared(const QString& text);
+    // Keeps facts, unless the region has changed since the lookup, and returns them with their texts shared with
+    // the facts already kept. The mutex is held.
+    PhoneFacts remember(const QString& key, const PhoneFacts& facts, const QString& regionOfLookup);
+    // Returns the facts kept for a key, if any. The mutex is held.
+    std::optional<PhoneFacts> recall(const QString& key, quint64 packed) const;
+    // Returns the index of a short text that many numbers carry (a region, a place) in texts. The mutex is held.
+    quint32 textIndex(const QString& text);
+    // Forgets every number and text. The mutex is held.
+    void forgetAll();
     // Returns the English name of the region of a code, "" for numbers of no country; safe on any thread.
     QString countryName(const std::string& code) const;
 
@@ -160,11 +184,24 @@ struct PhoneFactsLookup::Private
     mutable QMutex namesMutex;
     mutable std::unordered_map<std::string, QString> countryNames; // guarded by namesMutex
 
+    // A number's facts as they are remembered, in 24 bytes: a million distinct numbers take some 40 MB.
+    struct Kept
+    {
+        quint64 e164 = 0; // the E.164 form's digits, which never begin with 0; 0 when there is none
+        quint32 region = 0; // indexes into texts
+        quint32 location = 0;
+        PhoneType type = PhoneType::Unknown;
+        bool valid = false;
+        bool possible = false;
+    };
+
     mutable QMutex mutex; // guards everything below
     QString region;
     std::string regionCode;
-    QHash<QString, PhoneFacts> cache;
-    QSet<QString> texts;
+    QHash<quint64, Kept> cache; // by packedKey
+    QHash<QString, Kept> otherCache; // the keys that do not pack
+    QStringList texts{QString()};
+    QHash<QString, quint32> indexOfText;
 };
 
 PhoneFacts PhoneFactsLookup::Private::factsOf(const PhoneNumber& number) const
@@ -206,16 +243,74 @@ PhoneFacts PhoneFactsLookup::Private::lookUp(const QString& key, const std::stri
     return factsOf(number);
 }
 
-PhoneFacts PhoneFactsLookup::Private::remember(const QString& key, PhoneFacts facts, const QString& regionOfLookup)
+PhoneFacts PhoneFactsLookup::Private::remember(const QString& key, const PhoneFacts& facts,
+                                               const QString& regionOfLookup)
 {
-    facts.region = shared(facts.region);
-    facts.location = shared(facts.location);
+    Kept kept;
+    kept.e164 = facts.e164.isEmpty() ? 0 : QStringView(facts.e164).sliced(1).toULongLong();
+    kept.region = textIndex(facts.region);
+    kept.location = textIndex(facts.location);
+    kept.type = facts.type;
+    kept.valid = facts.valid;
+    kept.possible = facts.possible;
+    PhoneFacts shared = facts;
+    shared.region = texts.at(kept.region);
+    shared.location = texts.at(kept.location);
     if (regionOfLookup != region)
-        return facts;
-    if (cache.size() >= MaxRemembered)
-        cache.clear();
-    cache.insert(key, facts);
+        return shared;
+    if (cache.size() + otherCache.size() >= MaxRemembered) {
+        cache = {};
+        otherCache = {};
+    }
+    if (const quint64 packed = packedKey(key))
+        cache.insert(packed, kept);
+    else
+        otherCache.insert(key, kept);
+    return shared;
+}
+
+std::optional<PhoneFacts> PhoneFactsLookup::Private::recall(const QString& key, quint64 packed) const
+{
+    const Kept* kept = nullptr;
+    if (packed) {
+        const auto at = cache.constFind(packed);
+        kept = at == cache.cend() ? nullptr : &*at;
+    } else {
+        const auto at = otherCache.constFind(key);
+        kept = at == otherCache.cend() ? nullptr : &*at;
+    }
+    if (!kept)
+        return std::nullopt;
+    PhoneFacts facts;
+    facts.valid = kept->valid;
+    facts.possible = kept->possible;
+    facts.type = kept->type;
+    if (kept->e164)
+        facts.e164 = u'+' + QString::number(kept->e164);
+    facts.region = texts.at(kept->region);
+    facts.location = texts.at(kept->location);
     return facts;
+}
+
+quint32 PhoneFactsLookup::Private::textIndex(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    auto at = indexOfText.constFind(text);
+    if (at == indexOfText.cend()) {
+        at = indexOfText.insert(text, static_cast<quint32>(texts.size()));
+        texts.append(text);
+    }
+    return *at;
+}
+
+void PhoneFactsLookup::Private::forgetAll()
+{
+    // Assigned afresh, as clear() may keep the tables' room.
+    cache = {};
+    otherCache = {};
+    texts = {QString()};
+    indexOfText = {};
 }
 
 QString PhoneFactsLookup::Private::countryName(const std::string& code) const
@@ -237,16 +332,6 @@ QString PhoneFactsLookup::Private::countryName(const std::string& code) const
     return at->second;
 }
 
-QString PhoneFactsLookup::Private::shared(const QString& text)
-{
-    if (text.isEmpty())
-        return {};
-    auto at = texts.constFind(text);
-    if (at == texts.cend())
-        at = texts.insert(text);
-    return *at;
-}
-
 PhoneFactsLookup::PhoneFactsLookup(const QString& region)
     : d(std::make_unique<Private>(region))
 { }
@@ -266,48 +351,49 @@ void PhoneFactsLookup::setRegion(const QString& region)
         return;
     d->region = region;
     d->regionCode = region.toStdString();
-    d->cache = {};
+    d->forgetAll();
 }
 
 void PhoneFactsLookup::forget()
 {
     const QMutexLocker lock(&d->mutex);
-    // Assigned afresh, as clear() may keep the table's room.
-    d->cache = {};
-    d->texts = {};
+    d->forgetAll();
 }
 
 qsizetype PhoneFactsLookup::rememberedCount() const
 {
     const QMutexLocker lock(&d->mutex);
-    return d->cache.size();
+    return d->cache.size() + d->otherCache.size();
 }
 
 PhoneFacts PhoneFactsLookup::facts(const QString& digits, QStringView line)
 {
     const QString key = keyOf(digits, line);
+    const quint64 packed = packedKey(key);
     QString region;
     std::string regionCode;
     {
         const QMutexLocker lock(&d->mutex);
-        const auto at = d->cache.constFind(key);
-        if (at != d->cache.cend())
-            return *at;
+        if (std::optional<PhoneFacts> kept = d->recall(key, packed))
+            return *std::move(kept);
         region = d->region;
         regionCode = d->regionCode;
     }
-    PhoneFacts found = d->lookUp(key, regionCode);
+    const PhoneFacts found = d->lookUp(key, regionCode);
     const QMutexLocker lock(&d->mutex);
-    return d->remember(key, std::move(found), region);
+    return d->remember(key, found, region);
 }
 
 QList<PhoneFacts> PhoneFactsLookup::facts(const QList<NumberInLine>& numbers)
 {
     QStringList keys(numbers.size());
+    std::vector<quint64> packed(static_cast<size_t>(numbers.size()));
     QString* keyOut = keys.data();
     runOnFreePoolThreads(sliceCount(numbers.size()), [&](qsizetype slice) {
-        for (qsizetype i = slice * SliceSize; i < std::min(numbers.size(), (slice + 1) * SliceSize); ++i)
+        for (qsizetype i = slice * SliceSize; i < std::min(numbers.size(), (slice + 1) * SliceSize); ++i) {
             keyOut[i] = keyOf(numbers.at(i).digits, numbers.at(i).line);
+            packed[static_cast<size_t>(i)] = packedKey(keyOut[i]);
+        }
     });
     QList<PhoneFacts> facts(numbers.size());
     // For each number not remembered, the index of its key in missing.
@@ -322,8 +408,8 @@ QList<PhoneFacts> PhoneFactsLookup::facts(const QList<NumberInLine>& numbers)
         regionCode = d->regionCode;
         for (qsizetype i = 0; i < keys.size(); ++i) {
             const QString& key = keys.at(i);
-            if (const auto at = d->cache.constFind(key); at != d->cache.cend()) {
-                facts[i] = *at;
+            if (std::optional<PhoneFacts> kept = d->recall(key, packed[static_cast<size_t>(i)])) {
+                facts[i] = *std::move(kept);
                 continue;
             }
             auto index = missingIndex.constFind(key);
@@ -345,7 +431,7 @@ QList<PhoneFacts> PhoneFactsLookup::facts(const QList<NumberInLine>& numbers)
     });
     const QMutexLocker lock(&d->mutex);
     for (qsizetype j = 0; j < found.size(); ++j)
-        found[j] = d->remember(missing.at(j), std::move(found[j]), region);
+        found[j] = d->remember(missing.at(j), found.at(j), region);
     for (qsizetype i = 0; i < facts.size(); ++i) {
         if (const qsizetype index = missingAt[static_cast<size_t>(i)]; index >= 0)
             facts[i] = found.at(index);

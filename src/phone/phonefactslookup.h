@@ -34,9 +34,10 @@ Q_DECLARE_TYPEINFO(NumberInLine, Q_RELOCATABLE_TYPE);
 class PhoneFactsLookup final
 {
 public:
-    // Past this many distinct numbers the lookup starts afresh: facts take a few hundred bytes each, and a run over
-    // an archive may find millions of distinct numbers that never come back.
-    static constexpr qsizetype MaxRemembered = qsizetype(1) << 18;
+    // Past this many distinct numbers the lookup starts afresh: a run over an archive may find millions of distinct
+    // numbers that never come back. Each is remembered in a few dozen bytes, so this bound is some 80 MB and a
+    // list of a million distinct numbers is looked up once for its save and its copy alike.
+    static constexpr qsizetype MaxRemembered = qsizetype(1) << 21;
 
     // region is a two-letter code that isSupportedPhoneRegion() accepts; any other gives valid facts only to
     // numbers written internationally.

@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <memory>
+#include <new>
 
 #include <unistd.h>
 
@@ -83,6 +84,7 @@ enum class Unpacked {
     Broken, // the archive cannot go on
     OverBudget,
     UnsupportedMethod, // archive_error_string() names the method
+    OutOfMemory, // the bytes did not fit the reader's memory
 };
 
 // Returns the zip method number of an "Unsupported ZIP compression method (N: name)" error, 0 for another method
@@ -103,7 +105,7 @@ std::optional<int> unsupportedMethodOf(archive* a)
     return method;
 }
 
-Unpacked unpack(archive* a, archive_entry* entry, UnpackBudget& budget, std::string& bytes)
+Unpacked unpackWhole(archive* a, archive_entry* entry, UnpackBudget& budget, std::string& bytes)
 {
     if (archive_entry_size_is_set(entry)) {
         const auto declared = static_cast<std::uint64_t>(archive_entry_size(entry));
@@ -125,6 +127,18 @@ Unpacked unpack(archive* a, archive_entry* entry, UnpackBudget& budget, std::str
         if (!budget.take(static_cast<std::uint64_t>(n)))
             return Unpacked::OverBudget;
         bytes.append(chunk.data(), static_cast<std::size_t>(n));
+    }
+}
+
+// Unpacks a member into bytes; one too large for the memory left costs only itself, not the archive.
+Unpacked unpack(archive* a, archive_entry* entry, UnpackBudget& budget, std::string& bytes)
+{
+    try {
+        const RecoverableAllocations recoverable;
+        return unpackWhole(a, entry, budget, bytes);
+    } catch (const std::bad_alloc&) {
+        std::string().swap(bytes);
+        return Unpacked::OutOfMemory;
     }
 }
 
@@ -248,6 +262,10 @@ ArchiveReader::Outcome ArchiveReader::readMembers(const ContainerInput& input, U
                 return sink.unreadable(member.path, MemberState::Damaged) ? Outcome::Damaged : Outcome::Stopped;
             case Unpacked::UnsupportedMethod:
                 if (!sink.unsupportedMethod(member.path, unsupportedMethodOf(a).value_or(0)))
+                    return Outcome::Stopped;
+                break;
+            case Unpacked::OutOfMemory:
+                if (!sink.unreadable(member.path, MemberState::OutOfMemory))
                     return Outcome::Stopped;
                 break;
             case Unpacked::OverBudget:

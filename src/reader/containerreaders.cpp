@@ -3,11 +3,15 @@
 #include "documentkind.h"
 #include "mailreader.h"
 #include "readers.h"
+#include "separatereader.h"
 #include "unpackbudget.h"
 
 using namespace ReaderProtocol;
 
 namespace {
+
+// A text inside a container up to this size is read in the worker itself (see MemberDispatch::member).
+constexpr std::uint64_t ApartTextBytes = std::uint64_t{1} << 20;
 
 std::string joined(const std::vector<std::string>& path)
 {
@@ -61,11 +65,26 @@ public:
         const DocumentKind kind = detectKind(source);
         if (!m_sink.beginPart(name, kind))
             return false;
-        const ReadOutcome outcome = readDocument(source, m_memberRequest, m_sink);
+        const bool container = kind == DocumentKind::Mail || kind == DocumentKind::Zip || kind == DocumentKind::Archive;
+        // Only a container may hold the part asked for; another document's pages would all be passed over. Past
+        // the last page asked for, nothing more is read.
+        if (!container && !m_sink.partWanted())
+            return true;
+        if (m_sink.rangeDone())
+            return false;
+        // A document is read apart, so that one which hangs, runs out of memory or crashes costs only itself; a
+        // container is read here, and each document in it apart. A small text is read here too: its reading takes
+        // time and memory in proportion to its few bytes, and an archive of thousands of them would otherwise
+        // cost thousands of processes.
+        const bool smallText = kind == DocumentKind::Text && source.size() < ApartTextBytes;
+        const bool apart = !container && !smallText && m_request.pageSeconds != 0;
+        const ReadOutcome outcome =
+            apart ? readSeparately(source, m_memberRequest, m_sink) : readDocument(source, m_memberRequest, m_sink);
         if (m_sink.isGone())
             return false;
+        // Said at once: the program's time limit waits for a sign of progress.
         if (outcome.state != DocumentState::Readable &&
-            !m_sink.partUnreadable(name, {outcome.state, outcome.error, 0, kind}))
+            !(m_sink.partUnreadable(name, {outcome.state, outcome.error, 0, kind}) && m_sink.flush()))
             return false;
         // Running out of budget inside an archive ran the archives around it out too: they stop. A message's
         // attachment that ran out of its own costs only itself.
@@ -82,10 +101,18 @@ public:
                 return m_sink.partUnreadable(
                     partName(path),
                     {DocumentState::UnpackRefused, wholeMebibytes(MostAttachmentBytes), 0, DocumentKind::Unknown});
+            case MemberState::PartsNestedTooDeep:
+                // Said of the message itself, whose other parts were read: the error tells it from a container
+                // nested too deep.
+                return m_sink.partUnreadable(
+                    partName(path), {DocumentState::NestedTooDeep, MimePartsNestedTooDeep, 0, DocumentKind::Mail});
+            case MemberState::OutOfMemory:
+                return m_sink.partUnreadable(partName(path), {DocumentState::OutOfMemory, 0, 0, DocumentKind::Unknown});
             case MemberState::Damaged:
                 break;
         }
-        return m_sink.partUnreadable(partName(path), {DocumentState::Damaged, 0, 0, DocumentKind::Unknown});
+        return m_sink.partUnreadable(partName(path),
+                                     {DocumentState::Damaged, PackedBytesDamaged, 0, DocumentKind::Unknown});
     }
 
     bool unsupportedMethod(const std::vector<std::string>& path, int method) override
@@ -158,13 +185,14 @@ ContainerInput inputOf(Source& source)
 
 // Returns the outcome of a container whose reader stopped in state: the state itself when nothing was read, for
 // the file as a whole; otherwise the pages so far stand and the container's own name says what stopped it.
-ReadOutcome containerOutcome(DocumentState state, const MemberDispatch& members, PageSink& sink, int error = 0)
+ReadOutcome containerOutcome(DocumentState state, DocumentKind kind, const MemberDispatch& members, PageSink& sink,
+                             int error = 0)
 {
     if (state == DocumentState::Readable)
         return {};
     if (!members.handedOn())
         return {state, error};
-    sink.partUnreadable(members.partName({}), {state, error, 0, DocumentKind::Unknown});
+    sink.partUnreadable(members.partName({}), {state, error, 0, kind});
     return {};
 }
 
@@ -180,7 +208,7 @@ ReadOutcome readMail(Source& source, const Request& request, PageSink& sink)
     const MailReader::Outcome outcome =
         mailbox ? MailReader::readMailbox(input, members) : MailReader::readMessage(input, members);
     return containerOutcome(outcome == MailReader::Outcome::Damaged ? DocumentState::Damaged : DocumentState::Readable,
-                            members, sink);
+                            DocumentKind::Mail, members, sink);
 }
 
 ReadOutcome readArchive(Source& source, const Request& request, PageSink& sink, ArchiveMembers range)
@@ -194,11 +222,11 @@ ReadOutcome readArchive(Source& source, const Request& request, PageSink& sink, 
         case ArchiveReader::Outcome::Stopped:
             return {};
         case ArchiveReader::Outcome::Damaged:
-            return containerOutcome(DocumentState::Damaged, members, sink);
+            return containerOutcome(DocumentState::Damaged, DocumentKind::Archive, members, sink);
         case ArchiveReader::Outcome::Protected:
-            return containerOutcome(DocumentState::Locked, members, sink);
+            return containerOutcome(DocumentState::Locked, DocumentKind::Archive, members, sink);
         case ArchiveReader::Outcome::Refused:
-            return containerOutcome(DocumentState::UnpackRefused, members, sink,
+            return containerOutcome(DocumentState::UnpackRefused, DocumentKind::Archive, members, sink,
                                     wholeMebibytes(UnpackBudget::limitFor(input.size)));
     }
     return {};

@@ -23,6 +23,25 @@ enum class MemberState : std::uint8_t {
     Protected, // encrypted
     Damaged, // its bytes cannot be unpacked or decoded
     TooLarge, // its bytes would pass the most a message's attachment may decode to (MostAttachmentBytes)
+    PartsNestedTooDeep, // a message whose parts nest deeper than GMime follows: those parts were left out
+    OutOfMemory, // its bytes did not fit the reader's memory as they were unpacked
+};
+
+// While one lives on this thread, an allocation that fails under the worker's memory cap throws std::bad_alloc
+// (the worker's new handler asks), where it would otherwise end the worker: a container's part being unpacked then
+// costs only itself.
+class RecoverableAllocations final
+{
+public:
+    RecoverableAllocations() { ++s_depth; }
+    ~RecoverableAllocations() { --s_depth; }
+    RecoverableAllocations(const RecoverableAllocations&) = delete;
+    RecoverableAllocations& operator=(const RecoverableAllocations&) = delete;
+
+    static bool active() { return s_depth > 0; }
+
+private:
+    static inline thread_local int s_depth = 0;
 };
 
 // The most bytes one attachment of a message decodes to: it is held whole while it is read, and mail never carries

@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documentkind.h"
 #include "readers.h"
+#include "xmlstream.h"
 
 using namespace ReaderProtocol;
 
-ReadOutcome readDocument(Source& source, const Request& request, PageSink& sink)
+namespace {
+
+ReadOutcome readByKind(DocumentKind kind, Source& source, const Request& request, PageSink& sink)
 {
-    if (source.depth() > MaximumNesting)
-        return {DocumentState::NestedTooDeep};
-    const DocumentKind kind = detectKind(source);
-    if (!sink.isOpen())
-        sink.setKind(kind);
     switch (kind) {
         case DocumentKind::Pdf:
             return readPdf(source, request, sink);
@@ -51,4 +49,20 @@ ReadOutcome readDocument(Source& source, const Request& request, PageSink& sink)
             break;
     }
     return {DocumentState::OtherKind};
+}
+
+} // namespace
+
+ReadOutcome readDocument(Source& source, const Request& request, PageSink& sink)
+{
+    if (source.depth() > MaximumNesting)
+        return {DocumentState::NestedTooDeep};
+    const DocumentKind kind = detectKind(source);
+    if (!sink.isOpen())
+        sink.setKind(kind);
+    const XmlTextRunWatch textRuns;
+    const ReadOutcome outcome = readByKind(kind, source, request, sink);
+    if (outcome.state == DocumentState::Damaged && textRuns.refused())
+        return {DocumentState::TextRunTooLong};
+    return outcome;
 }

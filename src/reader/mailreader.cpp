@@ -5,8 +5,11 @@
 
 #include <array>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <utility>
+
 #include <unistd.h>
 
 namespace {
@@ -100,7 +103,12 @@ Content decodedContent(GMimePart* part)
         const GObjectPtr<GMimeFilter> filter(g_mime_filter_basic_new(encoding, FALSE));
         g_mime_stream_filter_add(GMIME_STREAM_FILTER(decoded.get()), filter.get());
     }
-    return readBounded(decoded.get());
+    try {
+        const RecoverableAllocations recoverable;
+        return readBounded(decoded.get());
+    } catch (const std::bad_alloc&) {
+        return {{}, MemberState::OutOfMemory};
+    }
 }
 
 // Returns an attachment's bytes: a part's decoded content, or an attached message as it was written.
@@ -135,6 +143,37 @@ std::string subjectOf(GMimeMessage* message)
     return subject ? oneLine(subject) : std::string();
 }
 
+struct ParserOptionsFree
+{
+    void operator()(GMimeParserOptions* options) const { g_mime_parser_options_free(options); }
+};
+
+// The parser's options for one message, which note whether the parser left parts out for their nesting: GMime
+// stops following parts past its own limit and says so only to this warning.
+class NestingWatch final
+{
+public:
+    NestingWatch()
+        : m_options(g_mime_parser_options_new())
+    {
+        g_mime_parser_options_set_warning_callback(m_options.get(), &NestingWatch::warned, this);
+    }
+
+    GMimeParserOptions* options() const { return m_options.get(); }
+    // Returns whether parts were left out since the last call.
+    bool takeOverflow() { return std::exchange(m_overflow, false); }
+
+private:
+    static void warned(gint64, GMimeParserWarning warning, const gchar*, gpointer watch)
+    {
+        if (warning == GMIME_CRIT_NESTING_OVERFLOW)
+            static_cast<NestingWatch*>(watch)->m_overflow = true;
+    }
+
+    std::unique_ptr<GMimeParserOptions, ParserOptionsFree> m_options;
+    bool m_overflow = false;
+};
+
 // Walks one message: gathers its text and notes its attachments, then hands both to the sink, text first.
 class MessageWalk final
 {
@@ -144,8 +183,8 @@ public:
         , m_path(std::move(path))
     { }
 
-    // Returns false when the sink asked to stop.
-    bool walk(GMimeMessage* message)
+    // Returns false when the sink asked to stop. partsLeftOut: the parser left parts of it out for their nesting.
+    bool walk(GMimeMessage* message, bool partsLeftOut)
     {
         addHeader("From", g_mime_message_get_from(message));
         addHeader("To", g_mime_message_get_to(message));
@@ -157,6 +196,8 @@ public:
             walkObject(body);
         m_text += '\f';
         if (!m_sink.text(m_path, std::move(m_text)))
+            return false;
+        if (partsLeftOut && !m_sink.unreadable(m_path, MemberState::PartsNestedTooDeep))
             return false;
         // Decoded one at a time as they are handed on, so a message costs the memory of its largest attachment.
         for (Attachment& attachment : m_attachments) {
@@ -303,10 +344,11 @@ MailReader::Outcome MailReader::readMessage(const ContainerInput& input, Contain
         return Outcome::Damaged;
     // Parts stay where they are, read when asked for: a huge attachment is never copied whole.
     g_mime_parser_set_persist_stream(parser.get(), true);
-    const GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
+    NestingWatch nesting;
+    const GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nesting.options()));
     if (!message)
         return Outcome::Damaged;
-    return MessageWalk(sink, {}).walk(message.get()) ? Outcome::Read : Outcome::Stopped;
+    return MessageWalk(sink, {}).walk(message.get(), nesting.takeOverflow()) ? Outcome::Read : Outcome::Stopped;
 }
 
 MailReader::Outcome MailReader::readMailbox(const ContainerInput& input, ContainerSink& sink)
@@ -317,8 +359,9 @@ MailReader::Outcome MailReader::readMailbox(const ContainerInput& input, Contain
     // Parts stay in the file, read when asked for, so a message costs memory only while it is walked.
     g_mime_parser_set_persist_stream(parser.get(), true);
     int index = 0;
+    NestingWatch nesting;
     while (!g_mime_parser_eos(parser.get())) {
-        const GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
+        const GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nesting.options()));
         if (!message)
             return index > 0 && g_mime_parser_eos(parser.get()) ? Outcome::Read : Outcome::Damaged;
         ++index;
@@ -326,7 +369,7 @@ MailReader::Outcome MailReader::readMailbox(const ContainerInput& input, Contain
         std::string name = "message " + std::to_string(index);
         if (!subject.empty())
             name += " (" + subject + ")";
-        if (!MessageWalk(sink, {std::move(name)}).walk(message.get()))
+        if (!MessageWalk(sink, {std::move(name)}).walk(message.get(), nesting.takeOverflow()))
             return Outcome::Stopped;
     }
     return index > 0 ? Outcome::Read : Outcome::Damaged;

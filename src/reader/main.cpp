@@ -3,6 +3,7 @@
 // program starts one per job and keeps it for many documents; a document that crashes or hangs it costs one
 // report, never the program.
 
+#include "containersink.h"
 #include "filecheck.h"
 #include "readerprotocol.h"
 #include "readers.h"
@@ -40,8 +41,10 @@ void limitMemory()
 #endif
 }
 
-[[noreturn]] void outOfMemory()
+void outOfMemory()
 {
+    if (RecoverableAllocations::active())
+        throw std::bad_alloc();
     ::_exit(OutOfMemoryStatus);
 }
 

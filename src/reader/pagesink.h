@@ -45,6 +45,16 @@ public:
     // its state, when it cannot be read or is not there, is the answer's.
     void selectPart(std::string name);
 
+    // The sink of a document read apart from its container (separatereader.h): already open, and inside a container.
+    void continueInside() { m_open = true, m_inContainer = true; }
+    // False while a part other than the one selected is being read: its reader need not run at all.
+    bool partWanted() const { return !m_selecting || m_inSelected; }
+    // True once the last page of the requested range has begun: nothing after it is wanted.
+    bool rangeDone() const { return m_lastPage != 0 && m_documentPage >= m_lastPage; }
+    // Sends the frames held back now, which the program counts as signs of progress. Returns false when the
+    // program is gone.
+    bool flush() { return send(); }
+
     // Ends the answer: its End, or the state of a document that turned out unreadable.
     bool finish(ReaderProtocol::DocumentState state, int error);
 

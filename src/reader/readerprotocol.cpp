@@ -119,6 +119,8 @@ std::string requestFrame(const Request& request)
     payload += request.languages;
     putNumber(payload, static_cast<std::uint32_t>(request.part.size()));
     payload += request.part;
+    putNumber(payload, request.pageSeconds);
+    putNumber(payload, request.recognitionSeconds);
     payload += request.password;
     return frame(FrameType::Request, payload);
 }
@@ -244,6 +246,12 @@ Decoded<Request> parseRequest(std::string_view payload)
     const auto part = partLength ? reader.bytes(*partLength) : std::nullopt;
     if (!part)
         return Decoded<Request>::refused("a Request frame whose part name runs past its end");
+    const auto pageSeconds = reader.number();
+    const auto recognitionSeconds = reader.number();
+    if (!pageSeconds || !recognitionSeconds)
+        return Decoded<Request>::refused("a Request frame truncated after its part name");
+    request.pageSeconds = *pageSeconds;
+    request.recognitionSeconds = *recognitionSeconds;
     request.flags = *flags;
     request.firstPage = *first;
     request.lastPage = *last;
@@ -265,7 +273,7 @@ Decoded<StateAnswer> takeState(Reader& reader, const char* frameName, std::strin
     const auto kind = reader.bytes(1);
     if (!state || !error || !pageCount || !kind)
         return Decoded<StateAnswer>::refused(sizeError(frameName, payload, 10));
-    if (static_cast<std::uint8_t>((*state)[0]) > static_cast<std::uint8_t>(DocumentState::MethodUnsupported))
+    if (static_cast<std::uint8_t>((*state)[0]) > static_cast<std::uint8_t>(DocumentState::Crashed))
         return Decoded<StateAnswer>::refused(
             message("a ", frameName, " frame of unknown state ", byteText((*state)[0])));
     if (!isDocumentKind(static_cast<std::uint8_t>((*kind)[0])))

@@ -13,7 +13,8 @@
 //   worker, once at start   Hello     version
 //   program                 Request   flags, first page, last page (0: to the end), path length, path bytes,
 //                                     languages length, recognition languages ("eng+deu"; empty: English),
-//                                     part length, part name bytes (see Request::part), password bytes (the rest)
+//                                     part length, part name bytes (see Request::part), the page time limit and
+//                                     the recognition time limit in seconds (0: none), password bytes (the rest)
 //   worker                  State     state byte, errno (for CannotOpen), page count (pages that follow; 0 when
 //                                     the kind does not know before reading them), kind byte
 //   worker, per page        Progress  page number within the request (from 1), page count   -- page begins
@@ -44,7 +45,7 @@
 namespace ReaderProtocol {
 
 // Raised whenever a frame's layout changes; a worker of another version is refused.
-constexpr std::uint32_t Version = 7;
+constexpr std::uint32_t Version = 8;
 
 enum class FrameType : char {
     Hello = 'H',
@@ -81,6 +82,10 @@ constexpr std::uint64_t MostTimesPacked = 100;
 // What stands between a container's name and the name of a document inside it, in requests, answers and results:
 // "mail.mbox > message 3 (Hi) > a.pdf".
 constexpr std::string_view PartSeparator = " > ";
+// The error of a Damaged part of a container that was never read: its bytes could not be taken out of it.
+constexpr int PackedBytesDamaged = 1;
+// The error of a NestedTooDeep that leaves out only the deepest parts of a message (see DocumentState).
+constexpr int MimePartsNestedTooDeep = 1;
 // The exit status of a worker whose allocation failed under MemoryLimitBytes.
 constexpr int OutOfMemoryStatus = 3;
 // The longest password a document can have: longer ones are cut to this, as every PDF reader does.
@@ -91,14 +96,21 @@ enum class DocumentState : std::uint8_t {
     NotFound,
     NotAFile, // a folder, a device or a pipe: never opened, as a pipe would block the reader
     CannotOpen, // the system refused; errno says why
-    Damaged, // not a PDF file, one poppler cannot repair, or one none of whose pages can be found
+    Damaged, // not a PDF file, one poppler cannot repair, or one none of whose pages can be found; error
+             // PackedBytesDamaged: a part of a container whose own bytes cannot be unpacked or decoded
     NoPages,
     Locked, // a password is needed, or the one given is wrong
     OtherKind, // not a kind of document the reader reads
     ImageNotRecognised, // an image, and the request does not ask for text recognition
     UnpackRefused, // its parts, or an image's pixels, would unpack to more than the reader allows
-    NestedTooDeep, // containers inside containers past the depth allowed
+    NestedTooDeep, // containers inside containers past the depth allowed; error MimePartsNestedTooDeep: parts of a
+                   // message, whose other parts were read, nested past what the mail parser follows
     MethodUnsupported, // packed by a compression method the reader cannot unpack; error: a zip's number for it, or 0
+    TextRunTooLong, // a run of text in its XML passes what libxml2 reads in one piece (10 MB)
+    // Only for a document inside a container, which the worker reads apart so that it costs only itself:
+    PageTimedOut, // no page was finished within the request's time limit; error: that limit in seconds
+    OutOfMemory, // reading it ran out of memory under MemoryLimitBytes
+    Crashed, // reading it crashed
 };
 
 // What the worker found a document to be, by its content; the name's extension only breaks ties.
@@ -166,6 +178,11 @@ struct Request
     // A part inside the file, by its name below it ("inner.tar.gz > records/doc.pdf"): only its pages are answered,
     // counted from its own first page, as if it were the file. Empty: the whole file.
     std::string part;
+    // How long the worker lets a document inside a container take over one page, and over a page being recognised,
+    // before it gives that document up and goes on with the next; 0: no limit of its own. The program's limits for
+    // the whole answer are these and a little more.
+    std::uint32_t pageSeconds = 0;
+    std::uint32_t recognitionSeconds = 0;
 };
 
 struct StateAnswer

@@ -3,13 +3,22 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include <libxml/xmlreader.h>
 
 namespace {
 
-// Errors are the reader's to judge; libxml2 would otherwise print them on standard error.
-void ignoreError(void*, xmlErrorPtr) { }
+thread_local XmlTextRunWatch* innermostWatch = nullptr;
+
+// Errors are the reader's to judge; libxml2 would otherwise print them on standard error. Its refusal of a text
+// node past its limit comes as a failed allocation in these words.
+void takeError(void*, xmlErrorPtr error)
+{
+    if (error && error->code == XML_ERR_NO_MEMORY && error->message &&
+        std::strstr(error->message, "huge text node") != nullptr)
+        XmlTextRunWatch::noteRefusal();
+}
 
 std::string_view view(const xmlChar* text)
 {
@@ -17,6 +26,21 @@ std::string_view view(const xmlChar* text)
 }
 
 } // namespace
+
+XmlTextRunWatch::XmlTextRunWatch()
+    : m_outer(std::exchange(innermostWatch, this))
+{ }
+
+XmlTextRunWatch::~XmlTextRunWatch()
+{
+    innermostWatch = m_outer;
+}
+
+void XmlTextRunWatch::noteRefusal()
+{
+    if (innermostWatch)
+        innermostWatch->m_refused = true;
+}
 
 XmlStream::XmlStream(std::string_view xml)
 {
@@ -27,7 +51,7 @@ XmlStream::XmlStream(std::string_view xml)
                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA);
     }
     if (m_reader)
-        xmlTextReaderSetStructuredErrorHandler(m_reader, ignoreError, nullptr);
+        xmlTextReaderSetStructuredErrorHandler(m_reader, takeError, nullptr);
 }
 
 XmlStream::~XmlStream()

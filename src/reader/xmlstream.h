@@ -7,6 +7,26 @@
 
 struct _xmlTextReader;
 
+// Notes, while it lives, whether libxml2 refused a part read on this thread for a text node past its limit
+// (XML_MAX_TEXT_LENGTH, 10 MB, which holds as XML_PARSE_HUGE is never asked for): such a node is never held whole,
+// and the document is refused for its size, not called damaged. The innermost one hears of it.
+class XmlTextRunWatch final
+{
+public:
+    XmlTextRunWatch();
+    ~XmlTextRunWatch();
+    XmlTextRunWatch(const XmlTextRunWatch&) = delete;
+    XmlTextRunWatch& operator=(const XmlTextRunWatch&) = delete;
+
+    bool refused() const { return m_refused; }
+    // Tells the innermost watch of this thread, if any.
+    static void noteRefusal();
+
+private:
+    XmlTextRunWatch* m_outer;
+    bool m_refused = false;
+};
+
 // Reads one XML part of a document as a stream of nodes through libxml2's reader, so a part of any size is never
 // held as a tree. Safe for hostile input: no network, no external entities or DTD loading, entities never
 // expanded beyond the five built into XML, a document type declaration (which an office part never has) taken as

@@ -63,7 +63,6 @@ qint32 ResultRows::indexIn(QStringList& names, QHash<QString, qint32>& indexOf, 
 
 void ResultRows::append(const QList<FoundNumber>& found)
 {
-    makeRoom(m_rows, found.size());
     // The numbers of one line come one after another, so a line is only compared with the one before. Lines of an
     // earlier call are never shared: the same place may hold another text by now.
     const qsizetype firstNewLine = m_lines.size();
@@ -78,8 +77,8 @@ void ResultRows::append(const QList<FoundNumber>& found)
                 file = indexIn(m_files, m_fileIndexOf, source.file);
                 lastFile = &source.file;
             }
-            const bool sameLine = m_lines.size() > firstNewLine && m_lines.constLast().file == file &&
-                m_lines.constLast().page == source.page && m_lines.constLast().line == source.line;
+            const bool sameLine = m_lines.size() > firstNewLine && m_lines.last().file == file &&
+                m_lines.last().page == source.page && m_lines.last().line == source.line;
             if (!sameLine) {
                 const qint32 part = source.part.isEmpty() ? 0 : indexIn(m_parts, m_partIndexOf, source.part);
                 m_lines.append(Line{m_text.add(source.text), file, part, source.page, source.line});
@@ -96,7 +95,6 @@ void ResultRows::append(const QList<FoundNumber>& found)
 
 void ResultRows::appendTexts(const QStringList& texts)
 {
-    makeRoom(m_rows, texts.size());
     for (const QString& text : texts) {
         Row row;
         row.number = m_text.add(text);
@@ -117,14 +115,12 @@ void ResultRows::append(const ResultRows& more)
         partOf.push_back(indexIn(m_parts, m_partIndexOf, part));
     const auto firstLine = static_cast<quint32>(m_lines.size());
     const auto firstOtherFile = static_cast<quint32>(m_otherFiles.size());
-    makeRoom(m_lines, more.m_lines.size());
     for (Line line : more.m_lines) {
         line.text += shift;
         line.file = fileOf[static_cast<size_t>(line.file)];
         line.part = partOf[static_cast<size_t>(line.part)];
         m_lines.append(line);
     }
-    makeRoom(m_rows, more.m_rows.size());
     for (Row row : more.m_rows) {
         row.number += shift;
         if (row.written != NotWritten)
@@ -134,6 +130,7 @@ void ResultRows::append(const ResultRows& more)
         row.otherFilesAt += firstOtherFile;
         m_rows.append(row);
     }
+    makeRoom(m_otherFiles, more.m_otherFiles.size());
     for (const qint32 file : more.m_otherFiles)
         m_otherFiles.append(fileOf[static_cast<size_t>(file)]);
     m_writtenForms += more.m_writtenForms;
@@ -151,7 +148,12 @@ void ResultRows::squeeze()
 
 void ResultRows::removeAt(qsizetype row)
 {
-    m_rows.removeAt(row);
+    ChunkedList<Row> rows;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (i != row)
+            rows.append(m_rows.at(i));
+    }
+    m_rows = std::move(rows);
 }
 
 ResultRows ResultRows::withRepeatsMerged() const
@@ -220,14 +222,17 @@ ResultRows ResultRows::withRepeatsMerged() const
         ++row.otherFileCount;
         merged.m_otherFiles.append(static_cast<qint32>(pair & 0xffffffffU));
     }
-    merged.m_rows = std::move(kept);
+    merged.m_rows = {};
+    for (const Row& row : kept)
+        merged.m_rows.append(row);
     return merged;
 }
 
 void ResultRows::adoptMerged(const ResultRows& merged, qsizetype mergedFromSize)
 {
-    QList<Row> rows = merged.m_rows;
-    rows.append(m_rows.mid(mergedFromSize));
+    ChunkedList<Row> rows = merged.m_rows;
+    for (qsizetype i = mergedFromSize; i < m_rows.size(); ++i)
+        rows.append(m_rows.at(i));
     m_rows = std::move(rows);
     m_otherFiles = merged.m_otherFiles;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "chunkedlist.h"
 #include "numbersource.h"
 #include "rowsource.h"
 #include "textstore.h"
@@ -13,7 +14,8 @@
 // The rows of the results list with where each number was found, kept small enough for millions of rows: the
 // numbers and line texts as UTF-8 in a TextStore, a line's text once however many numbers it holds, a file's name
 // once as an index, and per row only references and its repeat counts. A copy is cheap (its lists are shared until
-// one side changes) and may be read on another thread while the original goes on, so long work runs on a copy.
+// one side changes, and appending never moves the rows already kept) and may be read on another thread while the
+// original goes on, so long work runs on a copy.
 class ResultRows final
 {
 public:
@@ -76,8 +78,8 @@ private:
     QHash<QString, qint32> m_fileIndexOf;
     QStringList m_parts{QString()}; // few: a document's sheets, slides, headers
     QHash<QString, qint32> m_partIndexOf{{QString(), 0}};
-    QList<Line> m_lines;
-    QList<Row> m_rows;
+    ChunkedList<Line> m_lines;
+    ChunkedList<Row> m_rows;
     QList<qint32> m_otherFiles;
     qsizetype m_writtenForms = 0; // rows ever added with a written form; removing a row leaves it
 };

@@ -10,6 +10,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -142,16 +143,18 @@ QStringList rowFields(const QString& number, const RowSource& source, const Phon
     return fields;
 }
 
-// Returns the rows' lines, each made by line(number, source, facts), in order. Slices of rows are taken on the
-// calling thread and every free thread of Qt's pool, which look their facts up and make their lines, a few slices at
-// a time, so neither the facts nor the lines of a long list are held twice.
-template <typename Line>
-QString linesWithFacts(const ResultRows& rows, PhoneFactsLookup& lookup, const Line& line)
+// Returns heading and then the rows' lines, each made by line(number, source, facts) as a QString or as UTF-8 bytes,
+// in order.
+// Slices of rows are taken on the calling thread and every free thread of Qt's pool, which look their facts up and
+// make their lines, a few slices at a time, so neither the facts nor the lines of a long list are held twice, and
+// bytes to be written are made there too rather than from the whole text at the end.
+template <typename Text, typename Line>
+Text linesWithFacts(Text heading, const ResultRows& rows, PhoneFactsLookup& lookup, const Line& line)
 {
     constexpr qsizetype SliceRows = 1 << 12;
     const qsizetype slicesAtOnce = 2 * std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    QString text;
-    std::vector<QString> slices(static_cast<size_t>(slicesAtOnce));
+    Text text = std::move(heading);
+    std::vector<Text> slices(static_cast<size_t>(slicesAtOnce));
     for (qsizetype from = 0; from < rows.size(); from += SliceRows * slicesAtOnce) {
         runOnFreePoolThreads(slicesAtOnce, [&](qsizetype slice) {
             const qsizetype first = from + slice * SliceRows;
@@ -163,14 +166,43 @@ QString linesWithFacts(const ResultRows& rows, PhoneFactsLookup& lookup, const L
                 numbers.append(NumberInLine{rows.number(row), sources.constLast().first.text});
             }
             const QList<PhoneFacts> facts = lookup.facts(numbers);
-            QString& lines = slices[static_cast<size_t>(slice)];
+            Text& lines = slices[static_cast<size_t>(slice)];
             for (qsizetype i = 0; i < numbers.size(); ++i)
                 lines += line(numbers.at(i).digits, sources.at(i), facts.at(i));
         });
-        for (QString& lines : slices)
+        for (Text& lines : slices)
             text += std::exchange(lines, {});
     }
     return text;
+}
+
+// What the reader puts between a container's name and a part's.
+constexpr QLatin1StringView PartSeparator(" > ");
+
+QString escapedName(const QString& name)
+{
+    QString escaped = name;
+    escaped.replace(u'\\', u"\\\\"_s);
+    escaped.replace(PartSeparator, u" \\> "_s);
+    return escaped;
+}
+
+// onDisk as it stands for found: its file itself when it names none.
+FileOnDisk placeOf(const FoundNumber& found, const FileOnDisk& onDisk)
+{
+    return onDisk.path.isEmpty() ? FileOnDisk{found.source.file, {}} : onDisk;
+}
+
+void appendBytesIfNotUtf8(QByteArray& line, const char* key, const QString& name)
+{
+    const QByteArray bytes = encodeFileName(name);
+    if (isValidUtf8(bytes))
+        return;
+    line.append(",\"");
+    line.append(key);
+    line.append("\":\"");
+    line.append(bytes.toBase64());
+    line.append('"');
 }
 
 QStringList sourceHeadings(bool withWritten)
@@ -186,8 +218,27 @@ QStringList sourceHeadings(bool withWritten)
 
 } // namespace
 
-QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by)
+QString unambiguousFileName(const FileOnDisk& onDisk)
 {
+    QString file = escapedName(onDisk.path);
+    for (const QString& name : onDisk.member) {
+        file += PartSeparator;
+        file += escapedName(name);
+    }
+    return file;
+}
+
+QString joinedMemberNames(const QStringList& member)
+{
+    QStringList names;
+    for (const QString& name : member)
+        names.append(escapedName(name));
+    return names.join(PartSeparator);
+}
+
+QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by, const FileOnDisk& given)
+{
+    const FileOnDisk onDisk = placeOf(found, given);
     QByteArray line;
     line.reserve(96 + found.source.file.size() + found.source.text.size());
     line.append("{\"number\":");
@@ -200,14 +251,19 @@ QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by
     }
     line.append(",\"file\":");
     // Escaped, not blanked: the name stays exact.
-    appendJsonString(line, displayFileName(found.source.file));
-    const QByteArray nameBytes = encodeFileName(found.source.file);
-    if (!isValidUtf8(nameBytes)) {
-        line.append(",\"file_bytes\":\"");
-        line.append(nameBytes.toBase64());
-        line.append('"');
+    const QString file = unambiguousFileName(onDisk);
+    appendJsonString(line, displayFileName(file));
+    appendBytesIfNotUtf8(line, "file_bytes", file);
+    line.append(",\"path\":");
+    appendJsonString(line, displayFileName(onDisk.path));
+    appendBytesIfNotUtf8(line, "path_bytes", onDisk.path);
+    line.append(",\"member\":[");
+    for (qsizetype i = 0; i < onDisk.member.size(); ++i) {
+        if (i > 0)
+            line.append(',');
+        appendJsonString(line, onDisk.member.at(i));
     }
-    line.append(",\"page\":");
+    line.append("],\"page\":");
     line.append(QByteArray::number(found.source.page));
     line.append(",\"part\":");
     appendJsonString(line, found.source.part);
@@ -231,16 +287,19 @@ QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by
 QByteArray tabSeparatedHeading(FindBy by)
 {
     return by == FindBy::Phone
-        ? "number\twritten\textension\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n"
-        : "number\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n";
+        ? "number\twritten\textension\tfile\tpath\tmember\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation"
+          "\n"
+        : "number\tfile\tpath\tmember\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n";
 }
 
-QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by)
+QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by, const FileOnDisk& given)
 {
+    const FileOnDisk onDisk = placeOf(found, given);
     const QByteArray written = by == FindBy::Phone
         ? '\t' + tabField(found.source.written) + '\t' + tabField(found.source.extension)
         : QByteArray();
-    return tabField(found.number) + written + '\t' + tabFileName(found.source.file) + '\t' +
+    return tabField(found.number) + written + '\t' + tabFileName(unambiguousFileName(onDisk)) + '\t' +
+        tabFileName(onDisk.path) + '\t' + tabFileName(joinedMemberNames(onDisk.member)) + '\t' +
         QByteArray::number(found.source.page) + '\t' + tabField(found.source.part) + '\t' +
         QByteArray::number(found.source.line) + '\t' + tabField(found.source.text) + '\t' + facts.e164.toLatin1() +
         (facts.valid ? "\ttrue\t" : "\tfalse\t") + phoneTypeKey(facts.type).toLatin1() + '\t' +
@@ -249,18 +308,21 @@ QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts, F
 
 QByteArray csvHeading(FindBy by)
 {
-    return by == FindBy::Phone ? "number,written,extension,file,page,part,line,text,e164,valid,type,region,location\r\n"
-                               : "number,file,page,part,line,text,e164,valid,type,region,location\r\n";
+    return by == FindBy::Phone
+        ? "number,written,extension,file,path,member,page,part,line,text,e164,valid,type,region,location\r\n"
+        : "number,file,path,member,page,part,line,text,e164,valid,type,region,location\r\n";
 }
 
-QByteArray csvLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by)
+QByteArray csvLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by, const FileOnDisk& given)
 {
+    const FileOnDisk onDisk = placeOf(found, given);
     // An E.164 form keeps its "+": the guard against formulas is for what a document wrote.
     const QByteArray number = by == FindBy::Phone ? csvField(found.number).toUtf8() : csvCell(found.number);
     const QByteArray written = by == FindBy::Phone
         ? ',' + csvCell(found.source.written) + ',' + csvCell(found.source.extension)
         : QByteArray();
-    return number + written + ',' + csvCell(displayFileName(found.source.file)) + ',' +
+    return number + written + ',' + csvCell(displayFileName(unambiguousFileName(onDisk))) + ',' +
+        csvCell(displayFileName(onDisk.path)) + ',' + csvCell(displayFileName(joinedMemberNames(onDisk.member))) + ',' +
         QByteArray::number(found.source.page) + ',' + csvCell(found.source.part) + ',' +
         QByteArray::number(found.source.line) + ',' + csvCell(found.source.text) + ',' + csvField(facts.e164).toUtf8() +
         (facts.valid ? ",true," : ",false,") + csvField(phoneTypeKey(facts.type)).toUtf8() + ',' +
@@ -341,31 +403,36 @@ QList<PhoneFacts> factsOf(const QList<FoundNumber>& found, PhoneFactsLookup& fac
 
 namespace {
 
-// The sources table with a heading row, each field made safe for the format by encode, separated by separator.
-QString sourcesTable(const ResultRows& rows, PhoneFactsLookup& facts, QChar separator,
-                     QString (*encode)(const QString&))
+// The sources table with a heading row, each field made safe for the format by encode, separated by separator, as
+// text or as UTF-8 bytes (Text).
+template <typename Text>
+Text sourcesTable(const ResultRows& rows, PhoneFactsLookup& facts, QChar separator, QString (*encode)(const QString&))
 {
     const bool withWritten = rows.holdsWrittenForms();
-    return sourceHeadings(withWritten).join(separator) + u"\r\n"_s +
-        linesWithFacts(rows, facts,
-                       [withWritten, separator, encode](const QString& number, const RowSource& source,
-                                                        const PhoneFacts& found) {
-                           QStringList fields = rowFields(number, source, found, withWritten);
-                           for (QString& field : fields)
-                               field = encode(field);
-                           return fields.join(separator) + u"\r\n"_s;
-                       });
+    const auto asText = [](const QString& line) {
+        if constexpr (std::is_same_v<Text, QByteArray>)
+            return line.toUtf8();
+        else
+            return line;
+    };
+    return linesWithFacts(asText(sourceHeadings(withWritten).join(separator) + u"\r\n"_s), rows, facts,
+                          [withWritten, separator, encode, asText](const QString& number, const RowSource& source,
+                                                                   const PhoneFacts& found) {
+                              QStringList fields = rowFields(number, source, found, withWritten);
+                              for (QString& field : fields)
+                                  field = encode(field);
+                              return asText(fields.join(separator) + u"\r\n"_s);
+                          });
 }
 
 } // namespace
 
 QString sourcesClipboardText(const ResultRows& rows, PhoneFactsLookup& facts)
 {
-    return sourcesTable(rows, facts, u'\t', oneLineField);
+    return sourcesTable<QString>(rows, facts, u'\t', oneLineField);
 }
 
 QByteArray sourcesCommaDelimitedText(const ResultRows& rows, PhoneFactsLookup& facts)
 {
-    const QString text = sourcesTable(rows, facts, u',', csvField);
-    return text.toUtf8();
+    return sourcesTable<QByteArray>(rows, facts, u',', csvField);
 }

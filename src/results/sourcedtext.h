@@ -18,16 +18,35 @@ class ResultRows;
 // Output that joins each number back to where it was found, for pipelines: every line is valid UTF-8 and ends with
 // a line feed. A file name that is not valid UTF-8 is written with the replacement character in its place.
 
-// Returns one JSON object and a line feed: number, file, page, part, line, text, then the number's facts: e164,
-// valid, type, region and location, in that order; a run that found phone numbers (FindBy::Phone) adds written and
-// extension after number. For a name that is not valid UTF-8, "file_bytes" follows "file" with the name's bytes in
-// base64.
-QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by = FindBy::Lengths);
+// Where a found number's document is on disk: the file a run was given (path) and, for a document inside a
+// container, the names below it, outermost first (member: "inner.zip", "a.pdf"); member is empty for the file itself.
+// An empty path stands for the number's file itself.
+struct FileOnDisk
+{
+    QString path;
+    QStringList member;
+};
 
-// The tab-separated form: a heading line, then one line per number with the fields of jsonLine(). Tabs and line
-// breaks inside a field become single spaces; in the file's name, control characters are escaped (\t, \n, \x1b).
+// Returns what these forms write as a number's "file": path and member joined by " > ", where a " > " inside a name
+// is written " \> " and a backslash as two, so that a real file named "a.zip > b.txt" is never taken for member b.txt
+// of a.zip.
+QString unambiguousFileName(const FileOnDisk& onDisk);
+// Returns the names of member joined as "file" joins them, each escaped as there; "" for none.
+QString joinedMemberNames(const QStringList& member);
+
+// Returns one JSON object and a line feed: number, file, path, member, page, part, line, text, then the number's
+// facts: e164, valid, type, region and location, in that order; a run that found phone numbers (FindBy::Phone) adds
+// written and extension after number. member is an array of names. For a name that is not valid UTF-8, "file_bytes"
+// follows "file" with the bytes of the name in base64, and "path_bytes" follows "path" with the path's.
+QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by = FindBy::Lengths,
+                    const FileOnDisk& onDisk = {});
+
+// The tab-separated form: a heading line, then one line per number with the fields of jsonLine(), member as
+// joinedMemberNames() writes it. Tabs and line breaks inside a field become single spaces; in a file's name,
+// control characters are escaped (\t, \n, \x1b).
 QByteArray tabSeparatedHeading(FindBy by = FindBy::Lengths);
-QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by = FindBy::Lengths);
+QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by = FindBy::Lengths,
+                            const FileOnDisk& onDisk = {});
 
 // What counts tell apart: digit strings, or numbers by their E.164 form, so that 2125550147 and 12125550147 are one.
 // A number without an E.164 form is counted by its digits.
@@ -37,11 +56,12 @@ enum class CountedBy {
 };
 
 // The CSV form (RFC 4180) for spreadsheets and CSV readers: a heading line, then one record per number (number, file,
-// page, part, line, text, then the facts as in tabSeparatedLine), each ended by CR LF. A field holding a comma, a
-// double quote or a line break is quoted, and what a document put into a field (its name, part or text) gets an
-// apostrophe in front where a spreadsheet would take it for a formula; an E.164 form keeps its "+".
+// path, member, page, part, line, text, then the facts as in tabSeparatedLine), each ended by CR LF. A field holding a
+// comma, a double quote or a line break is quoted, and what a document put into a field (its name, part or text) gets
+// an apostrophe in front where a spreadsheet would take it for a formula; an E.164 form keeps its "+".
 QByteArray csvHeading(FindBy by = FindBy::Lengths);
-QByteArray csvLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by = FindBy::Lengths);
+QByteArray csvLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by = FindBy::Lengths,
+                   const FileOnDisk& onDisk = {});
 
 // Counts numbers as a run finds them, keeping of each distinct number only what text() shows, so a large run is
 // counted in little memory.

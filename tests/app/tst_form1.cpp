@@ -881,6 +881,36 @@ private Q_SLOTS:
         QCOMPARE(m_window->results().numbers(), once + once);
     }
 
+    // Files of many numbers each reach the list in batches made on worker threads, over more rows than the list keeps
+    // in one piece of its storage: every row is there, in file and line order, with its own source, also after a
+    // second run appends to the list the first one left.
+    void largeRunsKeepEveryRowInOrder()
+    {
+        m_window->start();
+        QStringList files;
+        QStringList expected;
+        for (int file = 0; file < 3; ++file) {
+            QByteArray text;
+            for (int line = 1; line <= 12000; ++line) {
+                const QString number = QString::number(2'000'000'000LL + file * 100'000 + line);
+                text += "Order " + QByteArray::number(line) + ": call " + number.toLatin1() + '\n';
+                expected.append(number);
+            }
+            files.append(m_window->dataFile(u"orders %1.txt"_s.arg(file)));
+            QVERIFY(writeFile(files.constLast(), text));
+        }
+        m_window->fileList().appendRows(files);
+
+        QCOMPARE(runAndWait(), u"Done."_s);
+        QCOMPARE(m_window->results().numbers(), expected);
+        QCOMPARE(runAndWait(), u"Done."_s);
+        QCOMPARE(m_window->results().numbers(), expected + expected);
+        const RowSource last = m_window->results().rowSource(m_window->results().count() - 1);
+        QCOMPARE(last.first.file, files.constLast());
+        QCOMPARE(last.first.line, 12000);
+        QCOMPARE(last.first.text, u"Order 12000: call 2000212000"_s);
+    }
+
     void lengthBoxClickedDuringARunCountsForTheFilesStillToScan()
     {
         m_window->start();

@@ -225,6 +225,72 @@ private Q_SLOTS:
         QCOMPARE(lines.out.data(), QFile::encodeName(single) + '\n');
     }
 
+    void aResumedRunAddsOnlyToOutputItCanContinue_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("earlier"); // what the output file holds; a report says a.pdf was read
+        QTest::addColumn<QByteArray>("refusal"); // after "cannot add to OUT: "; empty when the run goes on
+        QTest::addColumn<QByteArray>("after");
+
+        const QByteArray tsvHeading =
+            "number\tfile\tpath\tmember\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n";
+        QTest::newRow("lines, the line a kill cut off removed")
+            << QStringList{u"-l7"_s} << QByteArray("8552880\n855") << QByteArray() << QByteArray("8552880\n8552881\n");
+        QTest::newRow("tsv, its heading once")
+            << QStringList{u"-l7"_s, u"--format"_s, u"tsv"_s} << tsvHeading << QByteArray()
+            << tsvHeading + "8552881\t%B\t%B\t\t1\t\t1\tDesk 855-2881" + tabFacts(u"8552881"_s) + '\n';
+        QTest::newRow("output of another format")
+            << QStringList{u"-l7"_s, u"--format"_s, u"jsonl"_s} << tsvHeading
+            << QByteArray("it holds output of another form than this run writes (its --format and --match)")
+            << tsvHeading;
+        QTest::newRow("tsv of phone numbers")
+            << QStringList{u"--match"_s, u"phone"_s, u"--format"_s, u"tsv"_s} << tsvHeading
+            << QByteArray("it holds output of another form than this run writes "
+                          "(its --format and --match)")
+            << tsvHeading;
+        QTest::newRow("counts, written at the end")
+            << QStringList{u"-l7"_s, u"--format"_s, u"counts"_s} << QByteArray()
+            << QByteArray("the counts format is written whole at the end of a run") << QByteArray();
+        QTest::newRow("unique") << QStringList{u"-l7"_s, u"-u"_s} << QByteArray("8552880\n")
+                                << QByteArray("with -u a number that an earlier run wrote would be written again")
+                                << QByteArray("8552880\n");
+    }
+
+    // The output of a resumed run goes after the earlier run's only when it is the same form and the lines go on it;
+    // otherwise nothing is read or written, the report included.
+    void aResumedRunAddsOnlyToOutputItCanContinue()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, earlier);
+        QFETCH(QByteArray, refusal);
+        QFETCH(QByteArray, after);
+        ToolFixture f;
+        const QString a = f.textPdf(u"a.pdf"_s, {u"Desk 855-2880"_s});
+        const QString b = f.path(u"b.txt"_s);
+        QVERIFY(writeFile(b, "Desk 855-2881\n"));
+        QTemporaryDir work;
+        const QString output = work.filePath(u"out"_s);
+        QVERIFY(writeFile(output, earlier));
+        const QString report = work.filePath(u"report"_s);
+        const QByteArray reportLine = "{\"member\":[],\"path\":\"" + a.toUtf8() + "\",\"status\":\"read\"}\n";
+        QVERIFY(writeFile(report, reportLine));
+
+        const int status =
+            f.run(options + QStringList{u"--report"_s, report, u"--skip-done"_s, report, u"-o"_s, output, a, b});
+        after.replace("%B", b.toUtf8());
+        QCOMPARE(readFile(output), after);
+        if (refusal.isEmpty()) {
+            QCOMPARE(status, 0);
+            QCOMPARE(readFile(report).count('\n'), 2);
+        } else {
+            QCOMPARE(status, 2);
+            QCOMPARE(f.err.data(),
+                     "dialgleaner-cli: cannot add to " + output.toUtf8() + ": " + refusal +
+                         ".\nTry 'dialgleaner-cli --help'.\n");
+            QCOMPARE(readFile(report), reportLine);
+        }
+    }
+
     // Each file gets its line as it finishes; a report cut short by a kill lets the next run resume after the
     // files it says were read whole.
     void theReportTellsEachFileAndAResumedRunSkipsThoseReadWhole()
@@ -262,7 +328,12 @@ private Q_SLOTS:
         QCOMPARE(field(0, "status").toString(), u"read"_s);
         QCOMPARE(field(0, "numbers").toInt(), 2);
         QCOMPARE(field(0, "pages").toInt(), 1);
+        QCOMPARE(field(0, "kind").toString(), u"pdf"_s);
         QVERIFY(!lines[0].contains(u"reason"_s));
+        QCOMPARE(field(1, "kind").toString(), u"pdf"_s);
+        QVERIFY(lines[2].contains(u"kind"_s) && field(2, "kind").isNull()); // never opened
+        QCOMPARE(field(3, "kind").toString(), u"text"_s);
+        QCOMPARE(field(4, "kind").toString(), u"other"_s);
         QCOMPARE(field(1, "status").toString(), u"unreadable"_s);
         QCOMPARE(field(1, "reason_code").toString(), u"password"_s);
         QCOMPARE(field(1, "reason").toString(), u"password protected or text is protected."_s);
@@ -374,28 +445,32 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QByteArray>("output"); // %A and %B stand for the two files' paths
 
-        const QByteArray json1 =
-            "{\"number\":\"8552880\",\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":1,\"text\":\"Call 855-2880\"" +
+        const QByteArray json1 = "{\"number\":\"8552880\",\"file\":\"%A\",\"path\":\"%A\",\"member\":[],\"page\":1,"
+                                 "\"part\":\"\",\"line\":1,\"text\":\"Call 855-2880\"" +
             jsonFacts(u"8552880"_s) + "}\n";
-        const QByteArray json2 = "{\"number\":\"3556505551\",\"file\":\"%A\",\"page\":2,\"part\":\"\",\"line\":1,"
+        const QByteArray json2 = "{\"number\":\"3556505551\",\"file\":\"%A\",\"path\":\"%A\",\"member\":[],\"page\":2,"
+                                 "\"part\":\"\",\"line\":1,"
                                  "\"text\":\"Fax 355.650.5551\"" +
             jsonFacts(u"3556505551"_s) + "}\n";
-        const QByteArray json3 =
-            "{\"number\":\"8552880\",\"file\":\"%A\",\"page\":2,\"part\":\"\",\"line\":2,\"text\":\"again 855-2880\"" +
+        const QByteArray json3 = "{\"number\":\"8552880\",\"file\":\"%A\",\"path\":\"%A\",\"member\":[],\"page\":2,"
+                                 "\"part\":\"\",\"line\":2,\"text\":\"again 855-2880\"" +
             jsonFacts(u"8552880"_s) + "}\n";
-        const QByteArray json4 = "{\"number\":\"8552880\",\"file\":\"%B\",\"page\":1,\"part\":\"\",\"line\":1,\"text\":"
+        const QByteArray json4 = "{\"number\":\"8552880\",\"file\":\"%B\",\"path\":\"%B\",\"member\":[],\"page\":1,"
+                                 "\"part\":\"\",\"line\":1,\"text\":"
                                  "\"Desk \\\"855-2880\\\"\\tnow\"" +
             jsonFacts(u"8552880"_s) + "}\n";
-        const QByteArray json5 = "{\"number\":\"2125550147\",\"file\":\"%B\",\"page\":2,\"part\":\"\",\"line\":1,"
+        const QByteArray json5 = "{\"number\":\"2125550147\",\"file\":\"%B\",\"path\":\"%B\",\"member\":[],\"page\":2,"
+                                 "\"part\":\"\",\"line\":1,"
                                  "\"text\":\"Page two 2125550147\"" +
             jsonFacts(u"2125550147"_s) + "}\n";
-        const QByteArray tsvHeading = "number\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n";
-        const QByteArray tsv1 = "8552880\t%A\t1\t\t1\tCall 855-2880" + tabFacts(u"8552880"_s) + '\n';
-        const QByteArray tsv2 = "3556505551\t%A\t2\t\t1\tFax 355.650.5551" + tabFacts(u"3556505551"_s) + '\n';
-        const QByteArray tsv5 = "2125550147\t%B\t2\t\t1\tPage two 2125550147" + tabFacts(u"2125550147"_s) + '\n';
-        const QByteArray tsv = tsvHeading + tsv1 + tsv2 + "8552880\t%A\t2\t\t2\tagain 855-2880" +
-            tabFacts(u"8552880"_s) + '\n' + "8552880\t%B\t1\t\t1\tDesk \"855-2880\" now" + tabFacts(u"8552880"_s) +
-            '\n' + tsv5;
+        const QByteArray tsvHeading =
+            "number\tfile\tpath\tmember\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n";
+        const QByteArray tsv1 = "8552880\t%A\t%A\t\t1\t\t1\tCall 855-2880" + tabFacts(u"8552880"_s) + '\n';
+        const QByteArray tsv2 = "3556505551\t%A\t%A\t\t2\t\t1\tFax 355.650.5551" + tabFacts(u"3556505551"_s) + '\n';
+        const QByteArray tsv5 = "2125550147\t%B\t%B\t\t2\t\t1\tPage two 2125550147" + tabFacts(u"2125550147"_s) + '\n';
+        const QByteArray tsv = tsvHeading + tsv1 + tsv2 + "8552880\t%A\t%A\t\t2\t\t2\tagain 855-2880" +
+            tabFacts(u"8552880"_s) + '\n' + "8552880\t%B\t%B\t\t1\t\t1\tDesk \"855-2880\" now" +
+            tabFacts(u"8552880"_s) + '\n' + tsv5;
         const QByteArray countsHeading = "number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n";
         const QByteArray counts = countsHeading + "8552880\t3\t2\t%A\t1" + countFacts(u"8552880"_s) + '\n' +
             "3556505551\t1\t1\t%A\t2" + countFacts(u"3556505551"_s) + '\n' + "2125550147\t1\t1\t%B\t2" +
@@ -408,13 +483,13 @@ private Q_SLOTS:
         QTest::newRow("tsv, unique") << QStringList{u"--format"_s, u"tsv"_s, u"-u"_s}
                                      << tsvHeading + tsv1 + tsv2 + tsv5;
         QTest::newRow("counts") << QStringList{u"--format"_s, u"counts"_s} << counts;
-        const QByteArray csvHeading = "number,file,page,part,line,text,e164,valid,type,region,location\r\n";
+        const QByteArray csvHeading = "number,file,path,member,page,part,line,text,e164,valid,type,region,location\r\n";
         QTest::newRow("csv") << QStringList{u"--format"_s, u"csv"_s}
-                             << csvHeading + "8552880,%A,1,,1,Call 855-2880" + csvFacts(u"8552880"_s) + "\r\n" +
-                "3556505551,%A,2,,1,Fax 355.650.5551" + csvFacts(u"3556505551"_s) + "\r\n" +
-                "8552880,%A,2,,2,again 855-2880" + csvFacts(u"8552880"_s) + "\r\n" +
-                "8552880,%B,1,,1,\"Desk \"\"855-2880\"\"\tnow\"" + csvFacts(u"8552880"_s) + "\r\n" +
-                "2125550147,%B,2,,1,Page two 2125550147" + csvFacts(u"2125550147"_s) + "\r\n";
+                             << csvHeading + "8552880,%A,%A,,1,,1,Call 855-2880" + csvFacts(u"8552880"_s) + "\r\n" +
+                "3556505551,%A,%A,,2,,1,Fax 355.650.5551" + csvFacts(u"3556505551"_s) + "\r\n" +
+                "8552880,%A,%A,,2,,2,again 855-2880" + csvFacts(u"8552880"_s) + "\r\n" +
+                "8552880,%B,%B,,1,,1,\"Desk \"\"855-2880\"\"\tnow\"" + csvFacts(u"8552880"_s) + "\r\n" +
+                "2125550147,%B,%B,,2,,1,Page two 2125550147" + csvFacts(u"2125550147"_s) + "\r\n";
         QTest::newRow("csv, nothing found") << QStringList{u"--format"_s, u"csv"_s, u"-l"_s, u"19"_s} << csvHeading;
         QTest::newRow("count only") << QStringList{u"-c"_s} << QByteArray("5\n");
         QTest::newRow("count only, unique")
@@ -452,6 +527,56 @@ private Q_SLOTS:
         }
     }
 
+    void aMemberIsToldFromARealFileOfTheSameName_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("jsonl") << u"jsonl"_s;
+        QTest::newRow("tsv") << u"tsv"_s;
+        QTest::newRow("csv") << u"csv"_s;
+    }
+
+    // Member b.txt of a.zip, and a real file named "a.zip > b.txt" beside it: their file fields differ, and path and
+    // member say which is which.
+    void aMemberIsToldFromARealFileOfTheSameName()
+    {
+        QFETCH(QString, format);
+        ToolFixture f;
+        const QString zip = f.path(u"a.zip"_s);
+        QVERIFY(runPython(u"import sys, zipfile\n"
+                          "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.writestr('b.txt', 'Desk 855-2880\\n')"_s,
+                          {zip}));
+        const QString real = f.path(u"a.zip > b.txt"_s);
+        QVERIFY(writeFile(real, "Desk 855-2881\n"));
+
+        QCOMPARE(f.run({u"-l7"_s, u"--format"_s, format, zip, real}), 0);
+        // file, path and member of each number, member joined as tsv and csv join it
+        QList<QStringList> places;
+        QList<QByteArray> lines = f.out.data().split('\n');
+        if (format != u"jsonl"_s)
+            lines.removeFirst(); // the heading
+        for (QByteArray line : lines) {
+            if (line.isEmpty())
+                continue;
+            if (format == u"jsonl"_s) {
+                const QJsonObject object = QJsonDocument::fromJson(line).object();
+                QStringList member;
+                for (const QJsonValue name : object.value(u"member"_s).toArray())
+                    member.append(name.toString());
+                places.append(
+                    {object.value(u"file"_s).toString(), object.value(u"path"_s).toString(), member.join(u" > "_s)});
+            } else {
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                const QList<QByteArray> fields = line.split(format == u"tsv"_s ? '\t' : ',');
+                places.append(
+                    {QString::fromUtf8(fields[1]), QString::fromUtf8(fields[2]), QString::fromUtf8(fields[3])});
+            }
+        }
+        QCOMPARE(places,
+                 (QList<QStringList>{{zip + u" > b.txt"_s, zip, u"b.txt"_s},
+                                     {f.path(u"a.zip \\> b.txt"_s), real, QString()}}));
+    }
+
     // Numbers whose facts their numbering plans fix: New York's 212, London's 20, toll-free 800, and an area code
     // that cannot begin with 0.
     void phoneFacts_data()
@@ -459,31 +584,37 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QByteArray>("output"); // %A stands for the file's path
 
-        QTest::newRow("jsonl")
-            << QStringList{u"--format"_s, u"jsonl"_s}
-            << QByteArray("{\"number\":\"2122345678\",\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":1,"
-                          "\"text\":\"Call (212) 234-5678 or +1 212 234 5678\",\"e164\":\"+12122345678\","
-                          "\"valid\":true,\"type\":\"fixed_line_or_mobile\",\"region\":\"US\","
-                          "\"location\":\"New York, NY\"}\n"
-                          "{\"number\":\"12122345678\",\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":1,"
-                          "\"text\":\"Call (212) 234-5678 or +1 212 234 5678\",\"e164\":\"+12122345678\","
-                          "\"valid\":true,\"type\":\"fixed_line_or_mobile\",\"region\":\"US\","
-                          "\"location\":\"New York, NY\"}\n"
-                          "{\"number\":\"442079460958\",\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":2,"
-                          "\"text\":\"London +44 20 7946 0958\",\"e164\":\"+442079460958\","
-                          "\"valid\":true,\"type\":\"fixed_line\",\"region\":\"GB\","
-                          "\"location\":\"London\"}\n"
-                          "{\"number\":\"8002345678\",\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":3,"
-                          "\"text\":\"Toll free 800 234 5678, not 012 234 5678\",\"e164\":\"+18002345678\","
-                          "\"valid\":true,\"type\":\"toll_free\",\"region\":\"US\","
-                          "\"location\":\"United States\"}\n"
-                          "{\"number\":\"0122345678\",\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":3,"
-                          "\"text\":\"Toll free 800 234 5678, not 012 234 5678\",\"e164\":\"\","
-                          "\"valid\":false,\"type\":\"\",\"region\":\"\",\"location\":\"\"}\n"
-                          "{\"number\":\"2122345678\",\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":4,"
-                          "\"text\":\"New York again: 212.234.5678\",\"e164\":\"+12122345678\","
-                          "\"valid\":true,\"type\":\"fixed_line_or_mobile\",\"region\":\"US\","
-                          "\"location\":\"New York, NY\"}\n");
+        QTest::newRow("jsonl") << QStringList{u"--format"_s, u"jsonl"_s}
+                               << QByteArray(
+                                      "{\"number\":\"2122345678\",\"file\":\"%A\",\"path\":\"%A\",\"member\":[],"
+                                      "\"page\":1,\"part\":\"\",\"line\":1,"
+                                      "\"text\":\"Call (212) 234-5678 or +1 212 234 5678\",\"e164\":\"+12122345678\","
+                                      "\"valid\":true,\"type\":\"fixed_line_or_mobile\",\"region\":\"US\","
+                                      "\"location\":\"New York, NY\"}\n"
+                                      "{\"number\":\"12122345678\",\"file\":\"%A\",\"path\":\"%A\",\"member\":[],"
+                                      "\"page\":1,\"part\":\"\",\"line\":1,"
+                                      "\"text\":\"Call (212) 234-5678 or +1 212 234 5678\",\"e164\":\"+12122345678\","
+                                      "\"valid\":true,\"type\":\"fixed_line_or_mobile\",\"region\":\"US\","
+                                      "\"location\":\"New York, NY\"}\n"
+                                      "{\"number\":\"442079460958\",\"file\":\"%A\",\"path\":\"%A\",\"member\":[],"
+                                      "\"page\":1,\"part\":\"\",\"line\":2,"
+                                      "\"text\":\"London +44 20 7946 0958\",\"e164\":\"+442079460958\","
+                                      "\"valid\":true,\"type\":\"fixed_line\",\"region\":\"GB\","
+                                      "\"location\":\"London\"}\n"
+                                      "{\"number\":\"8002345678\",\"file\":\"%A\",\"path\":\"%A\",\"member\":[],"
+                                      "\"page\":1,\"part\":\"\",\"line\":3,"
+                                      "\"text\":\"Toll free 800 234 5678, not 012 234 5678\",\"e164\":\"+18002345678\","
+                                      "\"valid\":true,\"type\":\"toll_free\",\"region\":\"US\","
+                                      "\"location\":\"United States\"}\n"
+                                      "{\"number\":\"0122345678\",\"file\":\"%A\",\"path\":\"%A\",\"member\":[],"
+                                      "\"page\":1,\"part\":\"\",\"line\":3,"
+                                      "\"text\":\"Toll free 800 234 5678, not 012 234 5678\",\"e164\":\"\","
+                                      "\"valid\":false,\"type\":\"\",\"region\":\"\",\"location\":\"\"}\n"
+                                      "{\"number\":\"2122345678\",\"file\":\"%A\",\"path\":\"%A\",\"member\":[],"
+                                      "\"page\":1,\"part\":\"\",\"line\":4,"
+                                      "\"text\":\"New York again: 212.234.5678\",\"e164\":\"+12122345678\","
+                                      "\"valid\":true,\"type\":\"fixed_line_or_mobile\",\"region\":\"US\","
+                                      "\"location\":\"New York, NY\"}\n");
         QTest::newRow("valid only") << QStringList{u"--valid-only"_s}
                                     << QByteArray("2122345678\n12122345678\n442079460958\n8002345678\n2122345678\n");
         QTest::newRow("valid only and unique by digits")
@@ -508,9 +639,9 @@ private Q_SLOTS:
                                                 "0122345678\t1\t1\t%A\t1\t\t\n");
         QTest::newRow("tsv, valid only")
             << QStringList{u"--format"_s, u"tsv"_s, u"--valid-only"_s, u"-l"_s, u"12"_s}
-            << QByteArray(
-                   "number\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n"
-                   "442079460958\t%A\t1\t\t2\tLondon +44 20 7946 0958\t+442079460958\ttrue\tfixed_line\tGB\tLondon\n");
+            << QByteArray("number\tfile\tpath\tmember\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n"
+                          "442079460958\t%A\t%A\t\t1\t\t2\tLondon +44 20 7946 "
+                          "0958\t+442079460958\ttrue\tfixed_line\tGB\tLondon\n");
     }
 
     void phoneFacts()
@@ -537,22 +668,25 @@ private Q_SLOTS:
 
         QTest::newRow("lines") << QStringList() << QByteArray("+12122345678\n+12122345678\n+442079460958\n");
         QTest::newRow("unique") << QStringList{u"-u"_s} << QByteArray("+12122345678\n+442079460958\n");
-        QTest::newRow("jsonl") << QStringList{u"-u"_s, u"--format"_s, u"jsonl"_s}
-                               << QByteArray(
-                                      "{\"number\":\"+12122345678\",\"written\":\"(212) 234-5678\",\"extension\":\"\","
-                                      "\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":1,"
-                                      "\"text\":\"Call (212) 234-5678 or +1 212 234 5678\"" +
-                                      jsonFacts(u"+12122345678"_s) +
-                                      "}\n{\"number\":\"+442079460958\",\"written\":\"+44 (0)20 7946 0958 ext. 12\","
-                                      "\"extension\":\"12\",\"file\":\"%A\",\"page\":1,\"part\":\"\",\"line\":3,"
-                                      "\"text\":\"London +44 (0)20 7946 0958 ext. 12\"" +
-                                      jsonFacts(u"+442079460958"_s) + "}\n");
+        QTest::newRow("jsonl")
+            << QStringList{u"-u"_s, u"--format"_s, u"jsonl"_s}
+            << QByteArray("{\"number\":\"+12122345678\",\"written\":\"(212) 234-5678\",\"extension\":\"\","
+                          "\"file\":\"%A\",\"path\":\"%A\",\"member\":[],\"page\":1,\"part\":\"\",\"line\":1,"
+                          "\"text\":\"Call (212) 234-5678 or +1 212 234 5678\"" +
+                          jsonFacts(u"+12122345678"_s) +
+                          "}\n{\"number\":\"+442079460958\",\"written\":\"+44 (0)20 7946 0958 ext. 12\","
+                          "\"extension\":\"12\",\"file\":\"%A\",\"path\":\"%A\",\"member\":[],\"page\":1,\"part\":\"\","
+                          "\"line\":3,"
+                          "\"text\":\"London +44 (0)20 7946 0958 ext. 12\"" +
+                          jsonFacts(u"+442079460958"_s) + "}\n");
         QTest::newRow("tsv")
             << QStringList{u"-u"_s, u"--format"_s, u"tsv"_s}
-            << "number\twritten\textension\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n"
-               "+12122345678\t(212) 234-5678\t\t%A\t1\t\t1\tCall (212) 234-5678 or +1 212 234 5678" +
+            << "number\twritten\textension\tfile\tpath\tmember\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tloca"
+               "tion\n"
+               "+12122345678\t(212) 234-5678\t\t%A\t%A\t\t1\t\t1\tCall (212) 234-5678 or +1 212 234 5678" +
                 tabFacts(u"+12122345678"_s) +
-                "\n+442079460958\t+44 (0)20 7946 0958 ext. 12\t12\t%A\t1\t\t3\tLondon +44 (0)20 7946 0958 ext. 12" +
+                "\n+442079460958\t+44 (0)20 7946 0958 ext. 12\t12\t%A\t%A\t\t1\t\t3\tLondon +44 (0)20 7946 0958 ext. "
+                "12" +
                 tabFacts(u"+442079460958"_s) + '\n';
         QTest::newRow("counts") << QStringList{u"--format"_s, u"counts"_s}
                                 << QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
@@ -615,8 +749,9 @@ private Q_SLOTS:
         QCOMPARE(f.run({u"-l7"_s, u"--format"_s, u"jsonl"_s, f.path(u"old"_s)}), 0);
         QCOMPARE(f.out.data(),
                  "{\"number\":\"8552880\",\"file\":\"" + shown + "\",\"file_bytes\":\"" + nameBytes.toBase64() +
-                     "\",\"page\":1,\"part\":\"\",\"line\":1,\"text\":\"Tel. 855-2880\"" + jsonFacts(u"8552880"_s) +
-                     "}\n");
+                     "\",\"path\":\"" + shown + "\",\"path_bytes\":\"" + nameBytes.toBase64() +
+                     "\",\"member\":[],\"page\":1,\"part\":\"\",\"line\":1,\"text\":\"Tel. 855-2880\"" +
+                     jsonFacts(u"8552880"_s) + "}\n");
     }
 
     void passwordFile_data()
@@ -776,12 +911,14 @@ private Q_SLOTS:
         QTest::newRow("empty") << lines << QByteArray() << true;
         QTest::newRow("lines") << lines << QByteArray("8552880\n2125550147\n") << true;
         QTest::newRow("count") << QStringList{u"-c"_s} << QByteArray("12\n") << true;
-        QTest::newRow("csv") << csv << QByteArray("number,file,page,part,line,text,e164,valid,type,region,location\r\n")
-                             << true;
-        QTest::newRow("tsv") << QStringList{u"--format=tsv"_s}
+        QTest::newRow("csv") << csv
                              << QByteArray(
-                                    "number\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n")
+                                    "number,file,path,member,page,part,line,text,e164,valid,type,region,location\r\n")
                              << true;
+        QTest::newRow("tsv")
+            << QStringList{u"--format=tsv"_s}
+            << QByteArray("number\tfile\tpath\tmember\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n")
+            << true;
         QTest::newRow("counts") << QStringList{u"--format=counts"_s}
                                 << QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n")
                                 << true;
@@ -1097,7 +1234,7 @@ private Q_SLOTS:
         QStringList shown;
         for (const QByteArray& line : lines.mid(1, names.size())) {
             const QList<QByteArray> fields = line.split('\t');
-            QCOMPARE(fields.size(), 11);
+            QCOMPARE(fields.size(), 13);
             shown << QString::fromUtf8(fields.at(1)).mid(tsv.path(u"tree/"_s).size());
         }
         QCOMPARE(shown,

@@ -27,7 +27,7 @@ private:
     QString m_containers;
 
     // Runs the program over one container; returns "number | file below the folder | page | part" per number.
-    QStringList run(const QString& container, QByteArray& err, int& status)
+    QStringList run(const QString& container, QByteArray& err, int& status, const QStringList& options = {})
     {
         QProcess cli;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -35,7 +35,8 @@ private:
         environment.insert(u"XDG_CONFIG_HOME"_s, m_folder.filePath(u"config"_s));
         cli.setProcessEnvironment(environment);
         cli.start(QStringLiteral(DIALGLEANER_CLI_PATH),
-                  {u"--format"_s, u"jsonl"_s, u"-l"_s, u"10"_s, QDir(m_containers).filePath(container)});
+                  options +
+                      QStringList{u"--format"_s, u"jsonl"_s, u"-l"_s, u"10"_s, QDir(m_containers).filePath(container)});
         if (!cli.waitForFinished(120000) || cli.exitStatus() != QProcess::NormalExit)
             return {u"did not end"_s};
         status = cli.exitCode();
@@ -208,6 +209,10 @@ private Q_SLOTS:
             << u"old-method.zip"_s << QStringList{u"4445556666 | old-method.zip > new.txt | 1 | "_s}
             << QByteArray("old-method.zip > old.txt  - not read: it is packed by Implode (zip method 6), a compression "
                           "method that is not supported.\n");
+        QTest::newRow("a member whose bytes cannot be unpacked says so")
+            << u"bad-crc.zip"_s << QStringList{u"4445556666 | bad-crc.zip > b.txt | 1 | "_s}
+            << QByteArray("bad-crc.zip > a.txt  - damaged: its bytes could not be unpacked from the file that holds "
+                          "it.\n");
         QTest::newRow("member names that climb out are only names")
             << u"slip.zip"_s
             << QStringList{u"4445556666 | slip.zip > ../../escaped.txt | 1 | "_s,
@@ -254,6 +259,77 @@ private Q_SLOTS:
         QCOMPARE(status, err.contains("  - ") ? 1 : 0);
         // Nothing is unpacked beside the containers, and the work folder is left empty.
         QCOMPARE(folderEntries(m_containers), before);
+    }
+
+    // A document inside that passes the page time limit costs only itself: what came before it and what comes
+    // after are read.
+    void aDocumentPastThePageTimeLimitCostsOnlyItself_data()
+    {
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("zip") << u"slow-member.zip"_s
+                             << QStringList{u"1112223333 | slow-member.zip > a.pdf | 1 | "_s,
+                                            u"1112224444 | slow-member.zip > a.pdf | 2 | "_s,
+                                            u"1112223333 | slow-member.zip > c.pdf | 1 | "_s,
+                                            u"1112224444 | slow-member.zip > c.pdf | 2 | "_s}
+                             << QByteArray("slow-member.zip > slow.pdf  - reading stopped: no page was finished "
+                                           "within 1 second.\n");
+        QTest::newRow("mailbox")
+            << u"slow-member.mbox"_s
+            << QStringList{u"0800000001 | slow-member.mbox > message 1 (First) | 1 | "_s,
+                           u"0800000002 | slow-member.mbox > message 2 (Slow) | 1 | "_s,
+                           u"1112223333 | slow-member.mbox > message 2 (Slow) > good.pdf | 1 | "_s,
+                           u"1112224444 | slow-member.mbox > message 2 (Slow) > good.pdf | 2 | "_s,
+                           u"0800000003 | slow-member.mbox > message 3 (Third) | 1 | "_s}
+            << QByteArray("slow-member.mbox > message 2 (Slow) > slow.pdf  - reading stopped: no page was finished "
+                          "within 1 second.\n");
+    }
+
+    // A document inside that runs out of the reader's memory, as it is read or as it is unpacked, costs only itself
+    // too.
+    void aDocumentPastTheMemoryCapCostsOnlyItself_data()
+    {
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QString>("member");
+        QTest::newRow("read") << u"memory-member.zip"_s << u"big.txt"_s;
+        QTest::newRow("unpacked") << u"unpack-memory.zip"_s << u"zeros.bin"_s;
+    }
+
+    void aDocumentPastTheMemoryCapCostsOnlyItself()
+    {
+        QFETCH(QString, container);
+        QFETCH(QString, member);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("the reader's memory limit is off under the sanitizers");
+#endif
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"TMPDIR"_s, m_folder.path());
+        environment.insert(u"XDG_CONFIG_HOME"_s, m_folder.filePath(u"config"_s));
+        cli.setProcessEnvironment(environment);
+        cli.start(u"/bin/sh"_s,
+                  {u"-c"_s, u"ulimit -v 307200 && exec \"$0\" \"$@\""_s, QStringLiteral(DIALGLEANER_CLI_PATH), u"-l"_s,
+                   u"10"_s, QDir(m_containers).filePath(container)});
+        QVERIFY(cli.waitForFinished(120000));
+        QCOMPARE(cli.exitCode(), 1);
+        QCOMPARE(cli.readAllStandardOutput(), "2125550147\n2125550149\n");
+        QCOMPARE(cli.readAllStandardError().replace(QFile::encodeName(m_containers + u'/'), QByteArray()),
+                 (container + u" > "_s + member +
+                  u"  - too large: reading it needs more than the reader's memory limit (300 MiB).\n"_s)
+                     .toUtf8());
+    }
+
+    void aDocumentPastThePageTimeLimitCostsOnlyItself()
+    {
+        QFETCH(QString, container);
+        QFETCH(QStringList, numbers);
+        QFETCH(QByteArray, err);
+        QByteArray errors;
+        int status = -1;
+        QCOMPARE(run(container, errors, status, {u"--page-timeout"_s, u"1"_s}), numbers);
+        QCOMPARE(errors, err);
+        QCOMPARE(status, 1);
     }
 };
 

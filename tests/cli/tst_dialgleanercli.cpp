@@ -303,6 +303,81 @@ private Q_SLOTS:
         QCOMPARE(folderEntries(target.path()), QStringList{u"numbers.jsonl"_s});
     }
 
+    // The texts read are kept in the user's cache folder, for the user alone, and a run with --no-cache neither
+    // takes from it nor adds to it.
+    void theCacheOfTextsLivesInTheUsersCacheFolder()
+    {
+        QTemporaryDir cacheHome;
+        const QString folder = cacheHome.filePath(u"dialgleaner"_s);
+        const auto entries = [&folder] {
+            int count = 0;
+            QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+            for (; it.hasNext(); it.next())
+                ++count;
+            return count;
+        };
+        const auto run = [&cacheHome](const QStringList& arguments) {
+            CliProcess cli;
+            QProcessEnvironment environment = cli.process.processEnvironment();
+            environment.insert(u"XDG_CACHE_HOME"_s, cacheHome.path());
+            cli.process.setProcessEnvironment(environment);
+            return cli.run(arguments) == 0 ? cli.out : QByteArray("failed");
+        };
+
+        const QByteArray numbers = run({u"-l7,10"_s, u"--no-cache"_s, m_readable});
+        QCOMPARE(numbers, QByteArray("8552880\n3556505551\n8552880\n"));
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(run({u"-l7,10"_s, m_readable}), numbers);
+        QCOMPARE(entries(), 1);
+        QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+                 QFile::Permissions());
+        QCOMPARE(run({u"-l7,10"_s, m_readable}), numbers);
+        QCOMPARE(entries(), 1);
+    }
+
+    void aRunKilledAndResumedWritesWhatOneRunWrites_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("jsonl") << u"jsonl"_s;
+        QTest::newRow("tsv, its heading once") << u"tsv"_s;
+    }
+
+    // A shard killed part way, started again with its report, leaves in its -o file what one whole run writes: the
+    // numbers of the file it was reading when killed come once, after those of the files before it.
+    void aRunKilledAndResumedWritesWhatOneRunWrites()
+    {
+        QFETCH(QString, format);
+        QTemporaryDir big;
+        const QStringList documents = writeLongDocuments(big.path(), 4);
+        QVERIFY(!documents.isEmpty());
+        QTemporaryDir work;
+        const QString report = work.filePath(u"shard.report"_s);
+        const QString output = work.filePath(u"shard.out"_s);
+        const QStringList arguments{u"-l7"_s,         u"-j1"_s, u"--format"_s, format, u"--report"_s, report,
+                                    u"--skip-done"_s, report,   u"-o"_s,       output, big.path()};
+        const auto reportLines = [&report] { return readFile(report).count('\n'); };
+
+        CliProcess killed;
+        killed.process.setArguments(arguments);
+        killed.process.start();
+        QVERIFY(killed.process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(reportLines() >= 1, 120000);
+        ::kill(static_cast<pid_t>(killed.process.processId()), SIGKILL);
+        QVERIFY(killed.process.waitForFinished(60000));
+        if (reportLines() == documents.size())
+            QSKIP("the run ended before it could be killed");
+        QVERIFY(QFile::exists(output)); // written as files are done, not at the end
+
+        CliProcess resumed;
+        QCOMPARE(resumed.run(arguments), 0);
+        QCOMPARE(reportLines(), documents.size());
+        CliProcess whole;
+        const QString oneRun = work.filePath(u"one.out"_s);
+        QCOMPARE(whole.run({u"-l7"_s, u"--format"_s, format, u"-o"_s, oneRun, big.path()}), 0);
+        const QByteArray expected = readFile(oneRun);
+        QVERIFY(readFile(output) == expected); // megabytes: QCOMPARE would print them
+    }
+
     void aFullDiskKeepsTheOldFileAndSaysSo_data()
     {
         QTest::addColumn<QString>("format");
@@ -628,13 +703,13 @@ private Q_SLOTS:
         CliProcess csv;
         QCOMPARE(csv.run({u"-l7,10"_s, u"--format"_s, u"csv"_s, file}), 0);
         QProcess python;
-        // The facts of the numbers (e164 to location) are the phone library's; the first six columns are these.
+        // The facts of the numbers (e164 to location) are the phone library's; the first eight columns are these.
         python.start(u"python3"_s,
                      {u"-c"_s,
                       u"import csv, json, sys\n"
                       u"rows = list(csv.reader(sys.stdin, strict=True))\n"
-                      u"assert all(len(row) == 11 for row in rows)\n"
-                      u"print(json.dumps([row[:6] for row in rows]))"_s});
+                      u"assert all(len(row) == 13 for row in rows)\n"
+                      u"print(json.dumps([row[:8] for row in rows]))"_s});
         QVERIFY(python.waitForStarted());
         python.write(csv.out);
         python.closeWriteChannel();
@@ -643,9 +718,10 @@ private Q_SLOTS:
         const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
         const auto row = [](const QStringList& fields) { return QJsonArray::fromStringList(fields); };
         QCOMPARE(rows,
-                 (QJsonArray{row({u"number"_s, u"file"_s, u"page"_s, u"part"_s, u"line"_s, u"text"_s}),
-                             row({u"8552880"_s, file, u"1"_s, {}, u"1"_s, u"'=HYPERLINK(\"x\") 855-2880"_s}),
-                             row({u"3556505551"_s, file, u"1"_s, {}, u"2"_s, u"Call \"desk\", 355.650.5551"_s})}));
+                 (QJsonArray{
+                     row({u"number"_s, u"file"_s, u"path"_s, u"member"_s, u"page"_s, u"part"_s, u"line"_s, u"text"_s}),
+                     row({u"8552880"_s, file, file, {}, u"1"_s, {}, u"1"_s, u"'=HYPERLINK(\"x\") 855-2880"_s}),
+                     row({u"3556505551"_s, file, file, {}, u"1"_s, {}, u"2"_s, u"Call \"desk\", 355.650.5551"_s})}));
 
         CliProcess commas;
         QCOMPARE(commas.run({u"-l7,10"_s, u"--format"_s, u"commas"_s, file}), 0);

@@ -302,6 +302,10 @@ def hostile(folder):
     deep = ('<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>'
             + "<w:p>" * 300 + "<w:r><w:t>212 555 0147</w:t></w:r>" + "</w:p>" * 300 + "</w:body></w:document>")
     rewrite(letter, os.path.join(folder, "deep.docx"), {"word/document.xml": deep.encode()})
+    # One run of text of 12 MB, past what libxml2 reads as one node; it packs into a few kilobytes.
+    long_run = ('<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>'
+                "<w:p><w:r><w:t>" + "212 555 0147 " * 1000000 + "</w:t></w:r></w:p></w:body></w:document>")
+    rewrite(letter, os.path.join(folder, "long-run.docx"), {"word/document.xml": long_run.encode()})
     # 300 MiB of blanks pack into about 300 KiB: far more than a hundred times the file's size, and past 256 MiB.
     with zipfile.ZipFile(os.path.join(folder, "book.xlsx")) as original, \
             zipfile.ZipFile(os.path.join(folder, "bomb.xlsx"), "w", zipfile.ZIP_DEFLATED) as bomb:

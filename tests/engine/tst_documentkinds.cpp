@@ -510,6 +510,9 @@ private Q_SLOTS:
         QTest::newRow("an entity bomb inside a workbook")
             << u"laughs.xlsx"_s << u"  - damaged or not an Excel workbook."_s;
         QTest::newRow("XML nested too deep") << u"deep.docx"_s << u"  - damaged or not a Word document."_s;
+        QTest::newRow("a run of text past what is read in one piece")
+            << u"long-run.docx"_s
+            << u"  - refused: one run of its text is longer than 10 MB, more than the reader reads in one piece."_s;
         QTest::newRow("a zip bomb") << u"bomb.xlsx"_s << u"  - refused: it would unpack to more than 256 MiB."_s;
         QTest::newRow("a Word document locked with a password")
             << u"locked.docx"_s << u"  - password protected or text is protected."_s;

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -202,6 +204,12 @@ private Q_SLOTS:
             << u"hang"_s << QString() << u"  - reading stopped: pdftotext did not finish within 3 seconds."_s;
         QTest::newRow("converter hangs on a file the worker cannot read")
             << u"hang junk"_s << QString() << u"  - reading stopped: pdftotext did not finish within 1 second."_s;
+        QTest::newRow("a document of no pages") << u"pageless"_s << QString() << u"  - the document has no pages."_s;
+        // A file-size limit fails pdftotext's writes as a full disk does, and it ends as if all was well.
+        QTest::newRow("text cut short by a full work folder")
+            << u"long full"_s << QString()
+            << u"  - not read whole: pdftotext could not write all of its text into the work folder (is the disk "
+               "full?)."_s;
     }
 
     void pdftotextKeepsToItsLimitsAndSaysWhy()
@@ -220,6 +228,17 @@ private Q_SLOTS:
         const QList<QStringList> pages{{u"Page one 555-0101"_s}, {u"Page two 555-0102"_s}, {u"Page three"_s}};
         if (kind.endsWith(u"junk"_s)) {
             QVERIFY(writeFile(path, "Not a document at all\n"));
+        } else if (kind == u"pageless"_s) {
+            QVERIFY(writePagelessPdf(path));
+        } else if (kind == u"long full"_s) {
+            QList<QStringList> long40;
+            for (int page = 1; page <= 40; ++page) {
+                QStringList lines;
+                for (int line = 1; line <= 40; ++line)
+                    lines << u"Page %1 line %2 call 555-0101"_s.arg(page).arg(line);
+                long40 << lines;
+            }
+            QVERIFY(writeTextPdf(path, long40));
         } else if (kind == u"locked"_s) {
             const QString plain = f.input(u"plain.pdf"_s);
             QVERIFY(writeTextPdf(plain, pages));
@@ -228,7 +247,21 @@ private Q_SLOTS:
             QVERIFY(writeTextPdf(path, pages));
         }
 
+        rlimit sizes{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &sizes), 0);
+        const bool full = kind.endsWith(u"full"_s);
+        if (full) {
+            // The converter inherits both: a write past 16 KiB fails instead of ending it.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = sizes;
+            small.rlim_cur = 16 << 10;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
         const ReadResult result = f.read(path, password);
+        if (full) {
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &sizes), 0);
+            std::signal(SIGXFSZ, SIG_DFL);
+        }
         if (reason.isEmpty()) {
             QCOMPARE(result.status, ReadResult::Status::Text);
             RecordingReporter reporter;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conversionfolders.h"
 #include "converterprocesses.h"
+#include "disktextcache.h"
 #include "enforcedpermissions.h"
 #include "errorreport.h"
 #include "extractionrun.h"
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -514,6 +516,58 @@ private Q_SLOTS:
         f.run.setRecogniseImagePages(true);
         QVERIFY(again({pdf}));
         QCOMPARE(f.numbers, QStringList{u"5550104"_s});
+    }
+
+    // A later run, in another window or process, takes what an earlier one read from the cache on disk: the second
+    // run here has no reader that could start, and finds every number all the same. A damaged entry is not taken:
+    // that file is read again.
+    void aLaterRunTakesTheTextsKeptOnDisk()
+    {
+        QTemporaryDir cacheFolder;
+        const std::shared_ptr<DiskTextCache> cache =
+            DiskTextCache::open(cacheFolder.path(), DiskTextCache::readerIdentity(DocumentReader::locateWorker()));
+        QVERIFY(cache);
+        const auto entries = [&cacheFolder] {
+            QStringList found;
+            QDirIterator it(cacheFolder.path(), QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                found << it.next();
+            return found;
+        };
+        // Its documents stay while the later runs read them.
+        RunFixture f;
+        f.run.setDiskCache(cache);
+        const QString zip = f.input(u"letters.zip"_s);
+        QVERIFY(runPython(u"import sys, zipfile\n"
+                          "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                          "    z.writestr('a.txt', 'Desk 855-2881\\n')\n"
+                          "    z.writestr('b.txt', 'Fax 355.650.5551\\n')"_s,
+                          {zip}));
+        const QStringList files{f.textPdf(u"a.pdf"_s, {{u"Call 855-2880"_s}, {u"Desk 2125550147"_s}}), zip};
+        QVERIFY(f.runOver(files));
+        const QList<FoundNumber> found = f.withSources;
+        QCOMPARE(found.size(), 4);
+        // Written on a pool thread after the file is done.
+        QTRY_COMPARE(entries().size(), 2);
+
+        RunFixture unstartable(ReaderChoice::Workers, u"/nonexistent/dialgleaner-reader"_s);
+        unstartable.run.setDiskCache(cache);
+        QVERIFY(unstartable.runOver(files));
+        QCOMPARE(unstartable.withSources, found); // with their pages, parts and lines
+        QCOMPARE(unstartable.summary.unreadable.size(), 0);
+
+        // A byte of one entry changed: that file is read again, by a reader that cannot start.
+        QStringList kept = entries();
+        kept.sort();
+        QByteArray bytes = readFile(kept.first());
+        bytes[bytes.size() - 2] = char(bytes[bytes.size() - 2] ^ 1);
+        QVERIFY(writeFile(kept.first(), bytes));
+        RunFixture damaged(ReaderChoice::Workers, u"/nonexistent/dialgleaner-reader"_s);
+        damaged.run.setDiskCache(cache);
+        QVERIFY(damaged.runOver(files));
+        QCOMPARE(damaged.summary.unreadable.size(), 1);
+        QCOMPARE(damaged.summary.unreadable.first().reason, UnreadableReason::ReaderNotStarted);
+        QCOMPARE(entries().size(), 1);
     }
 
     void aRevisionWithTheOldTimesIsReadAgain_data()

@@ -120,7 +120,8 @@ private Q_SLOTS:
         QByteArray out;
         QCOMPARE(cli({u"--format"_s, u"tsv"_s, u"-l"_s, u"10,11"_s, path}, &out), 0);
         QStringList rows = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(rows.takeFirst(), u"number\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation"_s);
+        QCOMPARE(rows.takeFirst(),
+                 u"number\tfile\tpath\tmember\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation"_s);
         // Number, page, line, and a piece of the line recognition gives (its first letters may come out otherwise).
         const QList<QStringList> expected{
             {u"5035550178"_s, u"1"_s, u"1"_s, u"(503) 555-0178"_s},
@@ -131,13 +132,13 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), expected.size());
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const QStringList fields = rows[i].split(u'\t');
-            QCOMPARE(fields.size(), 11);
+            QCOMPARE(fields.size(), 13);
             QCOMPARE(fields[0], expected[i][0]);
             QCOMPARE(fields[1], path);
-            QCOMPARE(fields[2], expected[i][1]);
-            QCOMPARE(fields[3], QString()); // a PDF's pages have no names
-            QCOMPARE(fields[4], expected[i][2]);
-            QVERIFY2(fields[5].contains(expected[i][3]), qPrintable(rows[i]));
+            QCOMPARE(fields[4], expected[i][1]);
+            QCOMPARE(fields[5], QString()); // a PDF's pages have no names
+            QCOMPARE(fields[6], expected[i][2]);
+            QVERIFY2(fields[7].contains(expected[i][3]), qPrintable(rows[i]));
         }
     }
 

@@ -134,6 +134,9 @@ void TestPhoneFactsLookup::factsOfNumbers()
     QCOMPARE(facts.region, numberRegion);
     QCOMPARE(facts.type, type);
     QCOMPARE(facts.location, location);
+    // Remembered, the number's facts are the same.
+    QCOMPARE(lookup.facts(digits, line), facts);
+    QCOMPARE(lookup.facts({NumberInLine{digits, line}}).constFirst(), facts);
     // Looked up with others, on the pool's threads, the number's facts are the same.
     const QList<PhoneFacts> many = PhoneFactsLookup(region).facts(
         {NumberInLine{u"2079460958"_s, u"20 7946 0958"_s}, NumberInLine{digits, line}, NumberInLine{digits, line}});
@@ -151,7 +154,12 @@ void TestPhoneFactsLookup::repeatedLookupGivesTheSameFacts()
     // The same digits written internationally are another number.
     QCOMPARE(lookup.facts(u"442079460958"_s, u"+44 20 7946 0958"_s).region, u"GB"_s);
     QVERIFY(!lookup.facts(u"442079460958"_s, u"442079460958"_s).valid);
-    QCOMPARE(lookup.rememberedCount(), 3);
+    // Digits alike but for a leading zero are another number, and a key too long to be kept packed is kept too.
+    QVERIFY(!lookup.facts(u"02122345678"_s, u"02122345678"_s).valid);
+    const QString longDigits = u"442079460958000000"_s;
+    const PhoneFacts longFacts = lookup.facts(longDigits, u"+"_s + longDigits);
+    QCOMPARE(lookup.facts(longDigits, u"+"_s + longDigits), longFacts);
+    QCOMPARE(lookup.rememberedCount(), 5);
     lookup.forget();
     QCOMPARE(lookup.rememberedCount(), 0);
     QCOMPARE(lookup.facts(u"2122345678"_s, u"212 234 5678"_s), first);

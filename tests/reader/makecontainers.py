@@ -160,6 +160,46 @@ def big_attachment(folder):
             box.write(b"--b--\n\n")
 
 
+def slow_pdf():
+    """A one-page PDF of a million tiny text runs, which takes poppler seconds to lay out into text: past a page time
+    limit of one second."""
+    import zlib
+    runs = zlib.compress(b"BT /F1 1 Tf 10 10 Td " + b"(x) Tj 0.01 0 Td " * 1000000 + b"ET", 9)
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+               b"/Contents 4 0 R >>",
+               b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(runs) + runs + b"\nendstream",
+               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+    pdf = b"%PDF-1.4\n"
+    offsets = []
+    for number, body in enumerate(objects, start=1):
+        offsets.append(len(pdf))
+        pdf += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(pdf)
+    pdf += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    pdf += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    pdf += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return pdf
+
+
+def slow_members(folder, pdf):
+    """A zip and a mailbox, each with a document that passes the page time limit between two good ones."""
+    slow = slow_pdf()
+    write(folder, "slow-member.zip", zip_of([("a.pdf", pdf), ("slow.pdf", slow), ("c.pdf", pdf)]))
+    box = mailbox.mbox(os.path.join(folder, "slow-member.mbox"), create=True)
+    for i, subject in enumerate(["First", "Slow", "Third"], start=1):
+        message = EmailMessage()
+        message["From"] = "sender%d@example.org" % i
+        message["Subject"] = subject
+        message.set_content("Desk: 08000000%02d\n" % i)
+        if i == 2:
+            message.add_attachment(slow, maintype="application", subtype="pdf", filename="slow.pdf")
+            message.add_attachment(pdf, maintype="application", subtype="pdf", filename="good.pdf")
+        box.add(mailbox.mboxMessage(message))
+    box.flush()
+    box.close()
+
+
 def old_method_zip(text):
     """A zip whose first member says it was packed by Implode (method 6), as old PKZIP did, which libarchive cannot
     unpack; the second is stored as usual."""
@@ -245,6 +285,23 @@ def main():
     seven_zip(folder, "encrypted.zip", [("secret.pdf", pdf)], password="secret")
     seven_zip(folder, "encrypted-names.7z", [("secret.pdf", pdf)], password="secret", encrypt_names=True)
     write(folder, "old-method.zip", old_method_zip(text))
+    slow_members(folder, pdf)
+    # A text of 96 MB between two small ones: it packs into a few hundred kilobytes, and reading it takes more memory
+    # than a reader capped at 300 MiB has.
+    write(folder, "memory-member.zip", zip_of([("a.txt", b"Call 2125550147\n"),
+                                               ("big.txt", b"word 2125550148 " * 6000000),
+                                               ("c.txt", b"Call 2125550149\n")]))
+    # A member of 250 MB of zeros, within the unpack budget, that a reader capped at 300 MiB cannot hold.
+    with zipfile.ZipFile(os.path.join(folder, "unpack-memory.zip"), "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr("a.txt", b"Call 2125550147\n")
+        with archive.open("zeros.bin", "w", force_zip64=True) as member:
+            block = bytes(1 << 20)
+            for _ in range(250):
+                member.write(block)
+        archive.writestr("c.txt", b"Call 2125550149\n")
+    # The first member's bytes no longer match the checksum the zip keeps of them.
+    crc = zip_of([("a.txt", text), ("b.txt", text)], zipfile.ZIP_STORED)
+    write(folder, "bad-crc.zip", crc.replace(b"Plain", b"Plane", 1))
     write(folder, "slip.zip", zip_of([("../../escaped.txt", text), ("/etc/absolute.txt", text)]))
     # A symbolic link member that points out of any folder it might be unpacked into.
     buffer = io.BytesIO()

@@ -51,8 +51,22 @@ bool MemberLog::member(ContainerMember member)
 
 bool MemberLog::unreadable(const std::vector<std::string>& path, MemberState state)
 {
-    lines.append(u"unreadable "_s + joined(path) + u": "_s +
-                 (state == MemberState::Protected ? u"protected"_s : u"damaged"_s));
+    const auto words = [state] {
+        switch (state) {
+            case MemberState::Protected:
+                return u"protected"_s;
+            case MemberState::Damaged:
+                return u"damaged"_s;
+            case MemberState::TooLarge:
+                return u"too large"_s;
+            case MemberState::PartsNestedTooDeep:
+                return u"parts nested too deep"_s;
+            case MemberState::OutOfMemory:
+                return u"out of memory"_s;
+        }
+        return QString();
+    };
+    lines.append(u"unreadable "_s + joined(path) + u": "_s + words());
     return wrote();
 }
 

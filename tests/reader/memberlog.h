@@ -12,7 +12,8 @@
 class MemberLog final : public ContainerSink
 {
 public:
-    QStringList lines; // "text PATH: TEXT", "member PATH (TYPE): BYTES", "unreadable PATH: protected|damaged"
+    QStringList lines; // "text PATH: TEXT", "member PATH (TYPE): BYTES", "unreadable PATH: protected|damaged|too
+                       // large|parts nested too deep"
     QStringList htmlBodies; // what htmlText() was given
     qint64 bytesHanded = 0; // of every member, however deep
     bool openArchives = false;

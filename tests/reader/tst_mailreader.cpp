@@ -162,6 +162,38 @@ private Q_SLOTS:
         QVERIFY(log.lines.isEmpty());
     }
 
+    // Parts nested deeper than the parser follows are left out, and the message says so; the rest is read.
+    void partsNestedPastTheParsersLimitAreReported_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("leftOut");
+        QTest::newRow("50 deep") << 50 << false;
+        QTest::newRow("2000 deep") << 2000 << true;
+    }
+
+    void partsNestedPastTheParsersLimitAreReported()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, leftOut);
+        QByteArray message = "From: a@example.org\nSubject: Deep\nMIME-Version: 1.0\n"
+                             "Content-Type: multipart/mixed; boundary=\"b0\"\n\n"
+                             "--b0\nContent-Type: text/plain\n\nTop 0301112222\n";
+        for (int level = 1; level < depth; ++level)
+            message += "--b" + QByteArray::number(level - 1) + "\nContent-Type: multipart/mixed; boundary=\"b" +
+                QByteArray::number(level) + "\"\n\n";
+        message += "--b" + QByteArray::number(depth - 1) + "\nContent-Type: text/plain\n\nDeep 0302223333\n";
+        for (int level = depth - 1; level >= 0; --level)
+            message += "--b" + QByteArray::number(level) + "--\n";
+        MemberLog log;
+        QCOMPARE(MailReader::readMessage(inputOf(message, u"deep.eml"_s), log), MailReader::Outcome::Read);
+        QVERIFY(!log.lines.isEmpty());
+        QVERIFY(log.lines.first().startsWith(u"text : From: a@example.org\nSubject: Deep\n\nTop 0301112222\n"_s));
+        QCOMPARE(log.lines.first().contains(u"Deep 0302223333"_s), !leftOut);
+        QCOMPARE(log.lines.size(), leftOut ? 2 : 1);
+        if (leftOut)
+            QCOMPARE(log.lines.last(), u"unreadable : parts nested too deep"_s);
+    }
+
     void sinkStopsTheReadingAtOnce()
     {
         const QByteArray bytes = bytesOf(u"three.mbox"_s);

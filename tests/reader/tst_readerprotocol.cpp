@@ -66,8 +66,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, languages);
         QFETCH(QByteArray, password);
         QFETCH(QByteArray, part);
-        const Request sent{
-            RecogniseImagePages | CountPagesOnly, 3, 100, bytes(path), bytes(languages), bytes(password), bytes(part)};
+        const Request sent{RecogniseImagePages | CountPagesOnly,
+                           3,
+                           100,
+                           bytes(path),
+                           bytes(languages),
+                           bytes(password),
+                           bytes(part),
+                           60,
+                           180};
         const Frame taken = onlyFrame(requestFrame(sent));
         QCOMPARE(taken.type, FrameType::Request);
         const Decoded<Request> request = parseRequest(taken.payload);
@@ -79,6 +86,8 @@ private Q_SLOTS:
         QCOMPARE(request->languages, sent.languages);
         QCOMPARE(request->password, sent.password);
         QCOMPARE(request->part, sent.part);
+        QCOMPARE(request->pageSeconds, 60u);
+        QCOMPARE(request->recognitionSeconds, 180u);
     }
 
     void partsOfAContainerRoundTrip_data()
@@ -283,14 +292,17 @@ private Q_SLOTS:
                                          << u"a State frame truncated: 5 bytes where 10 belong"_s;
         QTest::newRow("state with a trailing byte")
             << 'S' << state + 'x' << u"a State frame with trailing bytes: 11 bytes where 10 belong"_s;
-        QTest::newRow("unknown state") << 'S' << '\x0c' + state.mid(1) << u"a State frame of unknown state 0x0c"_s;
+        QTest::newRow("unknown state") << 'S' << '\x10' + state.mid(1) << u"a State frame of unknown state 0x10"_s;
         QTest::newRow("unknown kind") << 'S' << state.left(9) + '\xff' << u"a State frame of unknown kind 0xff"_s;
         QTest::newRow("request part past its end")
             << 'R' << QByteArray(12, '\0') + QByteArray("\0\0\0\0\0\0\0\0\x05\0\0\0ab", 14)
             << u"a Request frame whose part name runs past its end"_s;
+        QTest::newRow("request ending after its part name")
+            << 'R' << QByteArray(12, '\0') + QByteArray("\0\0\0\0\0\0\0\0\0\0\0\0\x3c\0\0", 15)
+            << u"a Request frame truncated after its part name"_s;
         QTest::newRow("truncated part") << 'D' << state.left(5) << u"a Part frame truncated: 5 bytes where 10 belong"_s;
         QTest::newRow("part of an unknown state")
-            << 'D' << '\x0c' + state.mid(1) + "a.pdf" << u"a Part frame of unknown state 0x0c"_s;
+            << 'D' << '\x10' + state.mid(1) + "a.pdf" << u"a Part frame of unknown state 0x10"_s;
         QTest::newRow("truncated page") << 'T' << QByteArray("\1\0", 2)
                                         << u"a Page frame truncated: 2 bytes where 4 belong"_s;
         QTest::newRow("more parts than the page holds")

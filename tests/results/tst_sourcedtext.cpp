@@ -49,7 +49,8 @@ private Q_SLOTS:
 
         QTest::newRow("plain")
             << found(u"2125550147"_s, u"/docs/a.pdf"_s, 3, 12, u"Call (212) 555-0147 today"_s) << NewYork
-            << QByteArray("{\"number\":\"2125550147\",\"file\":\"/docs/a.pdf\",\"page\":3,\"part\":\"\",\"line\":12,"
+            << QByteArray("{\"number\":\"2125550147\",\"file\":\"/docs/a.pdf\",\"path\":\"/docs/"
+                          "a.pdf\",\"member\":[],\"page\":3,\"part\":\"\",\"line\":12,"
                           "\"text\":\"Call (212) 555-0147 today\",\"e164\":\"+12125550147\",\"valid\":true,"
                           "\"type\":\"fixed_line_or_mobile\",\"region\":\"US\",\"location\":\"New York, NY\"}"
                           "\n");
@@ -57,29 +58,33 @@ private Q_SLOTS:
             << found(u"2125550147"_s, u"/docs/book.xlsx"_s, 2, 12, u"Acme\t2125550147"_s, u"sheet \"Q3\" Invoices"_s)
             << NewYork
             << QByteArray(
-                   "{\"number\":\"2125550147\",\"file\":\"/docs/book.xlsx\",\"page\":2,"
+                   "{\"number\":\"2125550147\",\"file\":\"/docs/book.xlsx\",\"path\":\"/docs/"
+                   "book.xlsx\",\"member\":[],\"page\":2,"
                    "\"part\":\"sheet \\\"Q3\\\" Invoices\",\"line\":12,\"text\":\"Acme\\t2125550147\","
                    "\"e164\":\"+12125550147\",\"valid\":true,\"type\":\"fixed_line_or_mobile\",\"region\":\"US\","
                    "\"location\":\"New York, NY\"}\n");
         QTest::newRow("quotes, backslashes and control characters escaped")
             << found(u"8552880"_s, u"/docs/\"odd\"\\\nname.txt"_s, 1, 2, u"say \"8552880\"\tnow\u0001"_s) << NotValid
-            << QByteArray("{\"number\":\"8552880\",\"file\":\"/docs/"
-                          "\\\"odd\\\"\\\\\\nname.txt\",\"page\":1,\"part\":\"\",\"line\":2,"
-                          "\"text\":\"say \\\"8552880\\\"\\tnow \",\"e164\":\"\",\"valid\":false,"
-                          "\"type\":\"\",\"region\":\"\",\"location\":\"\"}"
-                          "\n");
+            << QByteArray(
+                   "{\"number\":\"8552880\",\"file\":\"/docs/"
+                   "\\\"odd\\\"\\\\\\\\\\nname.txt\",\"path\":\"/docs/\\\"odd\\\"\\\\\\nname.txt\",\"member\":[],"
+                   "\"page\":1,\"part\":\"\",\"line\":2,"
+                   "\"text\":\"say \\\"8552880\\\"\\tnow \",\"e164\":\"\",\"valid\":false,"
+                   "\"type\":\"\",\"region\":\"\",\"location\":\"\"}"
+                   "\n");
         QTest::newRow("other scripts written as UTF-8")
             << found(u"5551234"_s, u"/Dokumente/Müller.pdf"_s, 2, 1, u"Téléphone 555 1234"_s)
             << PhoneFacts{true, true, PhoneType::FixedLine, u"+4930555123"_s, u"DE"_s, u"Köln"_s}
             << QByteArray("{\"number\":\"5551234\",\"file\":\"/Dokumente/"
-                          "M\xc3\xbcller.pdf\",\"page\":2,\"part\":\"\",\"line\":1,"
+                          "M\xc3\xbcller.pdf\",\"path\":\"/Dokumente/"
+                          "M\xc3\xbcller.pdf\",\"member\":[],\"page\":2,\"part\":\"\",\"line\":1,"
                           "\"text\":\"T\xc3\xa9l\xc3\xa9phone 555 1234\",\"e164\":\"+4930555123\",\"valid\":true,"
                           "\"type\":\"fixed_line\",\"region\":\"DE\",\"location\":\"K\xc3\xb6ln\"}\n");
         QTest::newRow("digits that are no number at all")
             << found(u"5551234"_s, u"/a.pdf"_s, 1, 1, u"x"_s) << Unparsed
-            << QByteArray(
-                   "{\"number\":\"5551234\",\"file\":\"/a.pdf\",\"page\":1,\"part\":\"\",\"line\":1,\"text\":\"x\","
-                   "\"e164\":\"\",\"valid\":false,\"type\":\"\",\"region\":\"\",\"location\":\"\"}\n");
+            << QByteArray("{\"number\":\"5551234\",\"file\":\"/a.pdf\",\"path\":\"/"
+                          "a.pdf\",\"member\":[],\"page\":1,\"part\":\"\",\"line\":1,\"text\":\"x\","
+                          "\"e164\":\"\",\"valid\":false,\"type\":\"\",\"region\":\"\",\"location\":\"\"}\n");
     }
     void jsonLines()
     {
@@ -96,12 +101,15 @@ private Q_SLOTS:
             QSKIP("file names that are not valid UTF-8 cannot be carried yet");
         const FoundNumber number = found(u"8552880"_s, path, 1, 1, u"8552880"_s);
         QCOMPARE(jsonLine(number, NotValid),
-                 QByteArray(
-                     "{\"number\":\"8552880\",\"file\":\"/docs/caf\xef\xbf\xbd.pdf\","
-                     "\"file_bytes\":\"L2RvY3MvY2Fm6S5wZGY=\",\"page\":1,\"part\":\"\",\"line\":1,\"text\":\"8552880\","
-                     "\"e164\":\"\",\"valid\":false,\"type\":\"\",\"region\":\"\",\"location\":\"\"}\n"));
-        QCOMPARE(tabSeparatedLine(number, NotValid),
-                 QByteArray("8552880\t/docs/caf\xef\xbf\xbd.pdf\t1\t\t1\t8552880\t\tfalse\t\t\t\n"));
+                 QByteArray("{\"number\":\"8552880\",\"file\":\"/docs/caf\xef\xbf\xbd.pdf\","
+                            "\"file_bytes\":\"L2RvY3MvY2Fm6S5wZGY=\",\"path\":\"/docs/caf\xef\xbf\xbd.pdf\","
+                            "\"path_bytes\":\"L2RvY3MvY2Fm6S5wZGY=\",\"member\":[],\"page\":1,\"part\":\"\",\"line\":1,"
+                            "\"text\":\"8552880\","
+                            "\"e164\":\"\",\"valid\":false,\"type\":\"\",\"region\":\"\",\"location\":\"\"}\n"));
+        QCOMPARE(
+            tabSeparatedLine(number, NotValid),
+            QByteArray(
+                "8552880\t/docs/caf\xef\xbf\xbd.pdf\t/docs/caf\xef\xbf\xbd.pdf\t\t1\t\t1\t8552880\t\tfalse\t\t\t\n"));
         PhoneFactsLookup facts(u"US"_s);
         QCOMPARE(counted({number}, facts),
                  QByteArray("number\toccurrences\tfiles\tfirst_file\tfirst_page\tregion\ttype\n"
@@ -186,16 +194,19 @@ private Q_SLOTS:
 
     void tabSeparatedFieldsStayOnOneLine()
     {
-        QCOMPARE(tabSeparatedHeading(),
-                 QByteArray("number\tfile\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n"));
+        QCOMPARE(
+            tabSeparatedHeading(),
+            QByteArray("number\tfile\tpath\tmember\tpage\tpart\tline\ttext\te164\tvalid\ttype\tregion\tlocation\n"));
         QCOMPARE(tabSeparatedLine(found(u"2125550147"_s, u"/docs/a\tb\nc.pdf"_s, 3, 12, u"Call\t(212)\r\n555\r0147"_s),
                                   NewYork),
-                 QByteArray("2125550147\t/docs/a\\tb\\nc.pdf\t3\t\t12\tCall (212) 555 0147\t+12125550147\ttrue\t"
+                 QByteArray("2125550147\t/docs/a\\tb\\nc.pdf\t/docs/a\\tb\\nc.pdf\t\t3\t\t12\tCall (212) 555 "
+                            "0147\t+12125550147\ttrue\t"
                             "fixed_line_or_mobile\tUS\tNew York, NY\n"));
         QCOMPARE(tabSeparatedLine(
                      found(u"2125550147"_s, u"/docs/deck.pptx"_s, 3, 5, u"Call 2125550147"_s, u"notes of\tslide 3"_s),
                      NewYork),
-                 QByteArray("2125550147\t/docs/deck.pptx\t3\tnotes of slide 3\t5\tCall 2125550147\t+12125550147\ttrue\t"
+                 QByteArray("2125550147\t/docs/deck.pptx\t/docs/deck.pptx\t\t3\tnotes of slide 3\t5\tCall "
+                            "2125550147\t+12125550147\ttrue\t"
                             "fixed_line_or_mobile\tUS\tNew York, NY\n"));
     }
 
