@@ -18,15 +18,17 @@ packages=(
     # --no-install-recommends below leaves out.
     libemail-outlook-message-perl libemail-address-perl
 )
-# Writing the older office documents of tests/data/olderkinds again (make.sh there); the tests read the shipped ones.
+# Writing the documents of tests/data/olderkinds and tests/data/readers again (make.sh in each); the tests read the
+# shipped ones.
 if [[ "${1:-}" == "--test-documents" ]]; then
-    packages+=(pandoc python3-openpyxl libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui)
+    packages+=(pandoc python3-openpyxl p7zip-full libreoffice-writer-nogui libreoffice-calc-nogui
+        libreoffice-impress-nogui)
 fi
 # Making the Debian packages and checking them: their contents, the build's hardening flags (devscripts holds
 # hardening-check), and that installing them leaves the default openers of file types as they were.
 package_tools=(dpkg-dev file lintian blhc devscripts xdg-utils desktop-file-utils)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(qpdf clang-format xvfb xauth clang desktop-file-utils ccache parallel python3 p7zip-full
+    packages+=(qpdf clang-format clang-tidy xvfb xauth clang desktop-file-utils ccache parallel python3 p7zip-full
         tesseract-ocr-deu pandoc python3-openpyxl python3-odf imagemagick)
     # The checks of what the package installs beside the programs: man pages, completion, AppStream metadata.
     packages+=(groff-base man-db zsh fish appstream "${package_tools[@]}")

@@ -283,7 +283,7 @@ void Dialogs::queueQuestionAnswer(bool yes)
 
 void Dialogs::queueInputAnswer(std::optional<QString> text)
 {
-    automatic().inputs.enqueue(std::move(text));
+    automatic().inputs.enqueue(text);
 }
 
 void Dialogs::queuePathsAnswer(const QStringList& paths)
@@ -293,7 +293,7 @@ void Dialogs::queuePathsAnswer(const QStringList& paths)
 
 void Dialogs::queueChoiceAnswer(std::optional<QStringList> values)
 {
-    automatic().choices.enqueue(std::move(values));
+    automatic().choices.enqueue(values);
 }
 
 void Dialogs::setRequestHook(std::function<void(const Request&)> hook)

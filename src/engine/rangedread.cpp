@@ -81,7 +81,7 @@ void RangedRead::keepWorkersBusy()
 
 bool RangedRead::startRange()
 {
-    const size_t ahead = static_cast<size_t>(m_rangeWorkers * RangesAheadPerWorker);
+    const size_t ahead = static_cast<size_t>(m_rangeWorkers) * RangesAheadPerWorker;
     size_t index = m_frontRange;
     while (index < m_ranges.size() && m_ranges[index].state != Range::State::Waiting)
         ++index;

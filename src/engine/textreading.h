@@ -12,7 +12,7 @@ class ErrorReporter;
 QStringList ReadFileToStringFSOLine(const QString& path, ErrorReporter& reporter);
 
 // Returns the lines of UTF-8 text, without line breaks, as ReadFileToStringFSOLine gives those of a file.
-QStringList TextToLines(const QByteArray& text);
+QStringList TextToLines(const QByteArray& content);
 
 // Returns true when lines hold no readable text: at most five printable characters in all and at least one
 // non-printable one (the form feeds a scanned page leaves).

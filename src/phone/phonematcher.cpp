@@ -465,7 +465,7 @@ QList<PhoneMatch> PhoneMatcher::matchesIn(QStringView line, const QStringList& h
     if (const QList<PhoneMatch>* kept = recent.matches.object(key))
         return *kept;
     const QList<PhoneMatch> found = d->matchesIn(line, headings);
-    recent.matches.insert(std::move(key), new QList<PhoneMatch>(found));
+    recent.matches.insert(key, new QList<PhoneMatch>(found));
     return found;
 }
 

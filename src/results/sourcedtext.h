@@ -39,14 +39,14 @@ QString joinedMemberNames(const QStringList& member);
 // written and extension after number. member is an array of names. For a name that is not valid UTF-8, "file_bytes"
 // follows "file" with the bytes of the name in base64, and "path_bytes" follows "path" with the path's.
 QByteArray jsonLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by = FindBy::Lengths,
-                    const FileOnDisk& onDisk = {});
+                    const FileOnDisk& given = {});
 
 // The tab-separated form: a heading line, then one line per number with the fields of jsonLine(), member as
 // joinedMemberNames() writes it. Tabs and line breaks inside a field become single spaces; in a file's name,
 // control characters are escaped (\t, \n, \x1b).
 QByteArray tabSeparatedHeading(FindBy by = FindBy::Lengths);
 QByteArray tabSeparatedLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by = FindBy::Lengths,
-                            const FileOnDisk& onDisk = {});
+                            const FileOnDisk& given = {});
 
 // What counts tell apart: digit strings, or numbers by their E.164 form, so that 2125550147 and 12125550147 are one.
 // A number without an E.164 form is counted by its digits.
@@ -61,7 +61,7 @@ enum class CountedBy {
 // an apostrophe in front where a spreadsheet would take it for a formula; an E.164 form keeps its "+".
 QByteArray csvHeading(FindBy by = FindBy::Lengths);
 QByteArray csvLine(const FoundNumber& found, const PhoneFacts& facts, FindBy by = FindBy::Lengths,
-                   const FileOnDisk& onDisk = {});
+                   const FileOnDisk& given = {});
 
 // Counts numbers as a run finds them, keeping of each distinct number only what text() shows, so a large run is
 // counted in little memory.
