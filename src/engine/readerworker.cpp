@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <climits>
 
 #include <sys/resource.h>
@@ -55,8 +56,11 @@ void ReaderWorker::startProcess()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"OMP_THREAD_LIMIT"_s, u"1"_s);
     m_process->setProcessEnvironment(environment);
-    if (m_lowPriority)
-        m_process->setChildProcessModifier([] { ::setpriority(PRIO_PROCESS, 0, LowPriorityNice); });
+    if (m_lowPriority) {
+        // Lower than the program's own, whatever that is: a program started with nice 10 gets workers at 19.
+        m_process->setChildProcessModifier(
+            [] { ::setpriority(PRIO_PROCESS, 0, std::min(::getpriority(PRIO_PROCESS, 0) + LowPriorityNice, 19)); });
+    }
     connect(m_process, &QProcess::readyReadStandardOutput, this, &ReaderWorker::readOutput);
     connect(m_process, &QProcess::finished, this, &ReaderWorker::processEnded);
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
