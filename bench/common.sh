@@ -99,4 +99,32 @@ best_time() {
     echo "$best"
 }
 
+# Seconds of the fastest of $repeat runs of a command.
+best_of() {
+    local best="" start end took
+    for _ in $(seq "$repeat"); do
+        start=$(date +%s.%N)
+        "$@" >/dev/null
+        end=$(date +%s.%N)
+        took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+        if [[ -z "$best" ]] || awk -v t="$took" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$took; fi
+    done
+    echo "$best"
+}
+
+# Says how many of the known numbers of truth a run found, and how many others: both files one number a line,
+# found sorted.
+report_found() { # truth found
+    local truth
+    truth=$(mktemp)
+    sort "$1" >"$truth"
+    if cmp -s "$truth" "$2"; then
+        echo "numbers: all $(wc -l <"$truth") known numbers found, and nothing else"
+    else
+        echo "numbers: $(comm -12 "$truth" "$2" | wc -l) of $(wc -l <"$truth") known numbers" \
+            "found, $(comm -13 "$truth" "$2" | wc -l) other"
+    fi
+    rm -f "$truth"
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }

@@ -36,19 +36,6 @@ echo "corpus: $(find "$corpus" -name '*.docx' | wc -l) docx, $(find "$corpus" -n
     "$(find "$corpus" -name '*.odt' | wc -l) odt, $(find "$corpus" -name '*.html' | wc -l) html;" \
     "$(du -sh "$corpus" | cut -f1); $(wc -l <"$truth") known numbers"
 
-# Seconds of the fastest of $repeat runs of a command.
-best_of() {
-    local best="" start end took
-    for _ in $(seq "$repeat"); do
-        start=$(date +%s.%N)
-        "$@" >/dev/null
-        end=$(date +%s.%N)
-        took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-        if [[ -z "$best" ]] || awk -v t="$took" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$took; fi
-    done
-    echo "$best"
-}
-
 # The converter loop for one kind: each file through converter, one after the other, its text to /dev/null.
 convert_loop() { # converter files...
     local converter=$1 file
@@ -96,12 +83,7 @@ whole_loop() {
 
 echo "== the whole corpus (dialgleaner-cli: one reader worker per core; the loop: one file after the other)"
 "$cli" -l "$lengths" "$corpus" | sort >bench/out/kinds.found
-if sort "$truth" | cmp -s - bench/out/kinds.found; then
-    echo "numbers: all $(wc -l <"$truth") known numbers found, and nothing else"
-else
-    echo "numbers: $(sort "$truth" | comm -12 - bench/out/kinds.found | wc -l) of $(wc -l <"$truth") known numbers" \
-        "found, $(sort "$truth" | comm -13 - bench/out/kinds.found | wc -l) other"
-fi
+report_found "$truth" bench/out/kinds.found
 t_cli=$(best_of "$cli" -l "$lengths" "$corpus")
 t_loop=$(best_of whole_loop)
 printf '%-12s %-10s %12s %12s %8s\n' kind converter dialgleaner converters ratio

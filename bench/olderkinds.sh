@@ -61,19 +61,6 @@ echo "corpus: $(find "$corpus" -name '*.doc' | wc -l) doc, $(find "$corpus" -nam
     "$(find "$corpus" -name '*.rtf' | wc -l) rtf, $(find "$corpus" -name '*.ppt' | wc -l) ppt;" \
     "$(du -sh "$corpus" | cut -f1); $(wc -l <"$truth") known numbers"
 
-# Seconds of the fastest of $repeat runs of a command.
-best_of() {
-    local best="" start end took
-    for _ in $(seq "$repeat"); do
-        start=$(date +%s.%N)
-        "$@" >/dev/null
-        end=$(date +%s.%N)
-        took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-        if [[ -z "$best" ]] || awk -v t="$took" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$took; fi
-    done
-    echo "$best"
-}
-
 declare -A converter=([doc]=antiword [xls]=xls2csv [rtf]=unrtf [ppt]=catppt)
 
 # The converter loop for one kind: each file through its converter, one after the other, its text to /dev/null.
@@ -100,12 +87,7 @@ whole_loop() {
 
 echo "== the whole corpus (dialgleaner-cli: one reader worker per core; the loop: one file after the other)"
 "$cli" -l "$lengths" "$corpus" | sort >bench/out/olderkinds.found
-if cmp -s "$truth" bench/out/olderkinds.found; then
-    echo "numbers: all $(wc -l <"$truth") known numbers found, and nothing else"
-else
-    echo "numbers: $(comm -12 "$truth" bench/out/olderkinds.found | wc -l) of $(wc -l <"$truth") known numbers" \
-        "found, $(comm -13 "$truth" bench/out/olderkinds.found | wc -l) other"
-fi
+report_found "$truth" bench/out/olderkinds.found
 t_cli=$(best_of "$cli" -l "$lengths" "$corpus")
 t_loop=$(best_of whole_loop)
 printf '%-12s %-10s %12s %12s %8s\n' kind converter dialgleaner converters ratio

@@ -196,8 +196,8 @@ void RangedRead::handOnPages()
     }
     if (m_frontRange == m_ranges.size()) {
         QList<WorkerAnswer> answers;
-        for (Range& range : m_ranges) {
-            if (m_members)
+        if (m_members) {
+            for (Range& range : m_ranges)
                 answers.append(std::move(range.answer));
         }
         stop();

@@ -43,6 +43,8 @@ private:
     int m_fd;
 };
 
+} // namespace
+
 bool writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -55,8 +57,6 @@ bool writeAll(int fd, std::string_view bytes)
     }
     return true;
 }
-
-} // namespace
 
 int documentDescriptor(Source& source)
 {

@@ -4,6 +4,7 @@
 #include "readerprotocol.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Source;
@@ -16,6 +17,9 @@ struct ChildProgramOutput
     std::string output; // its standard output, for Readable
     std::string complaint; // the start of its standard error, whatever its state
 };
+
+// Writes all of bytes to fd, as many writes as it takes; false when one fails (the reader has gone).
+bool writeAll(int fd, std::string_view bytes);
 
 // Returns a new descriptor of source for a program or a library that insists on a file: its own file opened anew
 // (so that reading it moves no offset of the worker's), or a file in memory holding its bytes, never one on disk;

@@ -3,6 +3,7 @@
 // program starts one per job and keeps it for many documents; a document that crashes or hangs it costs one
 // report, never the program.
 
+#include "childprogram.h"
 #include "containersink.h"
 #include "filecheck.h"
 #include "readerprotocol.h"
@@ -86,18 +87,10 @@ void forgetComplaints()
         ::lseek(STDERR_FILENO, 0, SEEK_SET);
 }
 
-bool writeAll(const std::string& bytes)
+// The program reads the worker's frames from its standard output.
+bool writeOut(const std::string& bytes)
 {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
+    return writeAll(STDOUT_FILENO, bytes);
 }
 
 // Blocks until a whole frame has arrived; nullopt when the program has gone or spoke nonsense.
@@ -154,10 +147,10 @@ bool serve(const Request& request)
     forgetComplaints();
     FileCheck check = checkFile(request.path, true);
     if (check.state != DocumentState::Readable)
-        return writeAll(stateFrame({check.state, check.error, 0}));
+        return writeOut(stateFrame({check.state, check.error, 0}));
 
     Source source = Source::ofFile(check.fd, request.path);
-    PageSink sink(writeAll, request.firstPage, request.lastPage);
+    PageSink sink(writeOut, request.firstPage, request.lastPage);
     sink.selectPart(request.part);
     const ReadOutcome outcome = readDocument(source, request, sink);
     if (sink.isGone())
@@ -183,7 +176,7 @@ int main()
     const std::unique_ptr<poppler::document> keepAlive(
         poppler::document::load_from_raw_data(tiny.data(), static_cast<int>(tiny.size())));
 
-    if (!writeAll(helloFrame()))
+    if (!writeOut(helloFrame()))
         return 0;
     std::string buffer;
     while (const std::optional<Frame> received = readFrame(buffer)) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "separatereader.h"
 
+#include "childprogram.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -20,20 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool writeAllTo(int fd, const std::string& bytes)
-{
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // In the child: reads the document into the pipe, its pages as frames and then a State with its outcome.
 [[noreturn]] void readInChild(int pipe, pid_t worker, Source& source, const Request& request)
 {
@@ -42,10 +30,10 @@ bool writeAllTo(int fd, const std::string& bytes)
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != worker)
         ::_exit(1);
-    PageSink inside([pipe](const std::string& frames) { return writeAllTo(pipe, frames); }, 1, 0);
+    PageSink inside([pipe](const std::string& frames) { return writeAll(pipe, frames); }, 1, 0);
     inside.continueInside();
     const ReadOutcome outcome = readDocument(source, request, inside);
-    const bool told = inside.flush() && writeAllTo(pipe, stateFrame({outcome.state, outcome.error, 0, {}}));
+    const bool told = inside.flush() && writeAll(pipe, stateFrame({outcome.state, outcome.error, 0, {}}));
     // Whatever the worker holds is the worker's to tidy: the child leaves at once.
     ::_exit(told ? 0 : 1);
 }
